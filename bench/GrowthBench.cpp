@@ -1,0 +1,85 @@
+// Times the growth loop of the solvers (ChcePocetTypu, with its chunks, progress and cancel
+// checks) against an ideal loop in the same build: one dependent multiply and divide per token
+// and nothing else. Rounds alternate between the two; the medians and the median of the
+// per-round ratios are printed. Usage: quorsel-bench [tokens per run] [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "model/Solvers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Asks for cancellation and reports progress as a window would: an atomic-free flag read and a
+// counter, once per chunk.
+class TBenchContext : public quorsel::TSolverContext {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void Progress(std::uint64_t done, std::uint64_t) override { lastDone_ = done; }
+  bool CancelRequested() override { return cancel_; }
+  std::uint64_t lastDone_ = 0;
+  volatile bool cancel_ = false;
+};
+
+[[gnu::noinline]] double IdealGrowth(double N, double c, double a, std::uint64_t steps) {
+  for (std::uint64_t i = 0; i < steps; ++i) {
+    N = N + 1.0;
+    c = c * N / (N - a);
+  }
+  return c;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+template <class F>
+double SecondsOf(F&& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double steps = argc > 1 ? std::atof(argv[1]) : 2e8;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  // A corpus of 100 M tokens, 2 M types, 1 M hapax legomena (a = 0.5).
+  volatile double tokens = 1e8, types = 2e6, hapax = 1e6;
+  const double planned = tokens + steps - 1.0;  // ChcePocetTypu takes planned - tokens + 1 steps
+
+  std::vector<double> solver, ideal, ratio;
+  double sink = 0.0;
+  for (int round = 0; round < rounds; ++round) {
+    TBenchContext context;
+    const double s = SecondsOf([&] {
+      sink += quorsel::ChcePocetTypu(tokens, types, hapax, planned, 1, 0, context);
+    });
+    const double i = SecondsOf([&] {
+      sink += IdealGrowth(tokens, types, hapax / types, static_cast<std::uint64_t>(steps));
+    });
+    solver.push_back(s / steps * 1e9);
+    ideal.push_back(i / steps * 1e9);
+    ratio.push_back(s / i);
+  }
+  std::printf("growth loop, %.0f tokens a run, %d rounds (median, min, max)\n", steps, rounds);
+  std::printf("  solver: %.3f ns/token (%.3f .. %.3f)\n", Median(solver),
+              *std::min_element(solver.begin(), solver.end()),
+              *std::max_element(solver.begin(), solver.end()));
+  std::printf("  ideal:  %.3f ns/token (%.3f .. %.3f)\n", Median(ideal),
+              *std::min_element(ideal.begin(), ideal.end()),
+              *std::max_element(ideal.begin(), ideal.end()));
+  std::printf("  ratio solver/ideal: %.3f (%.3f .. %.3f)   [target: at most 1.05]\n", Median(ratio),
+              *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()));
+  std::printf("  (checksum %g)\n", sink);
+  return 0;
+}

@@ -1,0 +1,112 @@
+#include "command/Calculate.h"
+
+#include "model/Solvers.h"
+
+namespace quorsel {
+
+namespace {
+
+constexpr const char* kNotPositiveMessage =
+    "Number of tokens, types and hapax legomena must be greater than 0.";
+constexpr const char* kTypesAboveTokensMessage =
+    "The number of types cannot be greater than the number of tokens.";
+constexpr const char* kHapaxAboveTypesMessage =
+    "The number of hapax legomena cannot be greater than the number of all types.";
+constexpr const char* kTooSmallMessage =
+    "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 "
+    "M corpora and larger and reliable results for 100 M corpora and larger.";
+constexpr const char* kQuiteSmallMessage =
+    "Your current corpus is quite small and this algorithm cannot give you reliable results.  "
+    "For reliable results you need at least 100 M tokens";
+constexpr const char* kTwoBoxesMessage = "Exactly two boxes should be filled.";
+
+}  // namespace
+
+std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
+                                              const TNumberFormat& format) {
+  // Each current count is read only when the one before it converted.
+  std::optional<double> tokens = TextToDouble(window.Text(TBox::LabelStaryTokenu), format);
+  std::optional<double> types;
+  std::optional<double> hapax;
+  if (tokens) types = TextToDouble(window.Text(TBox::LabelStaryTypu), format);
+  if (types) hapax = TextToDouble(window.Text(TBox::LabelStaryHapaxu), format);
+  if (!hapax || !(*tokens > 0.0) || !(*types > 0.0) || !(*hapax > 0.0)) {
+    window.ShowMessage(kNotPositiveMessage);
+    return std::nullopt;
+  }
+  if (*tokens < *types) {
+    window.ShowMessage(kTypesAboveTokensMessage);
+    return std::nullopt;
+  }
+  if (*types < *hapax) {
+    window.ShowMessage(kHapaxAboveTypesMessage);
+    return std::nullopt;
+  }
+  if (*tokens < 10000000.0) window.ShowMessage(kTooSmallMessage);
+  if (*tokens < 100000000.0) window.ShowMessage(kQuiteSmallMessage);
+
+  const std::optional<double> plannedTokens =
+      TextToDouble(window.Text(TBox::LabelNovyTokenu), format);
+  const std::optional<double> plannedTypes = TextToDouble(window.Text(TBox::LabelNovyTypu), format);
+  const std::optional<std::int32_t> times = TextToInt32(window.Text(TBox::LabeKolikrat));
+  if (int{plannedTokens.has_value()} + int{plannedTypes.has_value()} + int{times.has_value()} !=
+      2) {
+    window.ShowMessage(kTwoBoxesMessage);
+    return std::nullopt;
+  }
+
+  TSolveOrder order{TSolverKind::ChcePocetTokenu,
+                    TBox::LabelNovyTokenu,
+                    *tokens,
+                    *types,
+                    *hapax,
+                    plannedTokens.value_or(0.0),
+                    plannedTypes.value_or(0.0),
+                    times.value_or(0),
+                    static_cast<std::uint8_t>(window.ItemIndex() & 0xFF)};
+  if (plannedTokens && !plannedTypes) {
+    order.Solver = TSolverKind::ChcePocetTypu;
+    order.Target = TBox::LabelNovyTypu;
+  } else if (plannedTokens) {
+    order.Solver = TSolverKind::ChceFrekvenci;
+    order.Target = TBox::LabeKolikrat;
+  }
+  return order;
+}
+
+std::optional<double> RunSolver(const TSolveOrder& o, TSolverContext& context) {
+  try {
+    switch (o.Solver) {
+      case TSolverKind::ChcePocetTokenu:
+        return ChcePocetTokenu(o.StaryTokenu, o.StaryTypu, o.StaryHapaxu, o.novytypu,
+                               o.novykolikrat, o.mód, context);
+      case TSolverKind::ChcePocetTypu:
+        return ChcePocetTypu(o.StaryTokenu, o.StaryTypu, o.StaryHapaxu, o.novytokenu,
+                             o.novykolikrat, o.mód, context);
+      case TSolverKind::ChceFrekvenci:
+        break;
+    }
+    return static_cast<double>(ChceFrekvenci(o.StaryTokenu, o.StaryTypu, o.StaryHapaxu,
+                                             o.novytokenu, o.novytypu, o.mód, context));
+  } catch (const TNoResult& stop) {
+    context.ShowMessage(stop.what());
+    return std::nullopt;
+  }
+}
+
+void WriteResult(TCalculatorWindow& window, TBox target, double result,
+                 const TNumberFormat& format) {
+  window.SetText(target, FormatGeneral(result, format));
+}
+
+TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context) {
+  const TNumberFormat format = context.Format();
+  const std::optional<TSolveOrder> order = PrepareCalculation(window, format);
+  if (!order) return TCalculateOutcome::Stopped;
+  const std::optional<double> result = RunSolver(*order, context);
+  if (!result) return TCalculateOutcome::Stopped;
+  WriteResult(window, order->Target, *result, format);
+  return TCalculateOutcome::Written;
+}
+
+}  // namespace quorsel

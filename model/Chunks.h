@@ -1,0 +1,100 @@
+// How long loops of the model run: in chunks of steps, with progress, cancellation, fault
+// detection and the checks for loops that cannot end done between chunks, never per step.
+// Standard library only.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "model/FloatArithmetic.h"
+#include "numbers/NumberText.h"
+
+namespace quorsel {
+
+// What a solver sees of the program that runs it.
+class TSolverContext {
+ public:
+  explicit TSolverContext(TNumberFormat format = {}) : format_(std::move(format)) {}
+  virtual ~TSolverContext() = default;
+
+  // The format for figures written into messages.
+  const TNumberFormat& Format() const { return format_; }
+  // The message operation: returns when the user has dismissed the message.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // Called between chunks: steps done so far, and the steps expected in all (0 when unknown).
+  virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*expected*/) {}
+  virtual bool CancelRequested() { return false; }
+
+ private:
+  TNumberFormat format_;
+};
+
+// The user cancelled the calculation.
+class TCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "cancelled"; }
+};
+
+// The calculation cannot give a result (it would never end, or would leave the range of the
+// numbers it computes with); what() says so to the user.
+class TNoResult : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::uint64_t kChunkSteps = std::uint64_t{1} << 20;
+
+// Counts the steps of one calculation and reports between chunks.
+class TPacer {
+ public:
+  explicit TPacer(TSolverContext& context) : context_(context) {}
+
+  // About `steps` more steps are expected from here on.
+  void ExpectMore(std::uint64_t steps) { expected_ = done_ + steps; }
+  void Advance(std::uint64_t steps) { done_ += steps; }
+  // Reports progress; throws TCancelled when the user asked to stop.
+  void Between() {
+    context_.Progress(done_, expected_ < done_ ? 0 : expected_);
+    if (context_.CancelRequested()) throw TCancelled();
+  }
+
+ private:
+  TSolverContext& context_;
+  std::uint64_t done_ = 0;
+  std::uint64_t expected_ = 0;
+};
+
+// One chunk of a loop: the steps taken, and whether the loop's own condition ended it.
+struct TChunk {
+  std::uint64_t Taken;
+  bool Ended;
+};
+
+// Runs a loop to its end. TLoop provides:
+//   std::uint64_t Limit() const             steps allowed in the next chunk, at most kChunkSteps
+//   template <class A> TChunk Run(limit)    the steps themselves, with arithmetic A
+//   bool Faulted() const                    the state holds an infinity or NaN
+//   void CheckEndless() const               after a full chunk whose condition still holds:
+//                                           throws TNoResult when the loop cannot end
+// A chunk that faulted is replayed from its start with checked operations, which throw the
+// TFloatError of the first faulting step.
+template <class TLoop>
+void RunInChunks(TLoop& loop, TPacer& pacer) {
+  for (;;) {
+    const std::uint64_t limit = loop.Limit();
+    const TLoop start = loop;
+    const TChunk chunk = loop.template Run<TPlainOps>(limit);
+    if (loop.Faulted()) {
+      TLoop replay = start;
+      replay.template Run<TCheckedOps>(chunk.Taken);
+      throw std::logic_error("a floating-point fault was not reproduced by its replay");
+    }
+    pacer.Advance(chunk.Taken);
+    if (chunk.Ended) return;
+    loop.CheckEndless();
+    pacer.Between();
+  }
+}
+
+}  // namespace quorsel

@@ -1,0 +1,60 @@
+#include "model/GrowthModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorsel {
+
+namespace {
+
+// Walks the classes from frequency 2 up to `last`, keeping the running class and, when
+// kSumming, the running sum of the classes from frequency 1.
+template <bool kSumming>
+struct TClassWalk {
+  std::int32_t k;
+  std::int32_t last;
+  double a;
+  double term;
+  double sum;
+
+  std::uint64_t Limit() const { return kChunkSteps; }
+
+  template <class A>
+  TChunk Run(std::uint64_t limit) {
+    for (std::uint64_t i = 0; i < limit; ++i) {
+      if (k >= last) return {i, true};
+      ++k;
+      term = DalsiTrida<A>(term, k, a);
+      if constexpr (kSumming) sum = A::Add(sum, term);
+    }
+    return {limit, k >= last};
+  }
+
+  bool Faulted() const { return !std::isfinite(term) || !std::isfinite(sum); }
+  void CheckEndless() const {}
+};
+
+template <bool kSumming>
+TClassWalk<kSumming> WalkClasses(double hapax, double a, std::int32_t last, TPacer& pacer) {
+  TClassWalk<kSumming> walk{1, last, a, hapax, hapax};
+  RunInChunks(walk, pacer);
+  return walk;
+}
+
+}  // namespace
+
+std::uint64_t ClassSteps(std::int32_t n, std::uint8_t mód) {
+  const std::int64_t last = mód == kOrMore ? std::int64_t{n} - 1 : std::int64_t{n};
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(last - 1, 0));
+}
+
+double PocetVeTride(double StaryTypu, double StaryHapaxu, double a, std::int32_t n,
+                    std::uint8_t mód, TPacer& pacer) {
+  if (mód == kExactly) return WalkClasses<false>(StaryHapaxu, a, n, pacer).term;
+  if (mód == kOrLess) return WalkClasses<true>(StaryHapaxu, a, n, pacer).sum;
+  if (n <= 1) return StaryTypu;
+  // The classes 1 to n - 1, taken from the types themselves, not from H / a.
+  return TCheckedOps::Sub(StaryTypu, WalkClasses<true>(StaryHapaxu, a, n - 1, pacer).sum);
+}
+
+}  // namespace quorsel

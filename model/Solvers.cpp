@@ -1,0 +1,287 @@
+#include "model/Solvers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/GrowthModel.h"
+#include "numbers/NumberText.h"
+
+namespace quorsel {
+
+namespace {
+
+// Subtracted from the number of types in the "or more" search.
+constexpr double kTolerance = 0.1;
+// From 2^53 on, adding a token no longer changes a size, so growth up to a planned size at or
+// above it never ends.
+constexpr double kEndlessSize = 9007199254740992.0;
+constexpr std::int32_t kMaxFrequency = std::numeric_limits<std::int32_t>::max();
+
+constexpr const char* kCapMessage =
+    "Demanded number ot types you will never reach, the corpora would consist of more than ";
+constexpr const char* kSmallerPlanMessage =
+    "The current corpus contains more tokens than the planned one. You cannot have less tokens "
+    "after upgrading your corpus.";
+constexpr const char* kEndlessGrowthMessage =
+    "The planned corpus is too large to calculate: from 9007199254740992 tokens on, one more "
+    "token no longer changes the size of a corpus, so the calculation would never end.";
+constexpr const char* kNoFrequencyMessage =
+    "No frequency satisfies this condition in the planned corpus, however high it is. Change "
+    "the number of types or the mode.";
+constexpr const char* kFrequencyRangeMessage =
+    "The frequency would be higher than 2147483647, the highest this calculator can compute. "
+    "Change the number of types or the mode.";
+
+// A step count for progress from a double estimate; 0 stands for unknown.
+std::uint64_t StepCount(double steps) {
+  if (!(steps > 0.0)) return 0;
+  return static_cast<std::uint64_t>(std::min(steps, 9.2e18));
+}
+
+// Growth of a count until it reaches `target` or the size reaches the cap (ChcePocetTokenu).
+struct TGrowToCount {
+  double N;
+  double c;
+  double a;
+  double target;
+
+  bool Goes() const { return target > c && N < kGrowthCap; }
+  std::uint64_t Limit() const { return kChunkSteps; }
+
+  template <class A>
+  TChunk Run(std::uint64_t limit) {
+    for (std::uint64_t i = 0; i < limit; ++i) {
+      if (!Goes()) return {i, true};
+      KrokRustu<A>(N, c, a);
+    }
+    return {limit, !Goes()};
+  }
+
+  bool Faulted() const { return !std::isfinite(c); }
+  void CheckEndless() const {}
+};
+
+// Growth of a count while the size is not above `planned` (ChcePocetTypu, ChceFrekvenci).
+struct TGrowPast {
+  double N;
+  double c;
+  double a;
+  double planned;
+
+  std::uint64_t Limit() const { return kChunkSteps; }
+
+  template <class A>
+  TChunk Run(std::uint64_t limit) {
+    for (std::uint64_t i = 0; i < limit; ++i) {
+      if (!(planned >= N)) return {i, true};
+      KrokRustu<A>(N, c, a);
+    }
+    return {limit, !(planned >= N)};
+  }
+
+  bool Faulted() const { return !std::isfinite(c); }
+  void CheckEndless() const {}
+};
+
+std::uint64_t GrowthSteps(double from, double planned) {
+  return planned >= from ? StepCount(planned - from + 1.0) : 0;
+}
+
+// The count c at the first size above `planned`, grown from size N.
+double GrowPast(double N, double c, double a, double planned, TPacer& pacer) {
+  TGrowPast loop{N, c, a, planned};
+  if (planned >= N && planned >= kEndlessSize) {
+    // The first step is taken all the same, so that a count overflowing at once is reported as
+    // the overflow it is.
+    KrokRustu<TCheckedOps>(loop.N, loop.c, a);
+    throw TNoResult(kEndlessGrowthMessage);
+  }
+  RunInChunks(loop, pacer);
+  return loop.c;
+}
+
+// The three searches of ChceFrekvenci walk the classes of the planned corpus from frequency 1.
+// k may reach kMaxFrequency and no further.
+struct TSearch {
+  std::int32_t k;
+  double a;
+  double term;
+  double sum;
+
+  std::uint64_t Limit() const {
+    return std::min<std::uint64_t>(kChunkSteps, static_cast<std::uint64_t>(kMaxFrequency - k));
+  }
+  bool Faulted() const { return !std::isfinite(term) || !std::isfinite(sum); }
+  void CheckRange() const {
+    if (k == kMaxFrequency) throw TNoResult(kFrequencyRangeMessage);
+  }
+  // Later classes are never larger than the current one, so once it no longer changes the sum,
+  // the sum is final.
+  bool SumIsFinal() const { return sum + term == sum; }
+};
+
+// While more than `threshold` types occur more than k times: the next class.
+struct TSearchOrMore : TSearch {
+  double types;
+  double threshold;
+
+  template <class A>
+  bool Goes() const {
+    return A::Sub(types, sum) > threshold;
+  }
+
+  template <class A>
+  TChunk Run(std::uint64_t limit) {
+    for (std::uint64_t i = 0; i < limit; ++i) {
+      if (!Goes<A>()) return {i, true};
+      ++k;
+      term = DalsiTrida<A>(term, k, a);
+      sum = A::Add(sum, term);
+    }
+    return {limit, !Goes<A>()};
+  }
+
+  void CheckEndless() const {
+    CheckRange();
+    if (SumIsFinal()) throw TNoResult(kNoFrequencyMessage);
+  }
+};
+
+// While the next class is at least as close to `target` as the current one: move up. `term`
+// is the current class and `sum` the previous one.
+struct TSearchExactly : TSearch {
+  double target;
+
+  template <class A>
+  bool Goes() const {
+    return std::fabs(A::Sub(target, sum)) >= std::fabs(A::Sub(target, term));
+  }
+
+  template <class A>
+  TChunk Run(std::uint64_t limit) {
+    for (std::uint64_t i = 0; i < limit; ++i) {
+      if (!Goes<A>()) return {i, true};
+      sum = term;
+      ++k;
+      term = DalsiTrida<A>(term, k, a);
+    }
+    return {limit, !Goes<A>()};
+  }
+
+  void CheckEndless() const {
+    CheckRange();
+    // Every later class is 0 too, at equal distances, and equal distances move on.
+    if (term == 0.0) throw TNoResult(kNoFrequencyMessage);
+  }
+};
+
+// While the classes 1 to k stay below `target`: the next class.
+struct TSearchOrLess : TSearch {
+  double target;
+
+  template <class A>
+  bool Goes() const {
+    return target > sum;
+  }
+
+  template <class A>
+  TChunk Run(std::uint64_t limit) {
+    for (std::uint64_t i = 0; i < limit; ++i) {
+      if (!Goes<A>()) return {i, true};
+      ++k;
+      term = DalsiTrida<A>(term, k, a);
+      sum = A::Add(sum, term);
+    }
+    return {limit, !Goes<A>()};
+  }
+
+  void CheckEndless() const {
+    CheckRange();
+    if (SumIsFinal()) throw TNoResult(kNoFrequencyMessage);
+  }
+};
+
+// About how many frequencies a search walks, from the classes' asymptotic power law; only for
+// progress, 0 when unknown.
+std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double novytypu,
+                             double a) {
+  if (!(a > 0.0 && a < 1.0)) return 0;
+  const double g = std::tgamma(1.0 - a);
+  double k = 0.0;
+  if (mód == kOrMore) {
+    k = std::pow(types / ((novytypu - kTolerance) * g), 1.0 / a);
+  } else if (mód == kExactly) {
+    k = std::pow(h / (novytypu * g), 1.0 / (1.0 + a));
+  } else {
+    k = std::pow(types / ((types - novytypu) * g), 1.0 / a);
+  }
+  if (!(k > 0.0) || k > kMaxFrequency) k = kMaxFrequency;
+  return StepCount(k);
+}
+
+}  // namespace
+
+double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytypu,
+                       std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context) {
+  TPacer pacer(context);
+  const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
+  pacer.ExpectMore(ClassSteps(novykolikrat, mód));
+  const double c = PocetVeTride(StaryTypu, StaryHapaxu, a, novykolikrat, mód, pacer);
+
+  // For progress only: counts grow about as the a-th power of the size.
+  double end = kGrowthCap;
+  if (c > 0.0 && novytypu > c) end = std::min(end, StaryTokenu * std::pow(novytypu / c, 1.0 / a));
+  pacer.ExpectMore(novytypu > c ? StepCount(end - StaryTokenu) : 0);
+
+  TGrowToCount loop{StaryTokenu, c, a, novytypu};
+  RunInChunks(loop, pacer);
+  if (!(loop.N < kGrowthCap)) {
+    context.ShowMessage(kCapMessage + FormatGeneral(kGrowthCap, context.Format()) + " tokens.");
+  }
+  return loop.N;
+}
+
+double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytokenu,
+                     std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context) {
+  if (StaryTokenu > novytokenu) context.ShowMessage(kSmallerPlanMessage);
+  TPacer pacer(context);
+  const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
+  pacer.ExpectMore(ClassSteps(novykolikrat, mód) + GrowthSteps(StaryTokenu, novytokenu));
+  double c = PocetVeTride(StaryTypu, StaryHapaxu, a, novykolikrat, mód, pacer);
+  c = GrowPast(StaryTokenu, c, a, novytokenu, pacer);
+  return static_cast<double>(RoundToInt64(c));
+}
+
+std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHapaxu,
+                           double novytokenu, double novytypu, std::uint8_t mód,
+                           TSolverContext& context) {
+  TPacer pacer(context);
+  const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
+  pacer.ExpectMore(GrowthSteps(StaryTokenu, novytokenu));
+  const double h = GrowPast(StaryTokenu, StaryHapaxu, a, novytokenu, pacer);
+  const double types = TCheckedOps::Div(h, a);
+  pacer.ExpectMore(SearchEstimate(mód, h, types, novytypu, a));
+
+  if (mód == kOrMore) {
+    TSearchOrMore search{{1, a, h, h}, types, TCheckedOps::Sub(novytypu, kTolerance)};
+    RunInChunks(search, pacer);
+    return search.k;
+  }
+  if (mód == kExactly) {
+    if (!(novytypu > 0.0)) {
+      // Classes never grow with the frequency, so no class is ever farther from a target of 0
+      // or less than the next one. The first distance is still formed, for its overflow.
+      TCheckedOps::Sub(novytypu, h);
+      throw TNoResult(kNoFrequencyMessage);
+    }
+    TSearchExactly search{{1, a, h, h}, novytypu};
+    RunInChunks(search, pacer);
+    return search.k - 1;
+  }
+  TSearchOrLess search{{1, a, h, h}, novytypu};
+  RunInChunks(search, pacer);
+  return search.k - 1;
+}
+
+}  // namespace quorsel
