@@ -1,0 +1,284 @@
+#include "command/Calculate.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "command/BoxText.h"
+#include "model/FloatArithmetic.h"
+#include "TestSupport.h"
+
+namespace quorsel {
+namespace {
+
+const char* const kNotPositive = "Number of tokens, types and hapax legomena must be greater than 0.";
+const char* const kTypesAboveTokens =
+    "The number of types cannot be greater than the number of tokens.";
+const char* const kHapaxAboveTypes =
+    "The number of hapax legomena cannot be greater than the number of all types.";
+const char* const kTooSmall =
+    "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 M "
+    "corpora and larger and reliable results for 100 M corpora and larger.";
+const char* const kQuiteSmall =
+    "Your current corpus is quite small and this algorithm cannot give you reliable results.  For "
+    "reliable results you need at least 100 M tokens";
+const char* const kTwoBoxes = "Exactly two boxes should be filled.";
+
+// A window whose boxes normalise what is written into them, and a context that shares its
+// message list, so that the order of all messages shows.
+class TFakeWindow : public TCalculatorWindow, public TSolverContext {
+ public:
+  explicit TFakeWindow(TNumberFormat format = {}) : TSolverContext(std::move(format)) {}
+
+  std::string Text(TBox box) const override { return boxes[static_cast<std::size_t>(box)]; }
+  int ItemIndex() const override { return mode; }
+  void SetText(TBox box, const std::string& text) override {
+    ++writes;
+    boxes[static_cast<std::size_t>(box)] = NormalizedBoxText(text);
+  }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+
+  void Current(const char* tokens, const char* types, const char* hapax) {
+    boxes[0] = tokens;
+    boxes[1] = types;
+    boxes[2] = hapax;
+  }
+  void Planned(const char* tokens, const char* types, const char* times) {
+    boxes[3] = tokens;
+    boxes[4] = types;
+    boxes[5] = times;
+  }
+
+  std::array<std::string, 6> boxes;
+  int mode = 0;
+  int writes = 0;
+  std::vector<std::string> messages;
+};
+
+TEST(CalculateTest, AllBoxesEmpty) {
+  TFakeWindow window;
+  EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
+  EXPECT_EQ(window.messages, std::vector<std::string>{kNotPositive});
+  EXPECT_EQ(window.writes, 0);
+}
+
+struct TValidationCase {
+  const char* name;
+  const char* tokens;
+  const char* types;
+  const char* hapax;
+  std::vector<std::string> messages;
+};
+
+class ValidationTest : public ::testing::TestWithParam<TValidationCase> {};
+
+TEST_P(ValidationTest, StopsWithItsMessage) {
+  const TValidationCase& c = GetParam();
+  TFakeWindow window;
+  window.Current(c.tokens, c.types, c.hapax);
+  window.Planned("200000000", "", "");  // one planned figure only
+  EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
+  EXPECT_EQ(window.messages, c.messages);
+  EXPECT_EQ(window.writes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CurrentCorpus, ValidationTest,
+    ::testing::Values(
+        TValidationCase{"TokensEmpty", "", "5", "5", {kNotPositive}},
+        TValidationCase{"HapaxNotANumber", "5", "5", "five", {kNotPositive}},
+        TValidationCase{"TypesZero", "5", "0", "0", {kNotPositive}},
+        TValidationCase{"NegativeAfterSpace", " -5", "5", "5", {kNotPositive}},
+        TValidationCase{"TypesAboveTokens", "100000000", "100000001", "5", {kTypesAboveTokens}},
+        TValidationCase{"HapaxAboveTypes", "100000000", "5", "6", {kHapaxAboveTypes}},
+        TValidationCase{"EqualValuesPassNoWarning", "100000000", "100000000", "100000000",
+                        {kTwoBoxes}},
+        TValidationCase{"TenMillionOnlySecondWarning", "10000000", "5", "5",
+                        {kQuiteSmall, kTwoBoxes}},
+        TValidationCase{"BelowTenMillionBothWarnings", "9999999", "5", "5",
+                        {kTooSmall, kQuiteSmall, kTwoBoxes}}),
+    test::CaseName<TValidationCase>);
+
+TEST(CalculateTest, AllThreePlannedFilledAfterBothWarnings) {
+  TFakeWindow window;
+  window.Current("5000000", "200000", "100000");
+  window.Planned("6000000", "100", "2");
+  EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
+  EXPECT_EQ(window.messages, (std::vector<std::string>{kTooSmall, kQuiteSmall, kTwoBoxes}));
+}
+
+TEST(CalculateTest, SecondClickAfterAResultNeedsABoxCleared) {
+  TFakeWindow window;
+  window.Current("10000000", "200000", "100000");
+  window.Planned("11000000", "", "1");
+  ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
+  EXPECT_EQ(window.boxes[4], "209762");
+  window.messages.clear();
+  EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
+  EXPECT_EQ(window.messages, (std::vector<std::string>{kQuiteSmall, kTwoBoxes}));
+}
+
+struct TResultCase {
+  const char* name;
+  TNumberFormat format;
+  const char* plannedTokens;
+  const char* plannedTypes;
+  const char* times;
+  int mode;
+  TBox target;
+  const char* text;
+};
+
+class ResultTest : public ::testing::TestWithParam<TResultCase> {};
+
+// Corpus C: 10000000 tokens (only the second warning), 200000 types, 100000 hapax legomena.
+TEST_P(ResultTest, WritesTheEmptyBox) {
+  const TResultCase& c = GetParam();
+  TFakeWindow window(c.format);
+  window.Current("10000000", "200000", "100000");
+  window.Planned(c.plannedTokens, c.plannedTypes, c.times);
+  window.mode = c.mode;
+  ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written)
+      << (window.messages.empty() ? "" : window.messages.back());
+  EXPECT_EQ(window.messages, std::vector<std::string>{kQuiteSmall});
+  EXPECT_EQ(window.writes, 1);
+  EXPECT_EQ(window.Text(c.target), c.text);
+}
+
+const TNumberFormat kPoint{"."};
+const TNumberFormat kComma{","};
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ResultTest,
+    ::testing::Values(
+        TResultCase{"Types", kPoint, "11000000", "", "1", 0, TBox::LabelNovyTypu, "209762"},
+        TResultCase{"Tokens", kPoint, "", "210000", "1", 0, TBox::LabelNovyTokenu, "11025001"},
+        TResultCase{"Frequency", kPoint, "11000000", "100", "", 0, TBox::LabeKolikrat,
+                    "1403369"},
+        TResultCase{"ModeIndexChoosesExactly", kPoint, "11000000", "", "2", 1,
+                    TBox::LabelNovyTypu, "26220"},
+        TResultCase{"SpacesAroundDouble", kPoint, "  11000000 ", "", "1", 0, TBox::LabelNovyTypu,
+                    "209762"},
+        TResultCase{"LeadingSpacesInFrequency", kPoint, "11000000", "", "  1", 0,
+                    TBox::LabelNovyTypu, "209762"},
+        TResultCase{"TrailingSpaceMakesFrequencyEmpty", kPoint, "11000000", "100", "1 ", 0,
+                    TBox::LabeKolikrat, "1403369"},
+        TResultCase{"FractionalFrequencyCountsAsEmpty", kPoint, "11000000", "100", "1.5", 0,
+                    TBox::LabeKolikrat, "1403369"},
+        TResultCase{"LettersAreReplaced", kPoint, "11000000", "lots", "1", 0, TBox::LabelNovyTypu,
+                    "209762"},
+        TResultCase{"HexFrequency", kPoint, "11000000", "", "$A", 2, TBox::LabelNovyTypu,
+                    "172802"},
+        TResultCase{"FrequencyOutOfRangeIsEmpty", kPoint, "11000000", "100", "2147483648", 0,
+                    TBox::LabeKolikrat, "1403369"},
+        TResultCase{"CommaSeparatorReads", kComma, "11000000", "", "1", 0, TBox::LabelNovyTypu,
+                    "209762"},
+        TResultCase{"PointIsNotACommaSeparator", kComma, "11000000", "100.5", "1", 0,
+                    TBox::LabelNovyTypu, "209762"},
+        TResultCase{"ZeroFrequencyShowsAsOne", kPoint, "11000000", "104880", "", 2,
+                    TBox::LabeKolikrat, "1"}),
+    test::CaseName<TResultCase>);
+
+// Corpus A planned at 1 token: 1000 types occur twice or more, so a target of 1000.1 (less the
+// tolerance, exactly 1000) gives 1 and 1000.05 gives 2.
+struct TSeparatorCase {
+  const char* name;
+  TNumberFormat format;
+  const char* plannedTypes;
+  const char* times;  // the result, or "" when the types did not convert
+};
+
+class SeparatorTest : public ::testing::TestWithParam<TSeparatorCase> {};
+
+TEST_P(SeparatorTest, ReadsTheFormatsSeparatorOnly) {
+  const TSeparatorCase& c = GetParam();
+  TFakeWindow window(c.format);
+  window.Current("10000", "2000", "1000");
+  window.Planned("1", c.plannedTypes, "");
+  Calculate(window, window);
+  EXPECT_EQ(window.boxes[5], c.times);
+  if (*c.times == '\0') {
+    EXPECT_EQ(window.messages.back(), kTwoBoxes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decimal, SeparatorTest,
+    ::testing::Values(TSeparatorCase{"PointTenth", kPoint, "1000.1", "1"},
+                      TSeparatorCase{"PointTwentieth", kPoint, "1000.05", "2"},
+                      TSeparatorCase{"CommaUnderPoint", kPoint, "1000,1", ""},
+                      TSeparatorCase{"CommaTenth", kComma, "1000,1", "1"},
+                      TSeparatorCase{"CommaTwentieth", kComma, "1000,05", "2"},
+                      TSeparatorCase{"PointUnderComma", kComma, "1000.1", ""}),
+    test::CaseName<TSeparatorCase>);
+
+TEST(CalculateTest, SolverMessageComesAfterTheWarnings) {
+  TFakeWindow window;
+  window.Current("10000", "2000", "1000");
+  window.Planned("9999", "", "1");
+  ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
+  ASSERT_EQ(window.messages.size(), 3u);
+  EXPECT_EQ(window.messages[2],
+            "The current corpus contains more tokens than the planned one. You cannot have less "
+            "tokens after upgrading your corpus.");
+  EXPECT_EQ(window.boxes[4], "2000");
+}
+
+TEST(CalculateTest, EndlessCalculationStopsWithoutWriting) {
+  TFakeWindow window;
+  window.Current("100000000", "1000000", "500000");
+  window.Planned("1E17", "", "1");
+  EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_NE(window.messages[0].find("never end"), std::string::npos);
+  EXPECT_EQ(window.writes, 0);
+}
+
+TEST(CalculateTest, FloatingPointErrorEscapesWithoutWriting) {
+  TFakeWindow window;
+  window.Current("1E200", "1E200", "1E200");
+  window.Planned("1E200", "", "1");
+  try {
+    Calculate(window, window);
+    FAIL() << "no error";
+  } catch (const TFloatError& error) {
+    EXPECT_EQ(ErrorReportText(error.what()), "Floating point overflow.");
+  }
+  EXPECT_EQ(window.writes, 0);
+  EXPECT_EQ(window.boxes[4], "");
+}
+
+struct TNormaliserCase {
+  const char* name;
+  const char* typed;
+  const char* shown;
+};
+
+class NormaliserTest : public ::testing::TestWithParam<TNormaliserCase> {};
+
+TEST_P(NormaliserTest, ChainOfRewrites) {
+  EXPECT_EQ(NormalizedBoxText(GetParam().typed), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Box, NormaliserTest,
+    ::testing::Values(TNormaliserCase{"Empty", "", ""}, TNormaliserCase{"LoneMinus", "-", ""},
+                      TNormaliserCase{"TwoMinusesAndFive", "--5", "5"},
+                      TNormaliserCase{"Zero", "0", "1"}, TNormaliserCase{"MinusZero", "-0", "1"},
+                      TNormaliserCase{"PlusZeroStays", "+0", "+0"},
+                      TNormaliserCase{"DoubleZeroStays", "00", "00"},
+                      TNormaliserCase{"ZeroPointZeroStays", "0.0", "0.0"},
+                      TNormaliserCase{"SpaceZeroStays", " 0", " 0"},
+                      TNormaliserCase{"SpaceMinusStays", " -5", " -5"},
+                      TNormaliserCase{"MinusInsideStays", "5-", "5-"}),
+    test::CaseName<TNormaliserCase>);
+
+TEST(NormaliserTest, OneRewriteAtATime) {
+  EXPECT_EQ(NormaliserRewrite("--0"), "-0");
+  EXPECT_EQ(NormaliserRewrite("0"), "1");
+  EXPECT_EQ(NormaliserRewrite("1"), std::nullopt);
+  EXPECT_EQ(NormaliserRewrite(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorsel
