@@ -1,0 +1,247 @@
+// Runs quorsel-cli as a script would and checks its output streams and exit status.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "SolverCases.h"
+#include "TestSupport.h"
+#include "command/BoxText.h"
+#include "numbers/NumberText.h"
+
+namespace quorsel {
+namespace {
+
+struct TRun {
+  int status;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Starts quorsel-cli in the C locale with `args`; `whileRunning` gets its process id.
+template <class F>
+TRun RunCli(const std::vector<std::string>& args, F&& whileRunning) {
+  char outPath[] = "/tmp/quorsel-cli-out-XXXXXX";
+  char errPath[] = "/tmp/quorsel-cli-err-XXXXXX";
+  const int out = mkstemp(outPath);
+  const int err = mkstemp(errPath);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, STDIN_FILENO);
+    setenv("LC_ALL", "C", 1);
+    std::vector<char*> argv{const_cast<char*>(QUORSEL_CLI_PATH)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(QUORSEL_CLI_PATH, argv.data());
+    _exit(127);
+  }
+  whileRunning(pid);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out);
+  close(err);
+  TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadAll(outPath),
+           ReadAll(errPath)};
+  unlink(outPath);
+  unlink(errPath);
+  return run;
+}
+
+TRun RunCli(const std::vector<std::string>& args) {
+  return RunCli(args, [](pid_t) {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const char* const kTooSmall =
+    "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 M "
+    "corpora and larger and reliable results for 100 M corpora and larger.";
+const char* const kQuiteSmall =
+    "Your current corpus is quite small and this algorithm cannot give you reliable results.  For "
+    "reliable results you need at least 100 M tokens";
+
+class CliSolverCaseTest : public ::testing::TestWithParam<test::TSolverCase> {};
+
+TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
+  const test::TSolverCase& c = GetParam();
+  std::vector<std::string> args = {"--tokens=" + test::Shortest(c.tokens),
+                                   "--types=" + test::Shortest(c.types),
+                                   "--hapax=" + test::Shortest(c.hapax),
+                                   "--mode=" + std::to_string(c.mód)};
+  if (!std::isnan(c.plannedTokens)) args.push_back("--planned-tokens=" + test::Shortest(c.plannedTokens));
+  if (!std::isnan(c.plannedTypes)) args.push_back("--planned-types=" + test::Shortest(c.plannedTypes));
+  if (c.times != test::kNoTimes) args.push_back("--times=" + std::to_string(c.times));
+
+  const TRun run = RunCli(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n");
+  std::vector<std::string> messages;
+  if (c.tokens < 1e7) messages.push_back(kTooSmall);
+  if (c.tokens < 1e8) messages.push_back(kQuiteSmall);
+  if (c.message) messages.push_back(c.message);
+  EXPECT_EQ(Lines(run.err), messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, CliSolverCaseTest,
+                         ::testing::ValuesIn(test::SolverCases()),
+                         test::CaseName<test::TSolverCase>);
+
+struct TCliCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* out;        // exact standard output
+  const char* errLine;    // a line standard error must hold exactly, or nullptr
+  const char* errPrefix;  // or a text it must begin with
+};
+
+class CliStatusTest : public ::testing::TestWithParam<TCliCase> {};
+
+TEST_P(CliStatusTest, OutputAndStatus) {
+  const TCliCase& c = GetParam();
+  const TRun run = RunCli(c.args);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.out, c.out);
+  const std::vector<std::string> lines = Lines(run.err);
+  if (c.errLine) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.errLine), lines.end()) << run.err;
+  }
+  if (c.errPrefix) {
+    EXPECT_EQ(run.err.rfind(c.errPrefix, 0), 0u) << run.err;
+  }
+}
+
+const std::vector<std::string> kCorpusC = {"--tokens=10000000", "--types", "200000",
+                                           "--hapax=100000"};
+
+std::vector<std::string> C(std::vector<std::string> more) {
+  std::vector<std::string> args = kCorpusC;
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interface, CliStatusTest,
+    ::testing::Values(
+        TCliCase{"NoOptionsIsEmptyBoxes", {}, 1, "",
+                 "Number of tokens, types and hapax legomena must be greater than 0.", nullptr},
+        TCliCase{"ValidationMessage",
+                 {"--tokens=5", "--types=6", "--hapax=1"},
+                 1,
+                 "",
+                 "The number of types cannot be greater than the number of tokens.",
+                 nullptr},
+        TCliCase{"NotExactlyTwo", C({"--planned-tokens=11000000"}), 1, "",
+                 "Exactly two boxes should be filled.", nullptr},
+        TCliCase{"SeparateValueArguments", C({"--planned-tokens", "11000000", "--times", "1"}), 0,
+                 "209762\n", nullptr, nullptr},
+        TCliCase{"ValueBeginningWithMinusIsNormalised",
+                 C({"--planned-tokens=11000000", "--times", "-10", "--mode", "or less"}), 0,
+                 "172802\n", nullptr, nullptr},
+        TCliCase{"MinusZeroBecomesOne", C({"--planned-tokens=11000000", "--times=-0"}), 0,
+                 "209762\n", nullptr, nullptr},
+        TCliCase{"ModeWord", C({"--planned-tokens=11000000", "--times=2", "--mode=exactly"}), 0,
+                 "26220\n", nullptr, nullptr},
+        TCliCase{"ModeDashed", C({"--planned-tokens=11000000", "--times=10", "--mode=or-less"}), 0,
+                 "172802\n", nullptr, nullptr},
+        TCliCase{"ModeDigit", C({"--planned-tokens=11000000", "--times=10", "--mode=0"}), 0,
+                 "38905\n", nullptr, nullptr},
+        TCliCase{"FrequencyZeroShowsAsOne",
+                 C({"--planned-tokens=11000000", "--planned-types=104880", "--mode=or less"}), 0,
+                 "1\n", nullptr, nullptr},
+        TCliCase{"OverflowIsExitThree",
+                 {"--tokens=1E200", "--types=1E200", "--hapax=1E200", "--planned-tokens=1E200",
+                  "--times=1"},
+                 3,
+                 "",
+                 "Floating point overflow.",
+                 nullptr},
+        TCliCase{"EndlessGrowthIsExitOne",
+                 {"--tokens=100000000", "--types=1000000", "--hapax=500000",
+                  "--planned-tokens=1E17", "--times=1"},
+                 1,
+                 "",
+                 nullptr,
+                 "The planned corpus is too large"},
+        TCliCase{"UnknownMode", C({"--mode=sometimes"}), 2, "", nullptr, "quorsel-cli: "},
+        TCliCase{"UnknownOption", {"--colour"}, 2, "", nullptr, "quorsel-cli: "},
+        TCliCase{"MissingValue", {"--times"}, 2, "", nullptr, "quorsel-cli: "},
+        TCliCase{"PositionalArgument", {"100"}, 2, "", nullptr, "quorsel-cli: "},
+        TCliCase{"FlagWithValue", {"--progress=yes"}, 2, "", nullptr, "quorsel-cli: "},
+        TCliCase{"Version", {"--version"}, 0, "quorsel-cli 1.0.0\n", nullptr, nullptr}),
+    test::CaseName<TCliCase>);
+
+TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
+  const TRun run = RunCli({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* word : {"--planned-tokens", "--mode", "--progress", "Exit status", "130"}) {
+    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+  }
+}
+
+// About 2 * 10^8 steps: long enough to see progress drawn and to be interrupted.
+const std::vector<std::string> kLongRun = {"--tokens=100000000", "--types=2000000",
+                                           "--hapax=1000000", "--planned-tokens=300000000",
+                                           "--times=1"};
+
+TEST(CliTest, ProgressIsDrawnAndClearedOnStandardError) {
+  std::vector<std::string> args = kLongRun;
+  args.push_back("--progress");
+  const TRun run = RunCli(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(run.out.empty());
+  EXPECT_NE(run.err.find('%'), std::string::npos);
+  EXPECT_NE(run.err.find("left"), std::string::npos);
+  // Cleared at the end: the last thing written returns the cursor over a blank line.
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.back(), '\r');
+  EXPECT_EQ(run.err.find('\n'), std::string::npos);
+}
+
+TEST(CliTest, NoProgressWhenStandardErrorIsNotATerminal) {
+  const TRun run = RunCli(kLongRun);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CliTest, InterruptCancelsPromptly) {
+  std::vector<std::string> args = kLongRun;
+  args[3] = "--planned-tokens=5000000000";  // about half a minute of work
+  std::chrono::steady_clock::time_point sent;
+  const TRun run = RunCli(args, [&](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sent = std::chrono::steady_clock::now();
+    kill(pid, SIGINT);
+  });
+  const auto afterSignal = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.out, "");
+  EXPECT_LT(afterSignal, std::chrono::milliseconds(500));
+}
+
+}  // namespace
+}  // namespace quorsel
