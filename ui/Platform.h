@@ -1,0 +1,54 @@
+// The services the windows take from the desktop: the application title, the message operation,
+// the default error report and the user's decimal separator. Qt Widgets and the core's number
+// format; nothing of the windows themselves.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "numbers/NumberText.h"
+
+namespace quorsel::ui {
+
+// The executable's file name without its directory, cut at its first ".", with every character
+// after the first in lower case.
+QString ApplicationTitle();
+
+// Makes the windows' font, Tahoma, available where the system lacks it but has a free font of
+// the same metrics installed (Debian's fonts-wine). Call once the application object exists.
+void ProvideWindowFont();
+
+// The message operation: a modal box with the text, the application title as caption, no icon
+// and one default "OK" button, centred on the work area of the screen of the active window.
+// Returns when the user has dismissed it.
+void ShowMessage(const QString& text);
+
+// The default error report: a modal error box with the message and the full-stop rule.
+void ShowErrorReport(const QString& message);
+
+// Where messages and error reports go instead of boxes, for tests that drive the windows: the
+// sink gets the text as shown and whether it is an error report. An empty sink restores the
+// boxes.
+using TMessageSink = std::function<void(const QString& text, bool errorReport)>;
+void SetMessageSink(TMessageSink sink);
+
+// The decimal separator of the user's regional settings: read at start-up and again whenever
+// the system announces a change of them.
+class TRegionalSettings : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TRegionalSettings(QObject* parent = nullptr);
+  TNumberFormat Format() const { return format_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Read();
+  TNumberFormat format_;
+};
+
+}  // namespace quorsel::ui

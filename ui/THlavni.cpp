@@ -1,0 +1,159 @@
+#include "ui/THlavni.h"
+
+#include <array>
+
+#include "command/BoxText.h"
+#include "ui/INFO/TfrmInfo.h"
+
+THlavni* Hlavni = nullptr;
+
+namespace {
+
+// The main window as the Calculate command sees it.
+class TBoxes : public quorsel::TCalculatorWindow {
+ public:
+  explicit TBoxes(THlavni& window)
+      : window_(window),
+        boxes_{window.LabelStaryTokenu, window.LabelStaryTypu, window.LabelStaryHapaxu,
+               window.LabelNovyTokenu,  window.LabelNovyTypu,  window.LabeKolikrat} {}
+
+  std::string Text(quorsel::TBox box) const override { return Box(box)->text().toStdString(); }
+  int ItemIndex() const override { return window_.ComboVicMinPresne->currentIndex(); }
+  void SetText(quorsel::TBox box, const std::string& text) override {
+    Box(box)->setText(QString::fromStdString(text));
+  }
+  void ShowMessage(const std::string& text) override {
+    quorsel::ui::ShowMessage(QString::fromStdString(text));
+  }
+
+ private:
+  TLabeledEdit* Box(quorsel::TBox box) const { return boxes_[static_cast<std::size_t>(box)]; }
+
+  THlavni& window_;
+  std::array<TLabeledEdit*, 6> boxes_;
+};
+
+QString Clock(double seconds) {
+  const auto total = static_cast<long long>(seconds + 0.5);
+  if (total >= 3600) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600)
+        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+  }
+  return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+THlavni::THlavni(QWidget* parent) : QWidget(parent) {
+  setupUi(this);
+  // Labels size themselves to their text in the window's font, as the boxes' labels do.
+  for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
+  progressTimer_.setInterval(100);
+  connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
+}
+
+THlavni::~THlavni() = default;  // a running solver is cancelled and joined with run_
+
+void THlavni::PocitejClick() {
+  if (run_) return;
+  try {
+    TBoxes boxes(*this);
+    const quorsel::TNumberFormat format = regionalSettings_.Format();
+    const std::optional<quorsel::TSolveOrder> order = quorsel::PrepareCalculation(boxes, format);
+    if (!order) {
+      emit CalculationFinished();
+      return;
+    }
+    SetCalculating(true);
+    run_ = std::make_unique<TSolverRun>(
+        *order, format, [](const QString& text) { quorsel::ui::ShowMessage(text); },
+        [this, order = *order, format](const TSolveOutcome& outcome) {
+          SolverFinished(order, format, outcome);
+        });
+  } catch (const std::exception& error) {
+    quorsel::ui::ShowErrorReport(QString::fromStdString(error.what()));
+    emit CalculationFinished();
+  }
+}
+
+void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
+                             const quorsel::TNumberFormat& format, const TSolveOutcome& outcome) {
+  // The run has called its last callback; it goes once this event is over.
+  run_.release()->deleteLater();
+  SetCalculating(false);
+  try {
+    if (outcome.Kind == TSolveOutcome::TKind::Result) {
+      TBoxes boxes(*this);
+      quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
+    } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
+      quorsel::ui::ShowErrorReport(outcome.Error);
+    }
+  } catch (const std::exception& error) {
+    quorsel::ui::ShowErrorReport(QString::fromStdString(error.what()));
+  }
+  emit CalculationFinished();
+}
+
+void THlavni::LabeKolikratChange() {
+  auto* box = qobject_cast<QLineEdit*>(sender());
+  if (!box) return;
+  // Writing the text is itself a change, so the normaliser runs again, nested, on what it wrote.
+  if (const std::optional<std::string> text =
+          quorsel::NormaliserRewrite(box->text().toStdString())) {
+    box->setText(QString::fromStdString(*text));
+  }
+}
+
+void THlavni::BtnInfoClick() {
+  if (!frmInfo) return;
+  frmInfo->show();
+  frmInfo->raise();
+  frmInfo->activateWindow();
+}
+
+void THlavni::BtnCancelClick() {
+  if (run_) run_->Cancel();
+}
+
+void THlavni::SetCalculating(bool calculating) {
+  if (calculating) {
+    focusBefore_ = focusWidget();
+    started_ = std::chrono::steady_clock::now();
+    ProgressCalculation->setRange(0, 0);
+    ProgressCalculation->setFormat(QString());
+    progressTimer_.start();
+  } else {
+    progressTimer_.stop();
+  }
+  const std::array<QWidget*, 8> inputs = {LabelStaryTokenu, LabelStaryTypu,    LabelStaryHapaxu,
+                                          LabelNovyTokenu,  LabelNovyTypu,     LabeKolikrat,
+                                          ComboVicMinPresne, Pocitej};
+  for (QWidget* input : inputs) input->setEnabled(!calculating);
+  ProgressCalculation->setVisible(calculating);
+  BtnCancel->setVisible(calculating);
+  if (calculating) {
+    BtnCancel->setFocus();
+  } else if (focusBefore_) {
+    focusBefore_->setFocus();
+  }
+}
+
+void THlavni::ShowProgress() {
+  if (!run_) return;
+  const std::uint64_t done = run_->Done();
+  const std::uint64_t expected = run_->Expected();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  if (expected == 0 || done > expected || done == 0) {
+    ProgressCalculation->setRange(0, 0);  // busy: no estimate yet
+    return;
+  }
+  const double share = static_cast<double>(done) / static_cast<double>(expected);
+  const double left = seconds * (1.0 - share) / share;
+  ProgressCalculation->setRange(0, 1000);
+  ProgressCalculation->setValue(static_cast<int>(share * 1000.0));
+  ProgressCalculation->setFormat(
+      QStringLiteral("%1%  about %2 left").arg(static_cast<int>(share * 100.0)).arg(Clock(left)));
+}

@@ -1,0 +1,31 @@
+// A single-line edit box with its own caption label to its right: the label sits 3 pixels right
+// of the box, centred vertically on it, in the box's parent, and sizes itself to its text.
+// Qt Widgets only.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+
+class TLabeledEdit : public QLineEdit {
+  Q_OBJECT
+  Q_PROPERTY(QString labelText READ LabelText WRITE SetLabelText)
+
+ public:
+  static constexpr int kLabelSpacing = 3;
+
+  explicit TLabeledEdit(QWidget* parent = nullptr);
+
+  QLabel* EditLabel() const { return label_; }
+  QString LabelText() const { return label_->text(); }
+  void SetLabelText(const QString& text);
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void PlaceLabel();
+
+  QLabel* label_;
+};

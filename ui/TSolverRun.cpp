@@ -1,0 +1,80 @@
+#include "ui/TSolverRun.h"
+
+#include <QMetaObject>
+
+#include "model/FloatArithmetic.h"
+
+class TSolverRun::TContext : public quorsel::TSolverContext {
+ public:
+  TContext(TSolverRun& run, quorsel::TNumberFormat format)
+      : quorsel::TSolverContext(std::move(format)), run_(run) {}
+
+  void ShowMessage(const std::string& text) override { run_.ShowMessageAndWait(text); }
+  void Progress(std::uint64_t done, std::uint64_t expected) override {
+    run_.done_.store(done, std::memory_order_relaxed);
+    run_.expected_.store(expected, std::memory_order_relaxed);
+  }
+  bool CancelRequested() override { return run_.cancelled_.load(std::memory_order_relaxed); }
+
+ private:
+  TSolverRun& run_;
+};
+
+TSolverRun::TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
+                       std::function<void(const QString&)> showMessage,
+                       std::function<void(const TSolveOutcome&)> finished, QObject* parent)
+    : QObject(parent), showMessage_(std::move(showMessage)), finished_(std::move(finished)) {
+  thread_ = std::thread(&TSolverRun::Run, this, order, format);
+}
+
+TSolverRun::~TSolverRun() {
+  Cancel();
+  thread_.join();
+}
+
+void TSolverRun::Cancel() {
+  {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  messageDismissed_.notify_all();
+}
+
+void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) {
+  TContext context(*this, std::move(format));
+  TSolveOutcome outcome{TSolveOutcome::TKind::NoResult, 0.0, {}};
+  try {
+    if (const std::optional<double> value = quorsel::RunSolver(order, context)) {
+      outcome = {TSolveOutcome::TKind::Result, *value, {}};
+    }
+  } catch (const quorsel::TCancelled&) {
+    outcome.Kind = TSolveOutcome::TKind::Cancelled;
+  } catch (const std::exception& error) {
+    outcome = {TSolveOutcome::TKind::Error, 0.0, QString::fromStdString(error.what())};
+  }
+  // A cancel that came after the last check still discards the result.
+  if (cancelled_) outcome.Kind = TSolveOutcome::TKind::Cancelled;
+  Finish(outcome);
+}
+
+void TSolverRun::ShowMessageAndWait(const std::string& text) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t before = messagesShown_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, message = QString::fromStdString(text)] {
+        if (!cancelled_) showMessage_(message);
+        {
+          std::lock_guard guard(mutex_);
+          ++messagesShown_;
+        }
+        messageDismissed_.notify_all();
+      },
+      Qt::QueuedConnection);
+  messageDismissed_.wait(lock, [&] { return messagesShown_ != before || cancelled_; });
+}
+
+void TSolverRun::Finish(const TSolveOutcome& outcome) {
+  // Delivered on this object's thread; dropped with the object if it is destroyed first.
+  QMetaObject::invokeMethod(this, [this, outcome] { finished_(outcome); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,60 @@
+// Runs one solver on a thread of its own so that the windows stay responsive: its messages are
+// shown on the window's thread, in order, while the solver waits; progress is read by the window
+// whenever it likes; a cancel request stops the solver within one chunk of steps.
+// Qt Core and the core's Calculate command.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "command/Calculate.h"
+
+// How a solver run ended.
+struct TSolveOutcome {
+  enum class TKind { Result, NoResult, Error, Cancelled };
+  TKind Kind;
+  double Value = 0.0;   // with Result
+  QString Error;        // with Error: the error's message
+};
+
+class TSolverRun : public QObject {
+  Q_OBJECT
+
+ public:
+  // showMessage is the message operation, called on this object's thread; finished is called
+  // there once, at the end, unless the run is destroyed first.
+  TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
+             std::function<void(const QString&)> showMessage,
+             std::function<void(const TSolveOutcome&)> finished, QObject* parent = nullptr);
+  // Cancels and waits for the solver thread; no callback comes after.
+  ~TSolverRun() override;
+
+  void Cancel();
+  std::uint64_t Done() const { return done_.load(std::memory_order_relaxed); }
+  std::uint64_t Expected() const { return expected_.load(std::memory_order_relaxed); }
+
+ private:
+  class TContext;
+
+  void Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format);
+  void ShowMessageAndWait(const std::string& text);
+  void Finish(const TSolveOutcome& outcome);
+
+  std::function<void(const QString&)> showMessage_;
+  std::function<void(const TSolveOutcome&)> finished_;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<std::uint64_t> done_{0};
+  std::atomic<std::uint64_t> expected_{0};
+  std::mutex mutex_;
+  std::condition_variable messageDismissed_;
+  std::uint64_t messagesShown_ = 0;  // guarded by mutex_
+  std::thread thread_;
+};
