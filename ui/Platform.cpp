@@ -74,7 +74,8 @@ void ShowErrorReport(const QString& message) {
 
 void SetMessageSink(TMessageSink sink) { Sink() = std::move(sink); }
 
-TRegionalSettings::TRegionalSettings(QObject* parent) : QObject(parent) {
+TRegionalSettings::TRegionalSettings(std::function<QString()> decimalPoint, QObject* parent)
+    : QObject(parent), decimalPoint_(std::move(decimalPoint)) {
   Read();
   if (QCoreApplication* application = QCoreApplication::instance()) {
     application->installEventFilter(this);
@@ -86,8 +87,10 @@ bool TRegionalSettings::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+QString TRegionalSettings::SystemDecimalPoint() { return QLocale::system().decimalPoint(); }
+
 void TRegionalSettings::Read() {
-  format_ = NumberFormatFromDecimalPoint(QLocale::system().decimalPoint().toStdString());
+  format_ = NumberFormatFromDecimalPoint(decimalPoint_().toStdString());
 }
 
 }  // namespace quorsel::ui

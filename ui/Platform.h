@@ -40,7 +40,11 @@ class TRegionalSettings : public QObject {
   Q_OBJECT
 
  public:
-  explicit TRegionalSettings(QObject* parent = nullptr);
+  // `decimalPoint` reads the decimal symbol of the user's settings; by default the system
+  // locale's.
+  explicit TRegionalSettings(std::function<QString()> decimalPoint = SystemDecimalPoint,
+                             QObject* parent = nullptr);
+  static QString SystemDecimalPoint();
   TNumberFormat Format() const { return format_; }
 
  protected:
@@ -48,6 +52,7 @@ class TRegionalSettings : public QObject {
 
  private:
   void Read();
+  std::function<QString()> decimalPoint_;
   TNumberFormat format_;
 };
 

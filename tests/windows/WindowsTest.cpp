@@ -1,0 +1,476 @@
+// Drives the real windows on the offscreen platform: typing, pasting, clicking, and reading the
+// boxes back. Messages and error reports go to a recording sink instead of modal boxes.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+#include "ui/INFO/TfrmInfo.h"
+#include "ui/Platform.h"
+#include "ui/THlavni.h"
+
+namespace {
+
+struct TShown {
+  QString Text;
+  bool ErrorReport;
+};
+
+const QString kTwoBoxes = QStringLiteral("Exactly two boxes should be filled.");
+const QString kQuiteSmall = QStringLiteral(
+    "Your current corpus is quite small and this algorithm cannot give you reliable results.  "
+    "For reliable results you need at least 100 M tokens");
+const QString kTooSmall = QStringLiteral(
+    "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 "
+    "M corpora and larger and reliable results for 100 M corpora and larger.");
+
+}  // namespace
+
+class TWindowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void MainWindowHasFixedSize();
+  void ApplicationTitleFollowsExecutableName();
+  void LabelsSitRightOfTheirBoxes_data();
+  void LabelsSitRightOfTheirBoxes();
+  void TabMovesThroughTheControls();
+  void NormaliserOnTypedAndPastedText_data();
+  void NormaliserOnTypedAndPastedText();
+  void ChangeEventOnEveryChangeOnly();
+  void ModeListChangesNoBox();
+  void CalculateWritesTheEmptyBox_data();
+  void CalculateWritesTheEmptyBox();
+  void ValidationStopsWithoutCalculating();
+  void SolverMessageArrivesInOrder();
+  void ErrorReportLeavesBoxesAndGoesOn();
+  void EventLoopRunsDuringLongCalculation();
+  void CancelLeavesEveryBoxAsItWas();
+  void ClosingDuringCalculationEndsPromptly();
+  void DecimalSeparatorFollowsRegionalSettings();
+
+  void InfoButtonShowsInfoWindow();
+  void Button2TogglesTheTexts();
+  void HidingKeepsTheState();
+  void CloseBoxHidesInfoWindowOnly();
+  void InfoTextsLineByLine();
+  void MemosFollowResizing();
+  void MemosAreReadOnly();
+
+ private:
+  void Fill(const QStringList& texts);
+  QList<TLabeledEdit*> Boxes() const;
+  void ClickCalculateAndWait(int timeoutMs = 20000);
+
+  std::unique_ptr<THlavni> window_;
+  QList<TShown> shown_;
+};
+
+void TWindowsTest::initTestCase() {
+  quorsel::ui::ProvideWindowFont();
+  quorsel::ui::SetMessageSink(
+      [this](const QString& text, bool errorReport) { shown_.append({text, errorReport}); });
+}
+
+void TWindowsTest::init() {
+  shown_.clear();
+  window_ = std::make_unique<THlavni>();
+  Hlavni = window_.get();
+  frmInfo = new TfrmInfo(window_.get());
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TWindowsTest::cleanup() {
+  window_.reset();
+  Hlavni = nullptr;
+  frmInfo = nullptr;
+}
+
+QList<TLabeledEdit*> TWindowsTest::Boxes() const {
+  return {window_->LabelStaryTokenu, window_->LabelStaryTypu, window_->LabelStaryHapaxu,
+          window_->LabelNovyTokenu,  window_->LabelNovyTypu,  window_->LabeKolikrat};
+}
+
+void TWindowsTest::Fill(const QStringList& texts) {
+  const QList<TLabeledEdit*> boxes = Boxes();
+  for (int i = 0; i < boxes.size(); ++i) boxes[i]->setText(texts.value(i));
+}
+
+void TWindowsTest::ClickCalculateAndWait(int timeoutMs) {
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(timeoutMs));
+}
+
+void TWindowsTest::MainWindowHasFixedSize() {
+  QCOMPARE(window_->windowTitle(), QStringLiteral("Quorsel"));
+  QCOMPARE(window_->minimumSize(), QSize(484, 347));
+  QCOMPARE(window_->maximumSize(), QSize(484, 347));
+  window_->resize(700, 500);
+  QCOMPARE(window_->size(), QSize(484, 347));
+  window_->resize(200, 100);
+  QCOMPARE(window_->size(), QSize(484, 347));
+}
+
+void TWindowsTest::ApplicationTitleFollowsExecutableName() {
+  // This test runs as "QUORSEL.window-test": cut at the first ".", the rest in lower case.
+  QCOMPARE(quorsel::ui::ApplicationTitle(), QStringLiteral("Quorsel"));
+}
+
+void TWindowsTest::LabelsSitRightOfTheirBoxes_data() {
+  QTest::addColumn<int>("box");
+  QTest::addColumn<QString>("label");
+  QTest::newRow("LabelStaryTokenu") << 0 << QStringLiteral(" tokens ");
+  QTest::newRow("LabelStaryTypu") << 1 << QStringLiteral(" types");
+  QTest::newRow("LabelStaryHapaxu") << 2 << QStringLiteral(" hapax legomena");
+  QTest::newRow("LabelNovyTokenu") << 3 << QStringLiteral(" tokens ");
+  QTest::newRow("LabelNovyTypu") << 4 << QStringLiteral(" types that occur ");
+  QTest::newRow("LabeKolikrat") << 5 << QStringLiteral(" times");
+}
+
+void TWindowsTest::LabelsSitRightOfTheirBoxes() {
+  QFETCH(int, box);
+  QFETCH(QString, label);
+  TLabeledEdit* edit = Boxes()[box];
+  QLabel* caption = edit->EditLabel();
+  QCOMPARE(caption->text(), label);
+  QCOMPARE(caption->parentWidget(), edit->parentWidget());
+  QCOMPARE(caption->x(), edit->x() + edit->width() + 3);
+  QCOMPARE(caption->y(), edit->y() + (edit->height() - caption->height()) / 2);
+  QVERIFY(caption->isVisible());
+}
+
+void TWindowsTest::TabMovesThroughTheControls() {
+  QApplication::setActiveWindow(window_.get());
+  window_->BtnInfo->setFocus();
+  const QList<QWidget*> expected = {window_->LabelStaryTokenu, window_->LabelStaryTypu,
+                                    window_->LabelStaryHapaxu, window_->LabelNovyTokenu,
+                                    window_->LabelNovyTypu,    window_->LabeKolikrat,
+                                    window_->ComboVicMinPresne, window_->Pocitej,
+                                    window_->BtnInfo};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
+}
+
+void TWindowsTest::NormaliserOnTypedAndPastedText_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("typed minus leaves empty") << "-" << "" << "";
+  QTest::newRow("pasted two minuses and five") << "" << "--5" << "5";
+  QTest::newRow("typed zero shows one") << "0" << "" << "1";
+  QTest::newRow("typed minus then zero") << "-0" << "" << "1";
+  QTest::newRow("pasted minus zero") << "" << "-0" << "1";
+  QTest::newRow("plus zero stays") << "+0" << "" << "+0";
+  QTest::newRow("pasted double zero stays") << "" << "00" << "00";
+  QTest::newRow("pasted zero point zero stays") << "" << "0.0" << "0.0";
+  QTest::newRow("typed double zero is one then ten") << "00" << "" << "10";
+  QTest::newRow("zero reached by editing stays") << "10" << "" << "10";
+  QTest::newRow("space zero stays") << " 0" << "" << " 0";
+  QTest::newRow("space minus five keeps sign") << " -5" << "" << " -5";
+}
+
+void TWindowsTest::NormaliserOnTypedAndPastedText() {
+  QFETCH(QString, typed);
+  QFETCH(QString, pasted);
+  QFETCH(QString, shown);
+  for (TLabeledEdit* box : Boxes()) {
+    box->setFocus();
+    QTest::keyClicks(box, typed);
+    if (!pasted.isEmpty()) {
+      QGuiApplication::clipboard()->setText(pasted);
+      box->paste();
+    }
+    QCOMPARE(box->text(), shown);
+  }
+}
+
+void TWindowsTest::ChangeEventOnEveryChangeOnly() {
+  TLabeledEdit* box = window_->LabelNovyTypu;
+  QStringList seen;
+  connect(box, &QLineEdit::textChanged, box, [&](const QString& text) { seen << text; });
+  box->setText(QStringLiteral("-0"));
+  // Each rewrite is a change of its own, run nested inside the one before it: the innermost
+  // change reaches a later handler first.
+  QCOMPARE(seen, (QStringList{"1", "0", "-0"}));
+  QCOMPARE(box->text(), QStringLiteral("1"));
+  seen.clear();
+  box->setText(QStringLiteral("1"));  // the text it holds: no change
+  QVERIFY(seen.isEmpty());
+}
+
+void TWindowsTest::ModeListChangesNoBox() {
+  Fill({"1", "2", "3", "4", "5", "6"});
+  window_->ComboVicMinPresne->setCurrentIndex(2);
+  for (TLabeledEdit* box : Boxes()) QCOMPARE(box->text().size(), 1);
+  QCOMPARE(window_->ComboVicMinPresne->count(), 3);
+  QCOMPARE(window_->ComboVicMinPresne->itemText(1), QStringLiteral("exactly"));
+  QVERIFY(!window_->ComboVicMinPresne->isEditable());
+}
+
+void TWindowsTest::CalculateWritesTheEmptyBox_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<int>("target");
+  QTest::addColumn<QString>("result");
+  const QString t = QStringLiteral("10000000"), v = QStringLiteral("200000"),
+                h = QStringLiteral("100000");
+  QTest::newRow("types") << QStringList{t, v, h, "11000000", "", "1"} << 0 << 4 << "209762";
+  QTest::newRow("tokens") << QStringList{t, v, h, "", "26000", "2"} << 1 << 3 << "10816001";
+  QTest::newRow("frequency") << QStringList{t, v, h, "11000000", "1000", ""} << 1 << 5 << "15";
+  QTest::newRow("frequency zero shows as one")
+      << QStringList{t, v, h, "11000000", "104880", ""} << 2 << 5 << "1";
+  QTest::newRow("text that does not convert is replaced")
+      << QStringList{t, v, h, "11000000", "many", "10"} << 2 << 4 << "172802";
+}
+
+void TWindowsTest::CalculateWritesTheEmptyBox() {
+  QFETCH(QStringList, boxes);
+  QFETCH(int, mode);
+  QFETCH(int, target);
+  QFETCH(QString, result);
+  Fill(boxes);
+  window_->ComboVicMinPresne->setCurrentIndex(mode);
+  ClickCalculateAndWait();
+  QCOMPARE(Boxes()[target]->text(), result);
+  QCOMPARE(shown_.size(), 1);
+  QCOMPARE(shown_[0].Text, kQuiteSmall);
+  QVERIFY(window_->Pocitej->isEnabled());
+  // All three planned boxes are filled now.
+  shown_.clear();
+  ClickCalculateAndWait();
+  QCOMPARE(shown_.size(), 2);
+  QCOMPARE(shown_[1].Text, kTwoBoxes);
+}
+
+void TWindowsTest::ValidationStopsWithoutCalculating() {
+  ClickCalculateAndWait();
+  QCOMPARE(shown_.size(), 1);
+  QCOMPARE(shown_[0].Text,
+           QStringLiteral("Number of tokens, types and hapax legomena must be greater than 0."));
+  QVERIFY(!shown_[0].ErrorReport);
+  QVERIFY(!window_->Calculating());
+}
+
+void TWindowsTest::SolverMessageArrivesInOrder() {
+  Fill({"10000", "2000", "1000", "9999", "", "1"});
+  ClickCalculateAndWait();
+  QCOMPARE(shown_.size(), 3);
+  QCOMPARE(shown_[0].Text, kTooSmall);
+  QCOMPARE(shown_[1].Text, kQuiteSmall);
+  QCOMPARE(shown_[2].Text,
+           QStringLiteral("The current corpus contains more tokens than the planned one. You "
+                          "cannot have less tokens after upgrading your corpus."));
+  QCOMPARE(window_->LabelNovyTypu->text(), QStringLiteral("2000"));
+}
+
+void TWindowsTest::ErrorReportLeavesBoxesAndGoesOn() {
+  Fill({"1E200", "1E200", "1E200", "1E200", "", "1"});
+  ClickCalculateAndWait();
+  QCOMPARE(shown_.size(), 1);
+  QCOMPARE(shown_[0].Text, QStringLiteral("Floating point overflow."));
+  QVERIFY(shown_[0].ErrorReport);
+  QCOMPARE(window_->LabelNovyTypu->text(), QString());
+  QVERIFY(window_->LabelNovyTypu->isEnabled());
+  // The program goes on: the next calculation runs as usual.
+  shown_.clear();
+  Fill({"10000000", "200000", "100000", "11000000", "", "1"});
+  ClickCalculateAndWait();
+  QCOMPARE(window_->LabelNovyTypu->text(), QStringLiteral("209762"));
+}
+
+// About half a minute of growth: far longer than any of these tests waits.
+const QStringList kLongCalculation = {"100000000", "2000000", "1000000", "5000000000", "", "1"};
+
+void TWindowsTest::EventLoopRunsDuringLongCalculation() {
+  Fill(kLongCalculation);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  QVERIFY(window_->Calculating());
+  int ticks = 0;
+  QTimer timer;
+  connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+  QTest::qWait(400);
+  QVERIFY(ticks >= 10);
+  QVERIFY(window_->ProgressCalculation->isVisible());
+  QVERIFY(window_->ProgressCalculation->value() > 0);
+  QVERIFY(window_->BtnCancel->isVisible());
+  for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
+  QVERIFY(!window_->Pocitej->isEnabled());
+  QVERIFY(!window_->ComboVicMinPresne->isEnabled());
+  // The Info window works meanwhile.
+  QTest::mouseClick(window_->BtnInfo, Qt::LeftButton);
+  QVERIFY(frmInfo->isVisible());
+  QTest::mouseClick(frmInfo->Button2, Qt::LeftButton);
+  QVERIFY(!frmInfo->Doc->isHidden());
+  // A second click on the button cannot start another calculation.
+  window_->PocitejClick();
+  QVERIFY(window_->Calculating());
+}
+
+void TWindowsTest::CancelLeavesEveryBoxAsItWas() {
+  Fill(kLongCalculation);
+  window_->ComboVicMinPresne->setCurrentIndex(0);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  QTest::qWait(300);
+  QVERIFY(window_->Calculating());
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  QVERIFY(finished.wait(2000));
+  QVERIFY(clock.elapsed() < 1000);  // a chunk of steps takes milliseconds; the run, minutes
+  QVERIFY(!window_->Calculating());
+  const QList<TLabeledEdit*> boxes = Boxes();
+  for (int i = 0; i < boxes.size(); ++i) {
+    QCOMPARE(boxes[i]->text(), kLongCalculation[i]);
+    QVERIFY(boxes[i]->isEnabled());
+  }
+  QVERIFY(window_->Pocitej->isEnabled());
+  QVERIFY(!window_->ProgressCalculation->isVisible());
+  QVERIFY(!window_->BtnCancel->isVisible());
+  QVERIFY(shown_.isEmpty());
+}
+
+void TWindowsTest::ClosingDuringCalculationEndsPromptly() {
+  Fill(kLongCalculation);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  QTest::qWait(100);
+  QVERIFY(window_->Calculating());
+  QElapsedTimer clock;
+  clock.start();
+  window_->close();
+  window_.reset();  // what the end of the program does
+  Hlavni = nullptr;
+  frmInfo = nullptr;
+  QVERIFY(clock.elapsed() < 2000);
+}
+
+void TWindowsTest::DecimalSeparatorFollowsRegionalSettings() {
+  QString decimalPoint = QStringLiteral(".");
+  quorsel::ui::TRegionalSettings settings([&] { return decimalPoint; });
+  QCOMPARE(settings.Format().DecimalSeparator, std::string("."));
+  decimalPoint = QStringLiteral(",");
+  QCOMPARE(settings.Format().DecimalSeparator, std::string("."));  // read at announcements only
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+  QCOMPARE(settings.Format().DecimalSeparator, std::string(","));
+  decimalPoint = QString();
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+  QCOMPARE(settings.Format().DecimalSeparator, std::string("."));  // unreadable: "."
+}
+
+void TWindowsTest::InfoButtonShowsInfoWindow() {
+  QVERIFY(!frmInfo->isVisible());
+  QTest::mouseClick(window_->BtnInfo, Qt::LeftButton);
+  QVERIFY(frmInfo->isVisible());
+  QCOMPARE(frmInfo->windowTitle(), QStringLiteral("Info"));
+  QCOMPARE(frmInfo->size(), QSize(537, 343));
+}
+
+void TWindowsTest::Button2TogglesTheTexts() {
+  frmInfo->show();
+  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Documentation"));
+  QVERIFY(frmInfo->Doc->isHidden());
+  QTest::mouseClick(frmInfo->Button2, Qt::LeftButton);
+  QVERIFY(frmInfo->Doc->isVisible());
+  QVERIFY(frmInfo->terms->isVisible() || !frmInfo->terms->isHidden());
+  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Terms Of Use"));
+  QTest::mouseClick(frmInfo->Button2, Qt::LeftButton);
+  QVERIFY(frmInfo->Doc->isHidden());
+  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Documentation"));
+}
+
+void TWindowsTest::HidingKeepsTheState() {
+  frmInfo->show();
+  QTest::mouseClick(frmInfo->Button2, Qt::LeftButton);
+  QTest::mouseClick(frmInfo->BtnClose, Qt::LeftButton);
+  QVERIFY(!frmInfo->isVisible());
+  frmInfo->Button2Click();  // toggling while hidden works on the memo's own visibility
+  frmInfo->Button2Click();
+  frmInfo->show();
+  QVERIFY(frmInfo->Doc->isVisible());
+  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Terms Of Use"));
+}
+
+void TWindowsTest::CloseBoxHidesInfoWindowOnly() {
+  QPointer<TfrmInfo> info = frmInfo;
+  info->show();
+  QVERIFY(info->close());
+  QVERIFY(info);
+  QVERIFY(!info->isVisible());
+  QVERIFY(window_->isVisible());
+  info->show();
+  QVERIFY(info->isVisible());
+}
+
+void TWindowsTest::InfoTextsLineByLine() {
+  const QStringList terms = frmInfo->terms->toPlainText().split(QLatin1Char('\n'));
+  QCOMPARE(terms.size(), 16);
+  QCOMPARE(terms[0], QStringLiteral("Quorsel"));
+  QCOMPARE(terms[11], QStringLiteral("Terms of Use"));
+  for (int empty : {1, 4, 5, 9, 10, 12}) QVERIFY2(terms[empty].isEmpty(), qPrintable(terms[empty]));
+  const QString noPerson = frmInfo->terms->toPlainText();
+  QVERIFY(noPerson.contains(QStringLiteral("the Quorsel authors")));
+
+  const QStringList doc = frmInfo->Doc->toPlainText().split(QLatin1Char('\n'));
+  QCOMPARE(doc.size(), 21);
+  QCOMPARE(doc[0], QStringLiteral("Documentation"));
+  QVERIFY(doc[2].count(QLatin1Char('"')) == 1);
+  QVERIFY(doc[3].endsWith(
+      QStringLiteral("\". The algorithms are valid only for big corpora (the number ")));
+  QCOMPARE(doc[4], QStringLiteral("of tokens should exceed 100,000,000 )"));
+  QCOMPARE(doc[6], QStringLiteral("The application helps you to plan the size of a new corpus."));
+  QCOMPARE(doc[9], QStringLiteral(
+                       "1) Specify the number of tokens (or \"positions\") in your corpus / corpora"));
+  QCOMPARE(doc[13], QStringLiteral("4) Fill arbitrary 2 of the 3 following values: "));
+  QCOMPARE(doc[14], QStringLiteral("  a) The number of tokens in your planned corpus, if you need "
+                                   "b) types of frequency c)"));
+  QCOMPARE(doc[15], QStringLiteral("  b) The number or types of frequency c) in the corpus of size a)"));
+  QCOMPARE(doc[16], QStringLiteral("  c) The frequency of b) types in a corpus that contains a) tokens "));
+  QCOMPARE(doc[18],
+           QStringLiteral("5) The remainning value will be calculated after pushing the main button."));
+  QCOMPARE(doc[20], QStringLiteral("The algorithm is quite greedy so please be patient (the "
+                                   "progress is not visible)."));
+}
+
+void TWindowsTest::MemosFollowResizing() {
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  QCOMPARE(frmInfo->terms->geometry(), QRect(0, 0, 537, 312));
+  QCOMPARE(frmInfo->BtnClose->geometry(), QRect(480, 318, 57, 25));
+  QCOMPARE(frmInfo->Button2->geometry(), QRect(384, 318, 96, 25));
+  frmInfo->resize(700, 500);
+  QTRY_COMPARE(frmInfo->terms->geometry(), QRect(0, 0, 700, 469));
+  frmInfo->Button2Click();
+  QTRY_COMPARE(frmInfo->Doc->geometry(), QRect(0, 0, 700, 469));
+  QCOMPARE(frmInfo->BtnClose->geometry(), QRect(643, 475, 57, 25));
+  QCOMPARE(frmInfo->Button2->geometry(), QRect(547, 475, 96, 25));
+}
+
+void TWindowsTest::MemosAreReadOnly() {
+  frmInfo->show();
+  const QString before = frmInfo->terms->toPlainText();
+  frmInfo->terms->setFocus();
+  QTest::keyClicks(frmInfo->terms, QStringLiteral("typed"));
+  QCOMPARE(frmInfo->terms->toPlainText(), before);
+  QVERIFY(frmInfo->terms->textInteractionFlags() & Qt::TextSelectableByMouse);
+  frmInfo->terms->selectAll();
+  frmInfo->terms->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(), before);
+}
+
+QTEST_MAIN(TWindowsTest)
+#include "WindowsTest.moc"
