@@ -34,7 +34,9 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	$(BUILD)/quorsel
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display: try 'xvfb-run -a $(BUILD)/Quorsel' (Debian package xvfb)."; fi
+	$(BUILD)/Quorsel
 
 bench: build
 	$(BUILD)/quorsel-bench
