@@ -13,6 +13,7 @@
 #include "cli/Options.h"
 #include "command/BoxText.h"
 #include "command/Calculate.h"
+#include "command/ClockText.h"
 #include "model/FloatArithmetic.h"
 
 namespace {
@@ -21,7 +22,9 @@ using namespace quorsel;
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int) {
+  interrupted = 1;
+}
 
 void CatchInterrupt() {
   struct sigaction action {};
@@ -30,24 +33,13 @@ void CatchInterrupt() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-std::string Clock(double seconds) {
-  const auto total = static_cast<long long>(seconds + 0.5);
-  char text[32];
-  if (total >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                  total % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
-  }
-  return text;
-}
-
 // The boxes are the options' texts; messages and progress go to standard error.
 class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
  public:
   TCommandLineWindow(const TCliOptions& options, TNumberFormat format, bool showProgress)
       : TSolverContext(std::move(format)), mode_(options.Mode), showProgress_(showProgress) {
-    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = NormalizedBoxText(options.Boxes[i]);
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+      boxes_[i] = NormalizedBoxText(options.Boxes[i]);
   }
 
   std::string Text(TBox box) const override { return boxes_[Index(box)]; }
@@ -61,9 +53,11 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   }
 
   void Progress(std::uint64_t done, std::uint64_t expected) override {
-    if (!showProgress_) return;
+    if (!showProgress_)
+      return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+    if (now - lastDrawn_ < std::chrono::milliseconds(100))
+      return;
     lastDrawn_ = now;
     const double seconds = std::chrono::duration<double>(now - started_).count();
     const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
@@ -71,15 +65,16 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
     if (expected > 0 && done <= expected && rate > 0.0) {
       const double left = static_cast<double>(expected - done) / rate;
       std::snprintf(line, sizeof line, "%3.0f%%  %.1f M steps/s  %s left",
-                    100.0 * static_cast<double>(done) / static_cast<double>(expected),
-                    rate / 1e6, Clock(left).c_str());
+                    100.0 * static_cast<double>(done) / static_cast<double>(expected), rate / 1e6,
+                    ClockText(left).c_str());
     } else {
       std::snprintf(line, sizeof line, "%.0f M steps  %.1f M steps/s",
                     static_cast<double>(done) / 1e6, rate / 1e6);
     }
     const std::string text = line;
-    std::fprintf(stderr, "\r%s%s", text.c_str(),
-                 std::string(drawnWidth_ > text.size() ? drawnWidth_ - text.size() : 0, ' ').c_str());
+    std::fprintf(
+        stderr, "\r%s%s", text.c_str(),
+        std::string(drawnWidth_ > text.size() ? drawnWidth_ - text.size() : 0, ' ').c_str());
     std::fflush(stderr);
     drawnWidth_ = text.size();
   }
@@ -87,7 +82,8 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   bool CancelRequested() override { return interrupted != 0; }
 
   void ClearProgress() {
-    if (drawnWidth_ == 0) return;
+    if (drawnWidth_ == 0)
+      return;
     std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
     std::fflush(stderr);
     drawnWidth_ = 0;
@@ -137,8 +133,10 @@ int main(int argc, char** argv) {
   try {
     const TCalculateOutcome outcome = Calculate(window, window);
     window.ClearProgress();
-    if (interrupted) return 130;
-    if (outcome == TCalculateOutcome::Stopped) return 1;
+    if (interrupted)
+      return 130;
+    if (outcome == TCalculateOutcome::Stopped)
+      return 1;
     std::printf("%s\n", window.Result().c_str());
     return 0;
   } catch (const TCancelled&) {

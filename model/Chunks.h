@@ -56,7 +56,8 @@ class TPacer {
   // Reports progress; throws TCancelled when the user asked to stop.
   void Between() {
     context_.Progress(done_, expected_ < done_ ? 0 : expected_);
-    if (context_.CancelRequested()) throw TCancelled();
+    if (context_.CancelRequested())
+      throw TCancelled();
   }
 
  private:
@@ -71,9 +72,21 @@ struct TChunk {
   bool Ended;
 };
 
+// At most `limit` steps of a loop, each after its condition held, with arithmetic A.
+template <class A, class TLoop>
+TChunk RunChunk(TLoop& loop, std::uint64_t limit) {
+  for (std::uint64_t i = 0; i < limit; ++i) {
+    if (!loop.template Goes<A>())
+      return {i, true};
+    loop.template Step<A>();
+  }
+  return {limit, !loop.template Goes<A>()};
+}
+
 // Runs a loop to its end. TLoop provides:
+//   template <class A> bool Goes() const    the loop's condition, tested before every step
+//   template <class A> void Step()          one step
 //   std::uint64_t Limit() const             steps allowed in the next chunk, at most kChunkSteps
-//   template <class A> TChunk Run(limit)    the steps themselves, with arithmetic A
 //   bool Faulted() const                    the state holds an infinity or NaN
 //   void CheckEndless() const               after a full chunk whose condition still holds:
 //                                           throws TNoResult when the loop cannot end
@@ -84,14 +97,15 @@ void RunInChunks(TLoop& loop, TPacer& pacer) {
   for (;;) {
     const std::uint64_t limit = loop.Limit();
     const TLoop start = loop;
-    const TChunk chunk = loop.template Run<TPlainOps>(limit);
+    const TChunk chunk = RunChunk<TPlainOps>(loop, limit);
     if (loop.Faulted()) {
       TLoop replay = start;
-      replay.template Run<TCheckedOps>(chunk.Taken);
+      RunChunk<TCheckedOps>(replay, chunk.Taken);
       throw std::logic_error("a floating-point fault was not reproduced by its replay");
     }
     pacer.Advance(chunk.Taken);
-    if (chunk.Ended) return;
+    if (chunk.Ended)
+      return;
     loop.CheckEndless();
     pacer.Between();
   }

@@ -17,19 +17,19 @@ struct TClassWalk {
   double term;
   double sum;
 
-  std::uint64_t Limit() const { return kChunkSteps; }
-
   template <class A>
-  TChunk Run(std::uint64_t limit) {
-    for (std::uint64_t i = 0; i < limit; ++i) {
-      if (k >= last) return {i, true};
-      ++k;
-      term = DalsiTrida<A>(term, k, a);
-      if constexpr (kSumming) sum = A::Add(sum, term);
-    }
-    return {limit, k >= last};
+  bool Goes() const {
+    return k < last;
+  }
+  template <class A>
+  void Step() {
+    ++k;
+    term = DalsiTrida<A>(term, k, a);
+    if constexpr (kSumming)
+      sum = A::Add(sum, term);
   }
 
+  std::uint64_t Limit() const { return kChunkSteps; }
   bool Faulted() const { return !std::isfinite(term) || !std::isfinite(sum); }
   void CheckEndless() const {}
 };
@@ -50,9 +50,12 @@ std::uint64_t ClassSteps(std::int32_t n, std::uint8_t mód) {
 
 double PocetVeTride(double StaryTypu, double StaryHapaxu, double a, std::int32_t n,
                     std::uint8_t mód, TPacer& pacer) {
-  if (mód == kExactly) return WalkClasses<false>(StaryHapaxu, a, n, pacer).term;
-  if (mód == kOrLess) return WalkClasses<true>(StaryHapaxu, a, n, pacer).sum;
-  if (n <= 1) return StaryTypu;
+  if (mód == kExactly)
+    return WalkClasses<false>(StaryHapaxu, a, n, pacer).term;
+  if (mód == kOrLess)
+    return WalkClasses<true>(StaryHapaxu, a, n, pacer).sum;
+  if (n <= 1)
+    return StaryTypu;
   // The classes 1 to n - 1, taken from the types themselves, not from H / a.
   return TCheckedOps::Sub(StaryTypu, WalkClasses<true>(StaryHapaxu, a, n - 1, pacer).sum);
 }

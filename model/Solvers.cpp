@@ -35,7 +35,8 @@ constexpr const char* kFrequencyRangeMessage =
 
 // A step count for progress from a double estimate; 0 stands for unknown.
 std::uint64_t StepCount(double steps) {
-  if (!(steps > 0.0)) return 0;
+  if (!(steps > 0.0))
+    return 0;
   return static_cast<std::uint64_t>(std::min(steps, 9.2e18));
 }
 
@@ -46,18 +47,16 @@ struct TGrowToCount {
   double a;
   double target;
 
-  bool Goes() const { return target > c && N < kGrowthCap; }
-  std::uint64_t Limit() const { return kChunkSteps; }
-
   template <class A>
-  TChunk Run(std::uint64_t limit) {
-    for (std::uint64_t i = 0; i < limit; ++i) {
-      if (!Goes()) return {i, true};
-      KrokRustu<A>(N, c, a);
-    }
-    return {limit, !Goes()};
+  bool Goes() const {
+    return target > c && N < kGrowthCap;
+  }
+  template <class A>
+  void Step() {
+    KrokRustu<A>(N, c, a);
   }
 
+  std::uint64_t Limit() const { return kChunkSteps; }
   bool Faulted() const { return !std::isfinite(c); }
   void CheckEndless() const {}
 };
@@ -69,17 +68,16 @@ struct TGrowPast {
   double a;
   double planned;
 
-  std::uint64_t Limit() const { return kChunkSteps; }
-
   template <class A>
-  TChunk Run(std::uint64_t limit) {
-    for (std::uint64_t i = 0; i < limit; ++i) {
-      if (!(planned >= N)) return {i, true};
-      KrokRustu<A>(N, c, a);
-    }
-    return {limit, !(planned >= N)};
+  bool Goes() const {
+    return planned >= N;
+  }
+  template <class A>
+  void Step() {
+    KrokRustu<A>(N, c, a);
   }
 
+  std::uint64_t Limit() const { return kChunkSteps; }
   bool Faulted() const { return !std::isfinite(c); }
   void CheckEndless() const {}
 };
@@ -114,42 +112,61 @@ struct TSearch {
   }
   bool Faulted() const { return !std::isfinite(term) || !std::isfinite(sum); }
   void CheckRange() const {
-    if (k == kMaxFrequency) throw TNoResult(kFrequencyRangeMessage);
+    if (k == kMaxFrequency)
+      throw TNoResult(kFrequencyRangeMessage);
   }
   // Later classes are never larger than the current one, so once it no longer changes the sum,
   // the sum is final.
   bool SumIsFinal() const { return sum + term == sum; }
 };
 
-// While more than `threshold` types occur more than k times: the next class.
-struct TSearchOrMore : TSearch {
-  double types;
-  double threshold;
+// The searches that add up the classes: while TCondition holds for the sum of the classes 1 to
+// k, the next class.
+template <class TCondition>
+struct TSummingSearch : TSearch {
+  TCondition condition;
 
   template <class A>
   bool Goes() const {
-    return A::Sub(types, sum) > threshold;
+    return condition.template Holds<A>(sum);
   }
-
   template <class A>
-  TChunk Run(std::uint64_t limit) {
-    for (std::uint64_t i = 0; i < limit; ++i) {
-      if (!Goes<A>()) return {i, true};
-      ++k;
-      term = DalsiTrida<A>(term, k, a);
-      sum = A::Add(sum, term);
-    }
-    return {limit, !Goes<A>()};
+  void Step() {
+    ++k;
+    term = DalsiTrida<A>(term, k, a);
+    sum = A::Add(sum, term);
   }
 
   void CheckEndless() const {
     CheckRange();
-    if (SumIsFinal()) throw TNoResult(kNoFrequencyMessage);
+    if (SumIsFinal())
+      throw TNoResult(kNoFrequencyMessage);
   }
 };
 
-// While the next class is at least as close to `target` as the current one: move up. `term`
-// is the current class and `sum` the previous one.
+// "or more": more than `threshold` types occur more than k times.
+struct TMoreThanThreshold {
+  double types;
+  double threshold;
+
+  template <class A>
+  bool Holds(double sum) const {
+    return A::Sub(types, sum) > threshold;
+  }
+};
+
+// "or less": the classes 1 to k stay below `target`.
+struct TBelowTarget {
+  double target;
+
+  template <class A>
+  bool Holds(double sum) const {
+    return target > sum;
+  }
+};
+
+// "exactly": while the next class is at least as close to `target` as the current one, move
+// up. `term` is the current class and `sum` the previous one.
 struct TSearchExactly : TSearch {
   double target;
 
@@ -157,56 +174,26 @@ struct TSearchExactly : TSearch {
   bool Goes() const {
     return std::fabs(A::Sub(target, sum)) >= std::fabs(A::Sub(target, term));
   }
-
   template <class A>
-  TChunk Run(std::uint64_t limit) {
-    for (std::uint64_t i = 0; i < limit; ++i) {
-      if (!Goes<A>()) return {i, true};
-      sum = term;
-      ++k;
-      term = DalsiTrida<A>(term, k, a);
-    }
-    return {limit, !Goes<A>()};
+  void Step() {
+    sum = term;
+    ++k;
+    term = DalsiTrida<A>(term, k, a);
   }
 
   void CheckEndless() const {
     CheckRange();
     // Every later class is 0 too, at equal distances, and equal distances move on.
-    if (term == 0.0) throw TNoResult(kNoFrequencyMessage);
-  }
-};
-
-// While the classes 1 to k stay below `target`: the next class.
-struct TSearchOrLess : TSearch {
-  double target;
-
-  template <class A>
-  bool Goes() const {
-    return target > sum;
-  }
-
-  template <class A>
-  TChunk Run(std::uint64_t limit) {
-    for (std::uint64_t i = 0; i < limit; ++i) {
-      if (!Goes<A>()) return {i, true};
-      ++k;
-      term = DalsiTrida<A>(term, k, a);
-      sum = A::Add(sum, term);
-    }
-    return {limit, !Goes<A>()};
-  }
-
-  void CheckEndless() const {
-    CheckRange();
-    if (SumIsFinal()) throw TNoResult(kNoFrequencyMessage);
+    if (term == 0.0)
+      throw TNoResult(kNoFrequencyMessage);
   }
 };
 
 // About how many frequencies a search walks, from the classes' asymptotic power law; only for
 // progress, 0 when unknown.
-std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double novytypu,
-                             double a) {
-  if (!(a > 0.0 && a < 1.0)) return 0;
+std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double novytypu, double a) {
+  if (!(a > 0.0 && a < 1.0))
+    return 0;
   const double g = std::tgamma(1.0 - a);
   double k = 0.0;
   if (mód == kOrMore) {
@@ -216,7 +203,8 @@ std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double n
   } else {
     k = std::pow(types / ((types - novytypu) * g), 1.0 / a);
   }
-  if (!(k > 0.0) || k > kMaxFrequency) k = kMaxFrequency;
+  if (!(k > 0.0) || k > kMaxFrequency)
+    k = kMaxFrequency;
   return StepCount(k);
 }
 
@@ -231,7 +219,8 @@ double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu,
 
   // For progress only: counts grow about as the a-th power of the size.
   double end = kGrowthCap;
-  if (c > 0.0 && novytypu > c) end = std::min(end, StaryTokenu * std::pow(novytypu / c, 1.0 / a));
+  if (c > 0.0 && novytypu > c)
+    end = std::min(end, StaryTokenu * std::pow(novytypu / c, 1.0 / a));
   pacer.ExpectMore(novytypu > c ? StepCount(end - StaryTokenu) : 0);
 
   TGrowToCount loop{StaryTokenu, c, a, novytypu};
@@ -244,7 +233,8 @@ double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu,
 
 double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytokenu,
                      std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context) {
-  if (StaryTokenu > novytokenu) context.ShowMessage(kSmallerPlanMessage);
+  if (StaryTokenu > novytokenu)
+    context.ShowMessage(kSmallerPlanMessage);
   TPacer pacer(context);
   const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
   pacer.ExpectMore(ClassSteps(novykolikrat, mód) + GrowthSteps(StaryTokenu, novytokenu));
@@ -264,7 +254,8 @@ std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHap
   pacer.ExpectMore(SearchEstimate(mód, h, types, novytypu, a));
 
   if (mód == kOrMore) {
-    TSearchOrMore search{{1, a, h, h}, types, TCheckedOps::Sub(novytypu, kTolerance)};
+    TSummingSearch<TMoreThanThreshold> search{{1, a, h, h},
+                                              {types, TCheckedOps::Sub(novytypu, kTolerance)}};
     RunInChunks(search, pacer);
     return search.k;
   }
@@ -279,7 +270,7 @@ std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHap
     RunInChunks(search, pacer);
     return search.k - 1;
   }
-  TSearchOrLess search{{1, a, h, h}, novytypu};
+  TSummingSearch<TBelowTarget> search{{1, a, h, h}, {novytypu}};
   RunInChunks(search, pacer);
   return search.k - 1;
 }

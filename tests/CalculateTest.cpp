@@ -4,14 +4,16 @@
 
 #include <array>
 
-#include "command/BoxText.h"
-#include "model/FloatArithmetic.h"
 #include "TestSupport.h"
+#include "command/BoxText.h"
+#include "command/ClockText.h"
+#include "model/FloatArithmetic.h"
 
 namespace quorsel {
 namespace {
 
-const char* const kNotPositive = "Number of tokens, types and hapax legomena must be greater than 0.";
+const char* const kNotPositive =
+    "Number of tokens, types and hapax legomena must be greater than 0.";
 const char* const kTypesAboveTokens =
     "The number of types cannot be greater than the number of tokens.";
 const char* const kHapaxAboveTypes =
@@ -91,11 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         TValidationCase{"NegativeAfterSpace", " -5", "5", "5", {kNotPositive}},
         TValidationCase{"TypesAboveTokens", "100000000", "100000001", "5", {kTypesAboveTokens}},
         TValidationCase{"HapaxAboveTypes", "100000000", "5", "6", {kHapaxAboveTypes}},
-        TValidationCase{"EqualValuesPassNoWarning", "100000000", "100000000", "100000000",
-                        {kTwoBoxes}},
-        TValidationCase{"TenMillionOnlySecondWarning", "10000000", "5", "5",
-                        {kQuiteSmall, kTwoBoxes}},
-        TValidationCase{"BelowTenMillionBothWarnings", "9999999", "5", "5",
+        TValidationCase{
+            "EqualValuesPassNoWarning", "100000000", "100000000", "100000000", {kTwoBoxes}},
+        TValidationCase{
+            "TenMillionOnlySecondWarning", "10000000", "5", "5", {kQuiteSmall, kTwoBoxes}},
+        TValidationCase{"BelowTenMillionBothWarnings",
+                        "9999999",
+                        "5",
+                        "5",
                         {kTooSmall, kQuiteSmall, kTwoBoxes}}),
     test::CaseName<TValidationCase>);
 
@@ -153,10 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TResultCase{"Types", kPoint, "11000000", "", "1", 0, TBox::LabelNovyTypu, "209762"},
         TResultCase{"Tokens", kPoint, "", "210000", "1", 0, TBox::LabelNovyTokenu, "11025001"},
-        TResultCase{"Frequency", kPoint, "11000000", "100", "", 0, TBox::LabeKolikrat,
-                    "1403369"},
-        TResultCase{"ModeIndexChoosesExactly", kPoint, "11000000", "", "2", 1,
-                    TBox::LabelNovyTypu, "26220"},
+        TResultCase{"Frequency", kPoint, "11000000", "100", "", 0, TBox::LabeKolikrat, "1403369"},
+        TResultCase{"ModeIndexChoosesExactly", kPoint, "11000000", "", "2", 1, TBox::LabelNovyTypu,
+                    "26220"},
         TResultCase{"SpacesAroundDouble", kPoint, "  11000000 ", "", "1", 0, TBox::LabelNovyTypu,
                     "209762"},
         TResultCase{"LeadingSpacesInFrequency", kPoint, "11000000", "", "  1", 0,
@@ -167,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TBox::LabeKolikrat, "1403369"},
         TResultCase{"LettersAreReplaced", kPoint, "11000000", "lots", "1", 0, TBox::LabelNovyTypu,
                     "209762"},
-        TResultCase{"HexFrequency", kPoint, "11000000", "", "$A", 2, TBox::LabelNovyTypu,
-                    "172802"},
+        TResultCase{"HexFrequency", kPoint, "11000000", "", "$A", 2, TBox::LabelNovyTypu, "172802"},
         TResultCase{"FrequencyOutOfRangeIsEmpty", kPoint, "11000000", "100", "2147483648", 0,
                     TBox::LabeKolikrat, "1403369"},
         TResultCase{"CommaSeparatorReads", kComma, "11000000", "", "1", 0, TBox::LabelNovyTypu,
@@ -202,15 +205,14 @@ TEST_P(SeparatorTest, ReadsTheFormatsSeparatorOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decimal, SeparatorTest,
-    ::testing::Values(TSeparatorCase{"PointTenth", kPoint, "1000.1", "1"},
-                      TSeparatorCase{"PointTwentieth", kPoint, "1000.05", "2"},
-                      TSeparatorCase{"CommaUnderPoint", kPoint, "1000,1", ""},
-                      TSeparatorCase{"CommaTenth", kComma, "1000,1", "1"},
-                      TSeparatorCase{"CommaTwentieth", kComma, "1000,05", "2"},
-                      TSeparatorCase{"PointUnderComma", kComma, "1000.1", ""}),
-    test::CaseName<TSeparatorCase>);
+INSTANTIATE_TEST_SUITE_P(Decimal, SeparatorTest,
+                         ::testing::Values(TSeparatorCase{"PointTenth", kPoint, "1000.1", "1"},
+                                           TSeparatorCase{"PointTwentieth", kPoint, "1000.05", "2"},
+                                           TSeparatorCase{"CommaUnderPoint", kPoint, "1000,1", ""},
+                                           TSeparatorCase{"CommaTenth", kComma, "1000,1", "1"},
+                                           TSeparatorCase{"CommaTwentieth", kComma, "1000,05", "2"},
+                                           TSeparatorCase{"PointUnderComma", kComma, "1000.1", ""}),
+                         test::CaseName<TSeparatorCase>);
 
 TEST(CalculateTest, SolverMessageComesAfterTheWarnings) {
   TFakeWindow window;
@@ -260,24 +262,38 @@ TEST_P(NormaliserTest, ChainOfRewrites) {
   EXPECT_EQ(NormalizedBoxText(GetParam().typed), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Box, NormaliserTest,
-    ::testing::Values(TNormaliserCase{"Empty", "", ""}, TNormaliserCase{"LoneMinus", "-", ""},
-                      TNormaliserCase{"TwoMinusesAndFive", "--5", "5"},
-                      TNormaliserCase{"Zero", "0", "1"}, TNormaliserCase{"MinusZero", "-0", "1"},
-                      TNormaliserCase{"PlusZeroStays", "+0", "+0"},
-                      TNormaliserCase{"DoubleZeroStays", "00", "00"},
-                      TNormaliserCase{"ZeroPointZeroStays", "0.0", "0.0"},
-                      TNormaliserCase{"SpaceZeroStays", " 0", " 0"},
-                      TNormaliserCase{"SpaceMinusStays", " -5", " -5"},
-                      TNormaliserCase{"MinusInsideStays", "5-", "5-"}),
-    test::CaseName<TNormaliserCase>);
+INSTANTIATE_TEST_SUITE_P(Box, NormaliserTest,
+                         ::testing::Values(TNormaliserCase{"Empty", "", ""},
+                                           TNormaliserCase{"LoneMinus", "-", ""},
+                                           TNormaliserCase{"TwoMinusesAndFive", "--5", "5"},
+                                           TNormaliserCase{"Zero", "0", "1"},
+                                           TNormaliserCase{"MinusZero", "-0", "1"},
+                                           TNormaliserCase{"PlusZeroStays", "+0", "+0"},
+                                           TNormaliserCase{"DoubleZeroStays", "00", "00"},
+                                           TNormaliserCase{"ZeroPointZeroStays", "0.0", "0.0"},
+                                           TNormaliserCase{"SpaceZeroStays", " 0", " 0"},
+                                           TNormaliserCase{"SpaceMinusStays", " -5", " -5"},
+                                           TNormaliserCase{"MinusInsideStays", "5-", "5-"}),
+                         test::CaseName<TNormaliserCase>);
 
 TEST(NormaliserTest, OneRewriteAtATime) {
   EXPECT_EQ(NormaliserRewrite("--0"), "-0");
   EXPECT_EQ(NormaliserRewrite("0"), "1");
   EXPECT_EQ(NormaliserRewrite("1"), std::nullopt);
   EXPECT_EQ(NormaliserRewrite(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorsel
+
+namespace quorsel {
+namespace {
+
+TEST(ClockTextTest, MinutesThenHours) {
+  EXPECT_EQ(ClockText(0.0), "0:00");
+  EXPECT_EQ(ClockText(61.4), "1:01");
+  EXPECT_EQ(ClockText(3599.4), "59:59");
+  EXPECT_EQ(ClockText(3725.0), "1:02:05");
 }
 
 }  // namespace

@@ -49,26 +49,23 @@ TEST_P(PocetVeTrideTest, CountOfCondition) {
 
 INSTANTIATE_TEST_SUITE_P(
     HalfShareCorpus, PocetVeTrideTest,
-    ::testing::Values(TClassCountCase{"OrMoreNegative", -3, kOrMore, 2000},
-                      TClassCountCase{"OrMore0", 0, kOrMore, 2000},
-                      TClassCountCase{"OrMore1", 1, kOrMore, 2000},
-                      TClassCountCase{"OrMore2", 2, kOrMore, 1000},
-                      TClassCountCase{"OrMore3", 3, kOrMore, 750},
-                      TClassCountCase{"OrMore5", 5, kOrMore, 546.875},
-                      TClassCountCase{"OrMore10", 10, kOrMore, 370.941162109375},
-                      TClassCountCase{"ExactlyNegative", -3, kExactly, 1000},
-                      TClassCountCase{"Exactly0", 0, kExactly, 1000},
-                      TClassCountCase{"Exactly1", 1, kExactly, 1000},
-                      TClassCountCase{"Exactly2", 2, kExactly, 250},
-                      TClassCountCase{"Exactly3", 3, kExactly, 125},
-                      TClassCountCase{"Exactly5", 5, kExactly, 54.6875},
-                      TClassCountCase{"Exactly10", 10, kExactly, 18.54705810546875},
-                      TClassCountCase{"OrLess0", 0, kOrLess, 1000},
-                      TClassCountCase{"OrLess1", 1, kOrLess, 1000},
-                      TClassCountCase{"OrLess2", 2, kOrLess, 1250},
-                      TClassCountCase{"OrLess3", 3, kOrLess, 1375},
-                      TClassCountCase{"OrLess5", 5, kOrLess, 1507.8125},
-                      TClassCountCase{"OrLess10", 10, kOrLess, 1647.6058959960938}),
+    ::testing::Values(
+        TClassCountCase{"OrMoreNegative", -3, kOrMore, 2000},
+        TClassCountCase{"OrMore0", 0, kOrMore, 2000}, TClassCountCase{"OrMore1", 1, kOrMore, 2000},
+        TClassCountCase{"OrMore2", 2, kOrMore, 1000}, TClassCountCase{"OrMore3", 3, kOrMore, 750},
+        TClassCountCase{"OrMore5", 5, kOrMore, 546.875},
+        TClassCountCase{"OrMore10", 10, kOrMore, 370.941162109375},
+        TClassCountCase{"ExactlyNegative", -3, kExactly, 1000},
+        TClassCountCase{"Exactly0", 0, kExactly, 1000},
+        TClassCountCase{"Exactly1", 1, kExactly, 1000},
+        TClassCountCase{"Exactly2", 2, kExactly, 250},
+        TClassCountCase{"Exactly3", 3, kExactly, 125},
+        TClassCountCase{"Exactly5", 5, kExactly, 54.6875},
+        TClassCountCase{"Exactly10", 10, kExactly, 18.54705810546875},
+        TClassCountCase{"OrLess0", 0, kOrLess, 1000}, TClassCountCase{"OrLess1", 1, kOrLess, 1000},
+        TClassCountCase{"OrLess2", 2, kOrLess, 1250}, TClassCountCase{"OrLess3", 3, kOrLess, 1375},
+        TClassCountCase{"OrLess5", 5, kOrLess, 1507.8125},
+        TClassCountCase{"OrLess10", 10, kOrLess, 1647.6058959960938}),
     test::CaseName<TClassCountCase>);
 
 TEST(PocetVeTrideTest, OrMoreSubtractsFromTheTypesGiven) {
@@ -106,14 +103,16 @@ TEST(KrokRustuTest, OneStep) {
 
 TEST(KrokRustuTest, TenThousandAndOneSteps) {
   double N = 10000.0, c = 2000.0;
-  for (int i = 0; i < 10001; ++i) KrokRustu(N, c, 0.5);
+  for (int i = 0; i < 10001; ++i)
+    KrokRustu(N, c, 0.5);
   EXPECT_TRUE(SameDouble(N, 20001.0));
   EXPECT_TRUE(SameDouble(c, 2828.4801556003968));
 }
 
 TEST(KrokRustuTest, EveryHapaxGrowsWithTheSize) {
   double N = 100.0, c = 100.0;
-  for (int i = 0; i < 101; ++i) KrokRustu(N, c, 1.0);
+  for (int i = 0; i < 101; ++i)
+    KrokRustu(N, c, 1.0);
   EXPECT_TRUE(SameDouble(N, 201.0));
   EXPECT_TRUE(SameDouble(c, 201.0));
 }

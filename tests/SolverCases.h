@@ -82,8 +82,7 @@ inline const std::vector<TSolverCase>& SolverCases() {
       {"FreqA1_1000p5_OrLess", 1e4, 2e3, 1e3, 1, 1000.5, kNoTimes, kOrLess, 1, nullptr},
       {"FreqA1_1250_OrLessIsNotFewer", 1e4, 2e3, 1e3, 1, 1250, kNoTimes, kOrLess, 1, nullptr},
       {"FreqA1_1250p5_OrLess", 1e4, 2e3, 1e3, 1, 1250.5, kNoTimes, kOrLess, 2, nullptr},
-      {"FreqA1_MoreTypesThanCorpus_OrMore", 1e4, 2e3, 1e3, 1, 5000, kNoTimes, kOrMore, 1,
-       nullptr},
+      {"FreqA1_MoreTypesThanCorpus_OrMore", 1e4, 2e3, 1e3, 1, 5000, kNoTimes, kOrMore, 1, nullptr},
       {"FreqA1_MoreTypesThanCorpus_Exactly", 1e4, 2e3, 1e3, 1, 5000, kNoTimes, kExactly, 1,
        nullptr},
       // Corpus C.
@@ -110,8 +109,8 @@ inline const std::vector<TSolverCase>& SolverCases() {
        10000000000.5, kCapMessage},
       {"TokensCap_AlreadyReachedNoMessage", 9999999990, 1000, 500, kEmpty, 1000, 1, kOrMore,
        9999999990, nullptr},
-      {"TokensCap_TenStepsAreNotEnough", 9999999990, 1000, 500, kEmpty, 1000.5, 1, kOrMore,
-       1e10, kCapMessage},
+      {"TokensCap_TenStepsAreNotEnough", 9999999990, 1000, 500, kEmpty, 1000.5, 1, kOrMore, 1e10,
+       kCapMessage},
       {"TokensCap_AboveCapNoStepButMessage", 10000000007, 1000, 500, kEmpty, 5, 1, kOrMore,
        10000000007, kCapMessage},
   };

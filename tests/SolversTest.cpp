@@ -24,8 +24,7 @@ double Solve(const TSolverCase& c, TSolverContext& context) {
   if (std::isnan(c.plannedTypes)) {
     return ChcePocetTypu(c.tokens, c.types, c.hapax, c.plannedTokens, c.times, c.mód, context);
   }
-  return ChceFrekvenci(c.tokens, c.types, c.hapax, c.plannedTokens, c.plannedTypes, c.mód,
-                       context);
+  return ChceFrekvenci(c.tokens, c.types, c.hapax, c.plannedTokens, c.plannedTypes, c.mód, context);
 }
 
 class SolverCaseTest : public ::testing::TestWithParam<TSolverCase> {};
@@ -73,22 +72,22 @@ TSolverCase Input(double tokens, double types, double hapax, double plannedToken
 INSTANTIATE_TEST_SUITE_P(
     Bounds, NoResultTest,
     ::testing::Values(
-        TNoResultCase{"TypesGrowthStuckAbove2To53",
-                      Input(1e16, 1e3, 1e3, 1e16, kEmpty, 1, kOrMore), "never end"},
-        TNoResultCase{"TypesGrowthWouldPass2To53",
-                      Input(1e8, 1e6, 5e5, 1e17, kEmpty, 1, kOrMore), "never end"},
+        TNoResultCase{"TypesGrowthStuckAbove2To53", Input(1e16, 1e3, 1e3, 1e16, kEmpty, 1, kOrMore),
+                      "never end"},
+        TNoResultCase{"TypesGrowthWouldPass2To53", Input(1e8, 1e6, 5e5, 1e17, kEmpty, 1, kOrMore),
+                      "never end"},
         TNoResultCase{"FreqGrowthStuckAbove2To53",
                       Input(2e16, 1e3, 1e3, 3e16, 5, kNoTimes, kOrMore), "never end"},
-        TNoResultCase{"ExactlyAllHapaxNearerZero",
-                      Input(100, 100, 100, 1, 10, kNoTimes, kExactly), "however high"},
+        TNoResultCase{"ExactlyAllHapaxNearerZero", Input(100, 100, 100, 1, 10, kNoTimes, kExactly),
+                      "however high"},
         TNoResultCase{"ExactlyTargetZero", Input(1e4, 2e3, 1e3, 1, 0, kNoTimes, kExactly),
                       "however high"},
         TNoResultCase{"ExactlyTargetNegative", Input(1e4, 2e3, 1e3, 1, -3, kNoTimes, kExactly),
                       "however high"},
         TNoResultCase{"OrMoreAllHapaxBelowTolerance",
                       Input(100, 100, 100, 1, 0.05, kNoTimes, kOrMore), "however high"},
-        TNoResultCase{"OrLessAllHapaxAboveTypes",
-                      Input(100, 100, 100, 1, 200, kNoTimes, kOrLess), "however high"},
+        TNoResultCase{"OrLessAllHapaxAboveTypes", Input(100, 100, 100, 1, 200, kNoTimes, kOrLess),
+                      "however high"},
         TNoResultCase{"OrMoreTooFewTypesPassesRange",
                       Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, kOrMore), "2147483647"}),
     [](const ::testing::TestParamInfo<TNoResultCase>& row) { return std::string(row.param.name); });
@@ -120,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A count that overflows at the first step is the overflow, not the endless growth.
         TFaultCase{"OverflowAtFirstStepOfHugeCorpus",
-                   Input(1e200, 1e200, 1e200, 1e200, kEmpty, 1, kOrMore), TFloatFault::Overflow,
-                   0},
+                   Input(1e200, 1e200, 1e200, 1e200, kEmpty, 1, kOrMore), TFloatFault::Overflow, 0},
         // A tiny corpus rounds N + 1 to 1, and 1 - a is 0 when every type is a hapax.
         TFaultCase{"DivisionByZeroInGrowth", Input(1e-300, 1e-300, 1e-300, 5, kEmpty, 1, kOrMore),
                    TFloatFault::DivisionByZero, 0},
@@ -134,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Input(1e300, 1e300, 1e-300, 1, 5, kNoTimes, kOrMore),
                    TFloatFault::DivisionByZero, 0},
         TFaultCase{"DistanceOverflowBeforeEndlessSearch",
-                   Input(1e308, 1e308, 1e308, 1, -1e308, kNoTimes, kExactly),
-                   TFloatFault::Overflow, 0}),
+                   Input(1e308, 1e308, 1e308, 1, -1e308, kNoTimes, kExactly), TFloatFault::Overflow,
+                   0}),
     [](const ::testing::TestParamInfo<TFaultCase>& row) { return std::string(row.param.name); });
 
 TEST(SolverProgressTest, ReportsGrowingProgressWithAnExpectedTotal) {

@@ -38,9 +38,9 @@ inline ::testing::AssertionResult SameDouble(double actual, double expected) {
   if (std::bit_cast<std::uint64_t>(actual) == std::bit_cast<std::uint64_t>(expected)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got " << Shortest(actual) << " (" << Hex(actual)
-                                       << "), expected " << Shortest(expected) << " ("
-                                       << Hex(expected) << ")";
+  return ::testing::AssertionFailure()
+         << "got " << Shortest(actual) << " (" << Hex(actual) << "), expected "
+         << Shortest(expected) << " (" << Hex(expected) << ")";
 }
 
 // Records the messages; can ask to cancel once a number of progress reports have come.

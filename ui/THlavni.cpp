@@ -3,6 +3,7 @@
 #include <array>
 
 #include "command/BoxText.h"
+#include "command/ClockText.h"
 #include "ui/INFO/TfrmInfo.h"
 
 THlavni* Hlavni = nullptr;
@@ -13,9 +14,9 @@ namespace {
 class TBoxes : public quorsel::TCalculatorWindow {
  public:
   explicit TBoxes(THlavni& window)
-      : window_(window),
-        boxes_{window.LabelStaryTokenu, window.LabelStaryTypu, window.LabelStaryHapaxu,
-               window.LabelNovyTokenu,  window.LabelNovyTypu,  window.LabeKolikrat} {}
+      : window_(window), boxes_{window.LabelStaryTokenu, window.LabelStaryTypu,
+                                window.LabelStaryHapaxu, window.LabelNovyTokenu,
+                                window.LabelNovyTypu,    window.LabeKolikrat} {}
 
   std::string Text(quorsel::TBox box) const override { return Box(box)->text().toStdString(); }
   int ItemIndex() const override { return window_.ComboVicMinPresne->currentIndex(); }
@@ -33,23 +34,13 @@ class TBoxes : public quorsel::TCalculatorWindow {
   std::array<TLabeledEdit*, 6> boxes_;
 };
 
-QString Clock(double seconds) {
-  const auto total = static_cast<long long>(seconds + 0.5);
-  if (total >= 3600) {
-    return QStringLiteral("%1:%2:%3")
-        .arg(total / 3600)
-        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(total % 60, 2, 10, QLatin1Char('0'));
-  }
-  return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   // Labels size themselves to their text in the window's font, as the boxes' labels do.
-  for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
+  for (QLabel* label : {Label1, Label4, Label5})
+    label->adjustSize();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
 }
@@ -57,7 +48,8 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
 THlavni::~THlavni() = default;  // a running solver is cancelled and joined with run_
 
 void THlavni::PocitejClick() {
-  if (run_) return;
+  if (run_)
+    return;
   try {
     TBoxes boxes(*this);
     const quorsel::TNumberFormat format = regionalSettings_.Format();
@@ -98,7 +90,8 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
 
 void THlavni::LabeKolikratChange() {
   auto* box = qobject_cast<QLineEdit*>(sender());
-  if (!box) return;
+  if (!box)
+    return;
   // Writing the text is itself a change, so the normaliser runs again, nested, on what it wrote.
   if (const std::optional<std::string> text =
           quorsel::NormaliserRewrite(box->text().toStdString())) {
@@ -107,14 +100,16 @@ void THlavni::LabeKolikratChange() {
 }
 
 void THlavni::BtnInfoClick() {
-  if (!frmInfo) return;
+  if (!frmInfo)
+    return;
   frmInfo->show();
   frmInfo->raise();
   frmInfo->activateWindow();
 }
 
 void THlavni::BtnCancelClick() {
-  if (run_) run_->Cancel();
+  if (run_)
+    run_->Cancel();
 }
 
 void THlavni::SetCalculating(bool calculating) {
@@ -127,10 +122,11 @@ void THlavni::SetCalculating(bool calculating) {
   } else {
     progressTimer_.stop();
   }
-  const std::array<QWidget*, 8> inputs = {LabelStaryTokenu, LabelStaryTypu,    LabelStaryHapaxu,
-                                          LabelNovyTokenu,  LabelNovyTypu,     LabeKolikrat,
+  const std::array<QWidget*, 8> inputs = {LabelStaryTokenu,  LabelStaryTypu, LabelStaryHapaxu,
+                                          LabelNovyTokenu,   LabelNovyTypu,  LabeKolikrat,
                                           ComboVicMinPresne, Pocitej};
-  for (QWidget* input : inputs) input->setEnabled(!calculating);
+  for (QWidget* input : inputs)
+    input->setEnabled(!calculating);
   ProgressCalculation->setVisible(calculating);
   BtnCancel->setVisible(calculating);
   if (calculating) {
@@ -141,7 +137,8 @@ void THlavni::SetCalculating(bool calculating) {
 }
 
 void THlavni::ShowProgress() {
-  if (!run_) return;
+  if (!run_)
+    return;
   const std::uint64_t done = run_->Done();
   const std::uint64_t expected = run_->Expected();
   const double seconds =
@@ -154,6 +151,7 @@ void THlavni::ShowProgress() {
   const double left = seconds * (1.0 - share) / share;
   ProgressCalculation->setRange(0, 1000);
   ProgressCalculation->setValue(static_cast<int>(share * 1000.0));
-  ProgressCalculation->setFormat(
-      QStringLiteral("%1%  about %2 left").arg(static_cast<int>(share * 100.0)).arg(Clock(left)));
+  ProgressCalculation->setFormat(QStringLiteral("%1%  about %2 left")
+                                     .arg(static_cast<int>(share * 100.0))
+                                     .arg(QString::fromStdString(quorsel::ClockText(left))));
 }

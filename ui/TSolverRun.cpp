@@ -53,7 +53,8 @@ void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) 
     outcome = {TSolveOutcome::TKind::Error, 0.0, QString::fromStdString(error.what())};
   }
   // A cancel that came after the last check still discards the result.
-  if (cancelled_) outcome.Kind = TSolveOutcome::TKind::Cancelled;
+  if (cancelled_)
+    outcome.Kind = TSolveOutcome::TKind::Cancelled;
   Finish(outcome);
 }
 
@@ -63,7 +64,8 @@ void TSolverRun::ShowMessageAndWait(const std::string& text) {
   QMetaObject::invokeMethod(
       this,
       [this, message = QString::fromStdString(text)] {
-        if (!cancelled_) showMessage_(message);
+        if (!cancelled_)
+          showMessage_(message);
         {
           std::lock_guard guard(mutex_);
           ++messagesShown_;
@@ -76,5 +78,6 @@ void TSolverRun::ShowMessageAndWait(const std::string& text) {
 
 void TSolverRun::Finish(const TSolveOutcome& outcome) {
   // Delivered on this object's thread; dropped with the object if it is destroyed first.
-  QMetaObject::invokeMethod(this, [this, outcome] { finished_(outcome); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, outcome] { finished_(outcome); }, Qt::QueuedConnection);
 }

@@ -21,8 +21,8 @@
 struct TSolveOutcome {
   enum class TKind { Result, NoResult, Error, Cancelled };
   TKind Kind;
-  double Value = 0.0;   // with Result
-  QString Error;        // with Error: the error's message
+  double Value = 0.0;  // with Result
+  QString Error;       // with Error: the error's message
 };
 
 class TSolverRun : public QObject {

@@ -77,8 +77,9 @@ class TWindowsTest : public QObject {
 
 void TWindowsTest::initTestCase() {
   quorsel::ui::ProvideWindowFont();
-  quorsel::ui::SetMessageSink(
-      [this](const QString& text, bool errorReport) { shown_.append({text, errorReport}); });
+  quorsel::ui::SetMessageSink([this](const QString& text, bool errorReport) {
+    shown_.append({text, errorReport});
+  });
 }
 
 void TWindowsTest::init() {
@@ -103,13 +104,15 @@ QList<TLabeledEdit*> TWindowsTest::Boxes() const {
 
 void TWindowsTest::Fill(const QStringList& texts) {
   const QList<TLabeledEdit*> boxes = Boxes();
-  for (int i = 0; i < boxes.size(); ++i) boxes[i]->setText(texts.value(i));
+  for (int i = 0; i < boxes.size(); ++i)
+    boxes[i]->setText(texts.value(i));
 }
 
 void TWindowsTest::ClickCalculateAndWait(int timeoutMs) {
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(timeoutMs));
+  if (finished.isEmpty())
+    QVERIFY(finished.wait(timeoutMs));
 }
 
 void TWindowsTest::MainWindowHasFixedSize() {
@@ -153,11 +156,10 @@ void TWindowsTest::LabelsSitRightOfTheirBoxes() {
 void TWindowsTest::TabMovesThroughTheControls() {
   QApplication::setActiveWindow(window_.get());
   window_->BtnInfo->setFocus();
-  const QList<QWidget*> expected = {window_->LabelStaryTokenu, window_->LabelStaryTypu,
-                                    window_->LabelStaryHapaxu, window_->LabelNovyTokenu,
-                                    window_->LabelNovyTypu,    window_->LabeKolikrat,
-                                    window_->ComboVicMinPresne, window_->Pocitej,
-                                    window_->BtnInfo};
+  const QList<QWidget*> expected = {
+      window_->LabelStaryTokenu,  window_->LabelStaryTypu, window_->LabelStaryHapaxu,
+      window_->LabelNovyTokenu,   window_->LabelNovyTypu,  window_->LabeKolikrat,
+      window_->ComboVicMinPresne, window_->Pocitej,        window_->BtnInfo};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), next);
@@ -168,18 +170,42 @@ void TWindowsTest::NormaliserOnTypedAndPastedText_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("pasted");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("typed minus leaves empty") << "-" << "" << "";
-  QTest::newRow("pasted two minuses and five") << "" << "--5" << "5";
-  QTest::newRow("typed zero shows one") << "0" << "" << "1";
-  QTest::newRow("typed minus then zero") << "-0" << "" << "1";
-  QTest::newRow("pasted minus zero") << "" << "-0" << "1";
-  QTest::newRow("plus zero stays") << "+0" << "" << "+0";
-  QTest::newRow("pasted double zero stays") << "" << "00" << "00";
-  QTest::newRow("pasted zero point zero stays") << "" << "0.0" << "0.0";
-  QTest::newRow("typed double zero is one then ten") << "00" << "" << "10";
-  QTest::newRow("zero reached by editing stays") << "10" << "" << "10";
-  QTest::newRow("space zero stays") << " 0" << "" << " 0";
-  QTest::newRow("space minus five keeps sign") << " -5" << "" << " -5";
+  QTest::newRow("typed minus leaves empty") << "-"
+                                            << ""
+                                            << "";
+  QTest::newRow("pasted two minuses and five") << ""
+                                               << "--5"
+                                               << "5";
+  QTest::newRow("typed zero shows one") << "0"
+                                        << ""
+                                        << "1";
+  QTest::newRow("typed minus then zero") << "-0"
+                                         << ""
+                                         << "1";
+  QTest::newRow("pasted minus zero") << ""
+                                     << "-0"
+                                     << "1";
+  QTest::newRow("plus zero stays") << "+0"
+                                   << ""
+                                   << "+0";
+  QTest::newRow("pasted double zero stays") << ""
+                                            << "00"
+                                            << "00";
+  QTest::newRow("pasted zero point zero stays") << ""
+                                                << "0.0"
+                                                << "0.0";
+  QTest::newRow("typed double zero is one then ten") << "00"
+                                                     << ""
+                                                     << "10";
+  QTest::newRow("zero reached by editing stays") << "10"
+                                                 << ""
+                                                 << "10";
+  QTest::newRow("space zero stays") << " 0"
+                                    << ""
+                                    << " 0";
+  QTest::newRow("space minus five keeps sign") << " -5"
+                                               << ""
+                                               << " -5";
 }
 
 void TWindowsTest::NormaliserOnTypedAndPastedText() {
@@ -214,7 +240,8 @@ void TWindowsTest::ChangeEventOnEveryChangeOnly() {
 void TWindowsTest::ModeListChangesNoBox() {
   Fill({"1", "2", "3", "4", "5", "6"});
   window_->ComboVicMinPresne->setCurrentIndex(2);
-  for (TLabeledEdit* box : Boxes()) QCOMPARE(box->text().size(), 1);
+  for (TLabeledEdit* box : Boxes())
+    QCOMPARE(box->text().size(), 1);
   QCOMPARE(window_->ComboVicMinPresne->count(), 3);
   QCOMPARE(window_->ComboVicMinPresne->itemText(1), QStringLiteral("exactly"));
   QVERIFY(!window_->ComboVicMinPresne->isEditable());
@@ -307,7 +334,8 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QVERIFY(window_->ProgressCalculation->isVisible());
   QVERIFY(window_->ProgressCalculation->value() > 0);
   QVERIFY(window_->BtnCancel->isVisible());
-  for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
+  for (TLabeledEdit* box : Boxes())
+    QVERIFY(!box->isEnabled());
   QVERIFY(!window_->Pocitej->isEnabled());
   QVERIFY(!window_->ComboVicMinPresne->isEnabled());
   // The Info window works meanwhile.
@@ -421,7 +449,8 @@ void TWindowsTest::InfoTextsLineByLine() {
   QCOMPARE(terms.size(), 16);
   QCOMPARE(terms[0], QStringLiteral("Quorsel"));
   QCOMPARE(terms[11], QStringLiteral("Terms of Use"));
-  for (int empty : {1, 4, 5, 9, 10, 12}) QVERIFY2(terms[empty].isEmpty(), qPrintable(terms[empty]));
+  for (int empty : {1, 4, 5, 9, 10, 12})
+    QVERIFY2(terms[empty].isEmpty(), qPrintable(terms[empty]));
   const QString noPerson = frmInfo->terms->toPlainText();
   QVERIFY(noPerson.contains(QStringLiteral("the Quorsel authors")));
 
@@ -433,15 +462,19 @@ void TWindowsTest::InfoTextsLineByLine() {
       QStringLiteral("\". The algorithms are valid only for big corpora (the number ")));
   QCOMPARE(doc[4], QStringLiteral("of tokens should exceed 100,000,000 )"));
   QCOMPARE(doc[6], QStringLiteral("The application helps you to plan the size of a new corpus."));
-  QCOMPARE(doc[9], QStringLiteral(
-                       "1) Specify the number of tokens (or \"positions\") in your corpus / corpora"));
+  QCOMPARE(doc[9],
+           QStringLiteral(
+               "1) Specify the number of tokens (or \"positions\") in your corpus / corpora"));
   QCOMPARE(doc[13], QStringLiteral("4) Fill arbitrary 2 of the 3 following values: "));
   QCOMPARE(doc[14], QStringLiteral("  a) The number of tokens in your planned corpus, if you need "
                                    "b) types of frequency c)"));
-  QCOMPARE(doc[15], QStringLiteral("  b) The number or types of frequency c) in the corpus of size a)"));
-  QCOMPARE(doc[16], QStringLiteral("  c) The frequency of b) types in a corpus that contains a) tokens "));
-  QCOMPARE(doc[18],
-           QStringLiteral("5) The remainning value will be calculated after pushing the main button."));
+  QCOMPARE(doc[15],
+           QStringLiteral("  b) The number or types of frequency c) in the corpus of size a)"));
+  QCOMPARE(doc[16],
+           QStringLiteral("  c) The frequency of b) types in a corpus that contains a) tokens "));
+  QCOMPARE(
+      doc[18],
+      QStringLiteral("5) The remainning value will be calculated after pushing the main button."));
   QCOMPARE(doc[20], QStringLiteral("The algorithm is quite greedy so please be patient (the "
                                    "progress is not visible)."));
 }
