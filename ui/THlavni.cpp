@@ -72,8 +72,10 @@ void THlavni::PocitejClick() {
 
 void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
                              const quorsel::TNumberFormat& format, const TSolveOutcome& outcome) {
-  // The run has called its last callback; it goes once this event is over.
-  run_.release()->deleteLater();
+  // The run has called its last callback; it goes once this event is over, or with the window.
+  TSolverRun* finished = run_.release();
+  finished->setParent(this);
+  finished->deleteLater();
   SetCalculating(false);
   try {
     if (outcome.Kind == TSolveOutcome::TKind::Result) {

@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "ui/INFO/TfrmInfo.h"
 #include "ui/Platform.h"
-#include "ui/THlavni.h"
+#include "ui/Startup.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -16,15 +15,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication::setWindowIcon(icon);
 
-  THlavni main;
-  Hlavni = &main;
-  // Owned by the main window: kept in front of it, without a taskbar button of its own, and
-  // destroyed with it.
-  frmInfo = new TfrmInfo(Hlavni);
-
+  const std::unique_ptr<THlavni> windows = quorsel::ui::CreateWindows();
   Hlavni->show();
-  const int status = QApplication::exec();
-  frmInfo = nullptr;
-  Hlavni = nullptr;
-  return status;
+  return QApplication::exec();
 }

@@ -12,6 +12,7 @@
 
 #include "ui/INFO/TfrmInfo.h"
 #include "ui/Platform.h"
+#include "ui/Startup.h"
 #include "ui/THlavni.h"
 
 namespace {
@@ -65,6 +66,7 @@ class TWindowsTest : public QObject {
   void InfoTextsLineByLine();
   void MemosFollowResizing();
   void MemosAreReadOnly();
+  void ClosingMainWindowEndsProgramWhateverInfoShows();  // runs the message loop: keep it last
 
  private:
   void Fill(const QStringList& texts);
@@ -84,9 +86,7 @@ void TWindowsTest::initTestCase() {
 
 void TWindowsTest::init() {
   shown_.clear();
-  window_ = std::make_unique<THlavni>();
-  Hlavni = window_.get();
-  frmInfo = new TfrmInfo(window_.get());
+  window_ = quorsel::ui::CreateWindows();
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
@@ -442,6 +442,22 @@ void TWindowsTest::CloseBoxHidesInfoWindowOnly() {
   QVERIFY(window_->isVisible());
   info->show();
   QVERIFY(info->isVisible());
+}
+
+void TWindowsTest::ClosingMainWindowEndsProgramWhateverInfoShows() {
+  // The program's message loop, as start-up runs it: it must return when the main window is
+  // closed, with the Info window still on screen.
+  bool timedOut = false;
+  QTimer::singleShot(0, [&] {
+    frmInfo->show();
+    window_->close();
+  });
+  QTimer::singleShot(5000, [&] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!timedOut);
 }
 
 void TWindowsTest::InfoTextsLineByLine() {

@@ -1,0 +1,14 @@
+#include "ui/Startup.h"
+
+#include "ui/INFO/TfrmInfo.h"
+
+namespace quorsel::ui {
+
+std::unique_ptr<THlavni> CreateWindows() {
+  auto main = std::make_unique<THlavni>();
+  Hlavni = main.get();
+  frmInfo = new TfrmInfo(Hlavni);
+  return main;
+}
+
+}  // namespace quorsel::ui

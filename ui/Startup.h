@@ -1,0 +1,15 @@
+// Start-up of the windows, shared by the program and its window tests. Qt Widgets.
+#pragma once
+
+#include <memory>
+
+#include "ui/THlavni.h"
+
+namespace quorsel::ui {
+
+// Creates the main window, Hlavni, then the Info window, frmInfo, hidden. The Info window is
+// owned by the main window: kept in front of it, without a taskbar button of its own,
+// destroyed with it, and never keeping the program alive once the main window is closed.
+std::unique_ptr<THlavni> CreateWindows();
+
+}  // namespace quorsel::ui
