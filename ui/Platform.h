@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 #include "numbers/NumberText.h"
@@ -27,6 +28,17 @@ void ShowMessage(const QString& text);
 
 // The default error report: a modal error box with the message and the full-stop rule.
 void ShowErrorReport(const QString& message);
+
+// Runs an event handler; an exception that escapes it abandons the rest of the handler and goes
+// to the default error report, after which the program goes on.
+template <class THandler>
+void Guarded(THandler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowErrorReport(QString::fromStdString(error.what()));
+  }
+}
 
 // Where messages and error reports go instead of boxes, for tests that drive the windows: the
 // sink gets the text as shown and whether it is an error report. An empty sink restores the

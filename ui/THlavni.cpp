@@ -50,24 +50,22 @@ THlavni::~THlavni() = default;  // a running solver is cancelled and joined with
 void THlavni::PocitejClick() {
   if (run_)
     return;
-  try {
+  quorsel::ui::Guarded([this] {
     TBoxes boxes(*this);
     const quorsel::TNumberFormat format = regionalSettings_.Format();
     const std::optional<quorsel::TSolveOrder> order = quorsel::PrepareCalculation(boxes, format);
-    if (!order) {
-      emit CalculationFinished();
+    if (!order)
       return;
-    }
-    SetCalculating(true);
+    // The run reports back through queued events, so nothing comes before this handler ends.
     run_ = std::make_unique<TSolverRun>(
         *order, format, [](const QString& text) { quorsel::ui::ShowMessage(text); },
         [this, order = *order, format](const TSolveOutcome& outcome) {
           SolverFinished(order, format, outcome);
         });
-  } catch (const std::exception& error) {
-    quorsel::ui::ShowErrorReport(QString::fromStdString(error.what()));
+    SetCalculating(true);
+  });
+  if (!run_)
     emit CalculationFinished();
-  }
 }
 
 void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
@@ -77,28 +75,29 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
   finished->setParent(this);
   finished->deleteLater();
   SetCalculating(false);
-  try {
+  quorsel::ui::Guarded([&] {
     if (outcome.Kind == TSolveOutcome::TKind::Result) {
       TBoxes boxes(*this);
       quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
       quorsel::ui::ShowErrorReport(outcome.Error);
     }
-  } catch (const std::exception& error) {
-    quorsel::ui::ShowErrorReport(QString::fromStdString(error.what()));
-  }
+  });
   emit CalculationFinished();
 }
 
 void THlavni::LabeKolikratChange() {
-  auto* box = qobject_cast<QLineEdit*>(sender());
-  if (!box)
-    return;
-  // Writing the text is itself a change, so the normaliser runs again, nested, on what it wrote.
-  if (const std::optional<std::string> text =
-          quorsel::NormaliserRewrite(box->text().toStdString())) {
-    box->setText(QString::fromStdString(*text));
-  }
+  quorsel::ui::Guarded([this] {
+    auto* box = qobject_cast<QLineEdit*>(sender());
+    if (!box)
+      return;
+    // Writing the text is itself a change, so the normaliser runs again, nested, on what it
+    // wrote.
+    if (const std::optional<std::string> text =
+            quorsel::NormaliserRewrite(box->text().toStdString())) {
+      box->setText(QString::fromStdString(*text));
+    }
+  });
 }
 
 void THlavni::BtnInfoClick() {
