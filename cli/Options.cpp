@@ -58,12 +58,9 @@ const char* const kHelpText =
 namespace {
 
 std::optional<int> ParseMode(std::string_view text) {
-  if (text == "or more" || text == "or-more" || text == "0")
-    return 0;
-  if (text == "exactly" || text == "1")
-    return 1;
-  if (text == "or less" || text == "or-less" || text == "2")
-    return 2;
+  if (text == "or more" || text == "or-more" || text == "0") return 0;
+  if (text == "exactly" || text == "1") return 1;
+  if (text == "or less" || text == "or-less" || text == "2") return 2;
   return std::nullopt;
 }
 
@@ -72,8 +69,7 @@ std::optional<std::size_t> BoxOption(std::string_view name) {
   constexpr std::array<std::string_view, 6> kNames = {
       "--tokens", "--types", "--hapax", "--planned-tokens", "--planned-types", "--times"};
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == name)
-      return i;
+    if (kNames[i] == name) return i;
   }
   return std::nullopt;
 }
@@ -89,14 +85,12 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     std::optional<std::string> value;
-    if (equals != std::string::npos)
-      value = arg.substr(equals + 1);
+    if (equals != std::string::npos) value = arg.substr(equals + 1);
 
     const std::optional<std::size_t> box = BoxOption(name);
     if (box || name == "--mode") {
       if (!value) {
-        if (i + 1 == args.size())
-          return TUsageError{name + " needs a value"};
+        if (i + 1 == args.size()) return TUsageError{name + " needs a value"};
         value = args[++i];
       }
       if (box) {
@@ -108,8 +102,7 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
       }
       continue;
     }
-    if (value)
-      return TUsageError{name + " takes no value"};
+    if (value) return TUsageError{name + " takes no value"};
     if (name == "--progress") {
       options.Progress = TProgressChoice::On;
     } else if (name == "--no-progress") {

@@ -22,9 +22,7 @@ using namespace quorsel;
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) {
-  interrupted = 1;
-}
+extern "C" void OnInterrupt(int) { interrupted = 1; }
 
 void CatchInterrupt() {
   struct sigaction action {};
@@ -38,8 +36,7 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
  public:
   TCommandLineWindow(const TCliOptions& options, TNumberFormat format, bool showProgress)
       : TSolverContext(std::move(format)), mode_(options.Mode), showProgress_(showProgress) {
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-      boxes_[i] = NormalizedBoxText(options.Boxes[i]);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = NormalizedBoxText(options.Boxes[i]);
   }
 
   std::string Text(TBox box) const override { return boxes_[Index(box)]; }
@@ -53,11 +50,9 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   }
 
   void Progress(std::uint64_t done, std::uint64_t expected) override {
-    if (!showProgress_)
-      return;
+    if (!showProgress_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastDrawn_ < std::chrono::milliseconds(100))
-      return;
+    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
     lastDrawn_ = now;
     const double seconds = std::chrono::duration<double>(now - started_).count();
     const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
@@ -82,8 +77,7 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   bool CancelRequested() override { return interrupted != 0; }
 
   void ClearProgress() {
-    if (drawnWidth_ == 0)
-      return;
+    if (drawnWidth_ == 0) return;
     std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
     std::fflush(stderr);
     drawnWidth_ = 0;
@@ -133,10 +127,8 @@ int main(int argc, char** argv) {
   try {
     const TCalculateOutcome outcome = Calculate(window, window);
     window.ClearProgress();
-    if (interrupted)
-      return 130;
-    if (outcome == TCalculateOutcome::Stopped)
-      return 1;
+    if (interrupted) return 130;
+    if (outcome == TCalculateOutcome::Stopped) return 1;
     std::printf("%s\n", window.Result().c_str());
     return 0;
   } catch (const TCancelled&) {

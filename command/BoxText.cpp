@@ -3,18 +3,14 @@
 namespace quorsel {
 
 std::optional<std::string> NormaliserRewrite(const std::string& text) {
-  if (text.empty())
-    return std::nullopt;
-  if (text.front() == '-')
-    return text.substr(1);
-  if (text == "0")
-    return std::string("1");
+  if (text.empty()) return std::nullopt;
+  if (text.front() == '-') return text.substr(1);
+  if (text == "0") return std::string("1");
   return std::nullopt;
 }
 
 std::string NormalizedBoxText(std::string text) {
-  while (auto rewritten = NormaliserRewrite(text))
-    text = std::move(*rewritten);
+  while (auto rewritten = NormaliserRewrite(text)) text = std::move(*rewritten);
   return text;
 }
 

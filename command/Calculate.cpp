@@ -28,10 +28,8 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
   std::optional<double> tokens = TextToDouble(window.Text(TBox::LabelStaryTokenu), format);
   std::optional<double> types;
   std::optional<double> hapax;
-  if (tokens)
-    types = TextToDouble(window.Text(TBox::LabelStaryTypu), format);
-  if (types)
-    hapax = TextToDouble(window.Text(TBox::LabelStaryHapaxu), format);
+  if (tokens) types = TextToDouble(window.Text(TBox::LabelStaryTypu), format);
+  if (types) hapax = TextToDouble(window.Text(TBox::LabelStaryHapaxu), format);
   if (!hapax || !(*tokens > 0.0) || !(*types > 0.0) || !(*hapax > 0.0)) {
     window.ShowMessage(kNotPositiveMessage);
     return std::nullopt;
@@ -44,10 +42,8 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
     window.ShowMessage(kHapaxAboveTypesMessage);
     return std::nullopt;
   }
-  if (*tokens < 10000000.0)
-    window.ShowMessage(kTooSmallMessage);
-  if (*tokens < 100000000.0)
-    window.ShowMessage(kQuiteSmallMessage);
+  if (*tokens < 10000000.0) window.ShowMessage(kTooSmallMessage);
+  if (*tokens < 100000000.0) window.ShowMessage(kQuiteSmallMessage);
 
   const std::optional<double> plannedTokens =
       TextToDouble(window.Text(TBox::LabelNovyTokenu), format);
@@ -106,11 +102,9 @@ void WriteResult(TCalculatorWindow& window, TBox target, double result,
 TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context) {
   const TNumberFormat format = context.Format();
   const std::optional<TSolveOrder> order = PrepareCalculation(window, format);
-  if (!order)
-    return TCalculateOutcome::Stopped;
+  if (!order) return TCalculateOutcome::Stopped;
   const std::optional<double> result = RunSolver(*order, context);
-  if (!result)
-    return TCalculateOutcome::Stopped;
+  if (!result) return TCalculateOutcome::Stopped;
   WriteResult(window, order->Target, *result, format);
   return TCalculateOutcome::Written;
 }

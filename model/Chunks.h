@@ -56,8 +56,7 @@ class TPacer {
   // Reports progress; throws TCancelled when the user asked to stop.
   void Between() {
     context_.Progress(done_, expected_ < done_ ? 0 : expected_);
-    if (context_.CancelRequested())
-      throw TCancelled();
+    if (context_.CancelRequested()) throw TCancelled();
   }
 
  private:
@@ -76,8 +75,7 @@ struct TChunk {
 template <class A, class TLoop>
 TChunk RunChunk(TLoop& loop, std::uint64_t limit) {
   for (std::uint64_t i = 0; i < limit; ++i) {
-    if (!loop.template Goes<A>())
-      return {i, true};
+    if (!loop.template Goes<A>()) return {i, true};
     loop.template Step<A>();
   }
   return {limit, !loop.template Goes<A>()};
@@ -104,8 +102,7 @@ void RunInChunks(TLoop& loop, TPacer& pacer) {
       throw std::logic_error("a floating-point fault was not reproduced by its replay");
     }
     pacer.Advance(chunk.Taken);
-    if (chunk.Ended)
-      return;
+    if (chunk.Ended) return;
     loop.CheckEndless();
     pacer.Between();
   }

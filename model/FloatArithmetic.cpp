@@ -22,8 +22,7 @@ TFloatError::TFloatError(TFloatFault fault)
     : std::runtime_error(FaultMessage(fault)), fault_(fault) {}
 
 std::string ErrorReportText(const std::string& message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-    return message + ".";
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;
 }
 
@@ -32,8 +31,7 @@ std::int64_t RoundToInt64(double value) {
   constexpr double kLow = -9223372036854775808.0;
   constexpr double kHigh = 9223372036854775808.0;
   const double rounded = std::nearbyint(value);  // to nearest, ties to even: the default mode
-  if (!(rounded >= kLow && rounded < kHigh))
-    throw TFloatError(TFloatFault::Invalid);
+  if (!(rounded >= kLow && rounded < kHigh)) throw TFloatError(TFloatFault::Invalid);
   return static_cast<std::int64_t>(rounded);
 }
 

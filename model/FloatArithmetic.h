@@ -50,8 +50,7 @@ struct TCheckedOps {
   static double Sub(double x, double y) { return Checked(x - y, x, y); }
   static double Mul(double x, double y) { return Checked(x * y, x, y); }
   static double Div(double x, double y) {
-    if (y == 0.0 && std::isfinite(x) && x != 0.0)
-      throw TFloatError(TFloatFault::DivisionByZero);
+    if (y == 0.0 && std::isfinite(x) && x != 0.0) throw TFloatError(TFloatFault::DivisionByZero);
     return Checked(x / y, x, y);
   }
 
@@ -59,10 +58,8 @@ struct TCheckedOps {
   // Only the first fault counts: operations on an infinity or NaN that is already there are not
   // faults of their own, except those that turn infinities into NaN.
   static double Checked(double r, double x, double y) {
-    if (std::isfinite(r))
-      return r;
-    if (std::isnan(r) && !std::isnan(x) && !std::isnan(y))
-      throw TFloatError(TFloatFault::Invalid);
+    if (std::isfinite(r)) return r;
+    if (std::isnan(r) && !std::isnan(x) && !std::isnan(y)) throw TFloatError(TFloatFault::Invalid);
     if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) {
       throw TFloatError(TFloatFault::Overflow);
     }

@@ -25,8 +25,7 @@ struct TClassWalk {
   void Step() {
     ++k;
     term = DalsiTrida<A>(term, k, a);
-    if constexpr (kSumming)
-      sum = A::Add(sum, term);
+    if constexpr (kSumming) sum = A::Add(sum, term);
   }
 
   std::uint64_t Limit() const { return kChunkSteps; }
@@ -50,12 +49,9 @@ std::uint64_t ClassSteps(std::int32_t n, std::uint8_t mód) {
 
 double PocetVeTride(double StaryTypu, double StaryHapaxu, double a, std::int32_t n,
                     std::uint8_t mód, TPacer& pacer) {
-  if (mód == kExactly)
-    return WalkClasses<false>(StaryHapaxu, a, n, pacer).term;
-  if (mód == kOrLess)
-    return WalkClasses<true>(StaryHapaxu, a, n, pacer).sum;
-  if (n <= 1)
-    return StaryTypu;
+  if (mód == kExactly) return WalkClasses<false>(StaryHapaxu, a, n, pacer).term;
+  if (mód == kOrLess) return WalkClasses<true>(StaryHapaxu, a, n, pacer).sum;
+  if (n <= 1) return StaryTypu;
   // The classes 1 to n - 1, taken from the types themselves, not from H / a.
   return TCheckedOps::Sub(StaryTypu, WalkClasses<true>(StaryHapaxu, a, n - 1, pacer).sum);
 }

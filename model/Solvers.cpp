@@ -35,8 +35,7 @@ constexpr const char* kFrequencyRangeMessage =
 
 // A step count for progress from a double estimate; 0 stands for unknown.
 std::uint64_t StepCount(double steps) {
-  if (!(steps > 0.0))
-    return 0;
+  if (!(steps > 0.0)) return 0;
   return static_cast<std::uint64_t>(std::min(steps, 9.2e18));
 }
 
@@ -112,8 +111,7 @@ struct TSearch {
   }
   bool Faulted() const { return !std::isfinite(term) || !std::isfinite(sum); }
   void CheckRange() const {
-    if (k == kMaxFrequency)
-      throw TNoResult(kFrequencyRangeMessage);
+    if (k == kMaxFrequency) throw TNoResult(kFrequencyRangeMessage);
   }
   // Later classes are never larger than the current one, so once it no longer changes the sum,
   // the sum is final.
@@ -139,8 +137,7 @@ struct TSummingSearch : TSearch {
 
   void CheckEndless() const {
     CheckRange();
-    if (SumIsFinal())
-      throw TNoResult(kNoFrequencyMessage);
+    if (SumIsFinal()) throw TNoResult(kNoFrequencyMessage);
   }
 };
 
@@ -184,16 +181,14 @@ struct TSearchExactly : TSearch {
   void CheckEndless() const {
     CheckRange();
     // Every later class is 0 too, at equal distances, and equal distances move on.
-    if (term == 0.0)
-      throw TNoResult(kNoFrequencyMessage);
+    if (term == 0.0) throw TNoResult(kNoFrequencyMessage);
   }
 };
 
 // About how many frequencies a search walks, from the classes' asymptotic power law; only for
 // progress, 0 when unknown.
 std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double novytypu, double a) {
-  if (!(a > 0.0 && a < 1.0))
-    return 0;
+  if (!(a > 0.0 && a < 1.0)) return 0;
   const double g = std::tgamma(1.0 - a);
   double k = 0.0;
   if (mód == kOrMore) {
@@ -203,8 +198,7 @@ std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double n
   } else {
     k = std::pow(types / ((types - novytypu) * g), 1.0 / a);
   }
-  if (!(k > 0.0) || k > kMaxFrequency)
-    k = kMaxFrequency;
+  if (!(k > 0.0) || k > kMaxFrequency) k = kMaxFrequency;
   return StepCount(k);
 }
 
@@ -219,8 +213,7 @@ double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu,
 
   // For progress only: counts grow about as the a-th power of the size.
   double end = kGrowthCap;
-  if (c > 0.0 && novytypu > c)
-    end = std::min(end, StaryTokenu * std::pow(novytypu / c, 1.0 / a));
+  if (c > 0.0 && novytypu > c) end = std::min(end, StaryTokenu * std::pow(novytypu / c, 1.0 / a));
   pacer.ExpectMore(novytypu > c ? StepCount(end - StaryTokenu) : 0);
 
   TGrowToCount loop{StaryTokenu, c, a, novytypu};
@@ -233,8 +226,7 @@ double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu,
 
 double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytokenu,
                      std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context) {
-  if (StaryTokenu > novytokenu)
-    context.ShowMessage(kSmallerPlanMessage);
+  if (StaryTokenu > novytokenu) context.ShowMessage(kSmallerPlanMessage);
   TPacer pacer(context);
   const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
   pacer.ExpectMore(ClassSteps(novykolikrat, mód) + GrowthSteps(StaryTokenu, novytokenu));

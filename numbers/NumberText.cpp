@@ -10,23 +10,17 @@ namespace quorsel {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
-  if (IsDigit(c))
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 std::size_t SkipSpaces(std::string_view text, std::size_t i) {
-  while (i < text.size() && text[i] == ' ')
-    ++i;
+  while (i < text.size() && text[i] == ' ') ++i;
   return i;
 }
 
@@ -36,12 +30,9 @@ std::optional<std::int32_t> HexToInt32(std::string_view digits) {
   int significant = 0;
   for (char c : digits) {
     const int v = HexValue(c);
-    if (v < 0)
-      return std::nullopt;
-    if (significant > 0 || v != 0)
-      ++significant;
-    if (significant > 8)
-      return std::nullopt;
+    if (v < 0) return std::nullopt;
+    if (significant > 0 || v != 0) ++significant;
+    if (significant > 8) return std::nullopt;
     pattern = pattern * 16u + static_cast<std::uint32_t>(v);
   }
   return static_cast<std::int32_t>(pattern);
@@ -50,8 +41,7 @@ std::optional<std::int32_t> HexToInt32(std::string_view digits) {
 }  // namespace
 
 TNumberFormat NumberFormatFromDecimalPoint(std::string_view decimalPoint) {
-  if (decimalPoint.empty())
-    return {};
+  if (decimalPoint.empty()) return {};
   // The length of the first UTF-8 sequence, from its lead byte.
   const auto lead = static_cast<unsigned char>(decimalPoint[0]);
   std::size_t length = 1;
@@ -62,28 +52,24 @@ TNumberFormat NumberFormatFromDecimalPoint(std::string_view decimalPoint) {
   } else if (lead >= 0xC0) {
     length = 2;
   }
-  if (length > decimalPoint.size())
-    return {};
+  if (length > decimalPoint.size()) return {};
   return TNumberFormat{std::string(decimalPoint.substr(0, length))};
 }
 
 std::optional<double> TextToDouble(std::string_view text, const TNumberFormat& format) {
   const std::size_t n = text.size();
   std::size_t i = SkipSpaces(text, 0);
-  if (i == n)
-    return std::nullopt;
+  if (i == n) return std::nullopt;
 
   bool negative = false;
   if (text[i] == '+' || text[i] == '-') {
     negative = text[i] == '-';
-    if (++i == n)
-      return std::nullopt;
+    if (++i == n) return std::nullopt;
   }
 
   // All digits before and after the separator form one whole number.
   std::string digits;
-  while (i < n && IsDigit(text[i]))
-    digits.push_back(text[i++]);
+  while (i < n && IsDigit(text[i])) digits.push_back(text[i++]);
   long long fractionDigits = 0;
   const std::string& separator = format.DecimalSeparator;
   if (!separator.empty() && text.substr(i).starts_with(separator)) {
@@ -98,22 +84,18 @@ std::optional<double> TextToDouble(std::string_view text, const TNumberFormat& f
   if (i < n && (text[i] == 'E' || text[i] == 'e')) {
     ++i;
     bool negativeExponent = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-      negativeExponent = text[i++] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
     while (i < n && IsDigit(text[i])) {
       exponent = std::min(exponent * 10 + (text[i++] - '0'), 1024LL);
     }
-    if (negativeExponent)
-      exponent = -exponent;
+    if (negativeExponent) exponent = -exponent;
   }
 
   i = SkipSpaces(text, i);
-  if (i != n)
-    return std::nullopt;
+  if (i != n) return std::nullopt;
 
   const long long power = exponent - fractionDigits;
-  if (power >= 632 || power <= -632)
-    return std::nullopt;
+  if (power >= 632 || power <= -632) return std::nullopt;
 
   double magnitude = 0.0;
   const std::size_t firstNonZero = digits.find_first_not_of('0');
@@ -123,20 +105,17 @@ std::optional<double> TextToDouble(std::string_view text, const TNumberFormat& f
     const std::string literal = digits.substr(firstNonZero) + "e" + std::to_string(power);
     magnitude = std::strtod(literal.c_str(), nullptr);
   }
-  if (std::isinf(magnitude) || magnitude > 1.7e308)
-    return std::nullopt;
+  if (std::isinf(magnitude) || magnitude > 1.7e308) return std::nullopt;
   return negative ? -magnitude : magnitude;
 }
 
 std::optional<std::int32_t> TextToInt32(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = SkipSpaces(text, 0);
-  if (i == n)
-    return std::nullopt;
+  if (i == n) return std::nullopt;
 
   if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
-    if (i + 1 == n)
-      return std::nullopt;
+    if (i + 1 == n) return std::nullopt;
     return HexToInt32(text.substr(i + 1));
   }
   if (text[i] == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
@@ -148,23 +127,19 @@ std::optional<std::int32_t> TextToInt32(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == n)
-    return std::nullopt;
+  if (i == n) return std::nullopt;
   const long long limit = negative ? 2147483648LL : 2147483647LL;
   long long magnitude = 0;
   for (; i < n; ++i) {
-    if (!IsDigit(text[i]))
-      return std::nullopt;
+    if (!IsDigit(text[i])) return std::nullopt;
     magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > limit)
-      return std::nullopt;
+    if (magnitude > limit) return std::nullopt;
   }
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
 std::string FormatGeneral(double value, const TNumberFormat& format) {
-  if (value == 0.0)
-    return "0";
+  if (value == 0.0) return "0";
 
   // Eighteen significant digits, exactly rounded: d.ddddddddddddddddde±x.
   char buffer[64];
@@ -173,8 +148,7 @@ std::string FormatGeneral(double value, const TNumberFormat& format) {
   std::string digits(1, buffer[0]);
   digits.append(buffer + 2, buffer + 19);
   const char* exponentText = std::find(buffer, written.ptr, 'e') + 1;
-  if (*exponentText == '+')
-    ++exponentText;
+  if (*exponentText == '+') ++exponentText;
   int exponent10 = 0;
   std::from_chars(exponentText, written.ptr, exponent10);
 
@@ -194,8 +168,7 @@ std::string FormatGeneral(double value, const TNumberFormat& format) {
       ++significant[static_cast<std::size_t>(j)];
     }
   }
-  while (significant.size() > 1 && significant.back() == '0')
-    significant.pop_back();
+  while (significant.size() > 1 && significant.back() == '0') significant.pop_back();
 
   std::string text = value < 0 ? "-" : "";
   const auto count = static_cast<int>(significant.size());
@@ -214,8 +187,7 @@ std::string FormatGeneral(double value, const TNumberFormat& format) {
     }
   } else {
     text += significant[0];
-    if (count > 1)
-      text += format.DecimalSeparator + significant.substr(1);
+    if (count > 1) text += format.DecimalSeparator + significant.substr(1);
     text += 'E';
     text += std::to_string(e - 1);
   }

@@ -49,8 +49,7 @@ TRun RunCli(const std::vector<std::string>& args, F&& whileRunning) {
     dup2(in, STDIN_FILENO);
     setenv("LC_ALL", "C", 1);
     std::vector<char*> argv{const_cast<char*>(QUORSEL_CLI_PATH)};
-    for (const std::string& arg : args)
-      argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(QUORSEL_CLI_PATH, argv.data());
     _exit(127);
@@ -74,8 +73,7 @@ TRun RunCli(const std::vector<std::string>& args) {
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
@@ -97,19 +95,15 @@ TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
     args.push_back("--planned-tokens=" + test::Shortest(c.plannedTokens));
   if (!std::isnan(c.plannedTypes))
     args.push_back("--planned-types=" + test::Shortest(c.plannedTypes));
-  if (c.times != test::kNoTimes)
-    args.push_back("--times=" + std::to_string(c.times));
+  if (c.times != test::kNoTimes) args.push_back("--times=" + std::to_string(c.times));
 
   const TRun run = RunCli(args);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n");
   std::vector<std::string> messages;
-  if (c.tokens < 1e7)
-    messages.push_back(kTooSmall);
-  if (c.tokens < 1e8)
-    messages.push_back(kQuiteSmall);
-  if (c.message)
-    messages.push_back(c.message);
+  if (c.tokens < 1e7) messages.push_back(kTooSmall);
+  if (c.tokens < 1e8) messages.push_back(kQuiteSmall);
+  if (c.message) messages.push_back(c.message);
   EXPECT_EQ(Lines(run.err), messages);
 }
 

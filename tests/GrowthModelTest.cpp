@@ -103,16 +103,14 @@ TEST(KrokRustuTest, OneStep) {
 
 TEST(KrokRustuTest, TenThousandAndOneSteps) {
   double N = 10000.0, c = 2000.0;
-  for (int i = 0; i < 10001; ++i)
-    KrokRustu(N, c, 0.5);
+  for (int i = 0; i < 10001; ++i) KrokRustu(N, c, 0.5);
   EXPECT_TRUE(SameDouble(N, 20001.0));
   EXPECT_TRUE(SameDouble(c, 2828.4801556003968));
 }
 
 TEST(KrokRustuTest, EveryHapaxGrowsWithTheSize) {
   double N = 100.0, c = 100.0;
-  for (int i = 0; i < 101; ++i)
-    KrokRustu(N, c, 1.0);
+  for (int i = 0; i < 101; ++i) KrokRustu(N, c, 1.0);
   EXPECT_TRUE(SameDouble(N, 201.0));
   EXPECT_TRUE(SameDouble(c, 201.0));
 }

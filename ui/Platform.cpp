@@ -47,8 +47,7 @@ QString ApplicationTitle() {
 }
 
 void ProvideWindowFont() {
-  if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-    return;
+  if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;
   for (const char* file :
        {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
     if (QFileInfo::exists(QString::fromLatin1(file))) {
@@ -74,9 +73,7 @@ void ShowErrorReport(const QString& message) {
   ShowBox(QMessageBox::Critical, text);
 }
 
-void SetMessageSink(TMessageSink sink) {
-  Sink() = std::move(sink);
-}
+void SetMessageSink(TMessageSink sink) { Sink() = std::move(sink); }
 
 TRegionalSettings::TRegionalSettings(std::function<QString()> decimalPoint, QObject* parent)
     : QObject(parent), decimalPoint_(std::move(decimalPoint)) {
@@ -87,14 +84,11 @@ TRegionalSettings::TRegionalSettings(std::function<QString()> decimalPoint, QObj
 }
 
 bool TRegionalSettings::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance())
-    Read();
+  if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) Read();
   return QObject::eventFilter(watched, event);
 }
 
-QString TRegionalSettings::SystemDecimalPoint() {
-  return QLocale::system().decimalPoint();
-}
+QString TRegionalSettings::SystemDecimalPoint() { return QLocale::system().decimalPoint(); }
 
 void TRegionalSettings::Read() {
   format_ = NumberFormatFromDecimalPoint(decimalPoint_().toStdString());

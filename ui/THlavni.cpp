@@ -39,8 +39,7 @@ class TBoxes : public quorsel::TCalculatorWindow {
 THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   // Labels size themselves to their text in the window's font, as the boxes' labels do.
-  for (QLabel* label : {Label1, Label4, Label5})
-    label->adjustSize();
+  for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
 }
@@ -48,14 +47,12 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
 THlavni::~THlavni() = default;  // a running solver is cancelled and joined with run_
 
 void THlavni::PocitejClick() {
-  if (run_)
-    return;
+  if (run_) return;
   quorsel::ui::Guarded([this] {
     TBoxes boxes(*this);
     const quorsel::TNumberFormat format = regionalSettings_.Format();
     const std::optional<quorsel::TSolveOrder> order = quorsel::PrepareCalculation(boxes, format);
-    if (!order)
-      return;
+    if (!order) return;
     // The run reports back through queued events, so nothing comes before this handler ends.
     run_ = std::make_unique<TSolverRun>(
         *order, format, [](const QString& text) { quorsel::ui::ShowMessage(text); },
@@ -64,8 +61,7 @@ void THlavni::PocitejClick() {
         });
     SetCalculating(true);
   });
-  if (!run_)
-    emit CalculationFinished();
+  if (!run_) emit CalculationFinished();
 }
 
 void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
@@ -89,8 +85,7 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
 void THlavni::LabeKolikratChange() {
   quorsel::ui::Guarded([this] {
     auto* box = qobject_cast<QLineEdit*>(sender());
-    if (!box)
-      return;
+    if (!box) return;
     // Writing the text is itself a change, so the normaliser runs again, nested, on what it
     // wrote.
     if (const std::optional<std::string> text =
@@ -101,16 +96,14 @@ void THlavni::LabeKolikratChange() {
 }
 
 void THlavni::BtnInfoClick() {
-  if (!frmInfo)
-    return;
+  if (!frmInfo) return;
   frmInfo->show();
   frmInfo->raise();
   frmInfo->activateWindow();
 }
 
 void THlavni::BtnCancelClick() {
-  if (run_)
-    run_->Cancel();
+  if (run_) run_->Cancel();
 }
 
 void THlavni::SetCalculating(bool calculating) {
@@ -126,8 +119,7 @@ void THlavni::SetCalculating(bool calculating) {
   const std::array<QWidget*, 8> inputs = {LabelStaryTokenu,  LabelStaryTypu, LabelStaryHapaxu,
                                           LabelNovyTokenu,   LabelNovyTypu,  LabeKolikrat,
                                           ComboVicMinPresne, Pocitej};
-  for (QWidget* input : inputs)
-    input->setEnabled(!calculating);
+  for (QWidget* input : inputs) input->setEnabled(!calculating);
   ProgressCalculation->setVisible(calculating);
   BtnCancel->setVisible(calculating);
   if (calculating) {
@@ -138,8 +130,7 @@ void THlavni::SetCalculating(bool calculating) {
 }
 
 void THlavni::ShowProgress() {
-  if (!run_)
-    return;
+  if (!run_) return;
   const std::uint64_t done = run_->Done();
   const std::uint64_t expected = run_->Expected();
   const double seconds =

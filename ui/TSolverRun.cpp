@@ -53,8 +53,7 @@ void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) 
     outcome = {TSolveOutcome::TKind::Error, 0.0, QString::fromStdString(error.what())};
   }
   // A cancel that came after the last check still discards the result.
-  if (cancelled_)
-    outcome.Kind = TSolveOutcome::TKind::Cancelled;
+  if (cancelled_) outcome.Kind = TSolveOutcome::TKind::Cancelled;
   Finish(outcome);
 }
 
@@ -64,8 +63,7 @@ void TSolverRun::ShowMessageAndWait(const std::string& text) {
   QMetaObject::invokeMethod(
       this,
       [this, message = QString::fromStdString(text)] {
-        if (!cancelled_)
-          showMessage_(message);
+        if (!cancelled_) showMessage_(message);
         {
           std::lock_guard guard(mutex_);
           ++messagesShown_;

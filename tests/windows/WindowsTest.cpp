@@ -104,15 +104,13 @@ QList<TLabeledEdit*> TWindowsTest::Boxes() const {
 
 void TWindowsTest::Fill(const QStringList& texts) {
   const QList<TLabeledEdit*> boxes = Boxes();
-  for (int i = 0; i < boxes.size(); ++i)
-    boxes[i]->setText(texts.value(i));
+  for (int i = 0; i < boxes.size(); ++i) boxes[i]->setText(texts.value(i));
 }
 
 void TWindowsTest::ClickCalculateAndWait(int timeoutMs) {
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty())
-    QVERIFY(finished.wait(timeoutMs));
+  if (finished.isEmpty()) QVERIFY(finished.wait(timeoutMs));
 }
 
 void TWindowsTest::MainWindowHasFixedSize() {
@@ -240,8 +238,7 @@ void TWindowsTest::ChangeEventOnEveryChangeOnly() {
 void TWindowsTest::ModeListChangesNoBox() {
   Fill({"1", "2", "3", "4", "5", "6"});
   window_->ComboVicMinPresne->setCurrentIndex(2);
-  for (TLabeledEdit* box : Boxes())
-    QCOMPARE(box->text().size(), 1);
+  for (TLabeledEdit* box : Boxes()) QCOMPARE(box->text().size(), 1);
   QCOMPARE(window_->ComboVicMinPresne->count(), 3);
   QCOMPARE(window_->ComboVicMinPresne->itemText(1), QStringLiteral("exactly"));
   QVERIFY(!window_->ComboVicMinPresne->isEditable());
@@ -334,8 +331,7 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QVERIFY(window_->ProgressCalculation->isVisible());
   QVERIFY(window_->ProgressCalculation->value() > 0);
   QVERIFY(window_->BtnCancel->isVisible());
-  for (TLabeledEdit* box : Boxes())
-    QVERIFY(!box->isEnabled());
+  for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
   QVERIFY(!window_->Pocitej->isEnabled());
   QVERIFY(!window_->ComboVicMinPresne->isEnabled());
   // The Info window works meanwhile.
@@ -465,8 +461,7 @@ void TWindowsTest::InfoTextsLineByLine() {
   QCOMPARE(terms.size(), 16);
   QCOMPARE(terms[0], QStringLiteral("Quorsel"));
   QCOMPARE(terms[11], QStringLiteral("Terms of Use"));
-  for (int empty : {1, 4, 5, 9, 10, 12})
-    QVERIFY2(terms[empty].isEmpty(), qPrintable(terms[empty]));
+  for (int empty : {1, 4, 5, 9, 10, 12}) QVERIFY2(terms[empty].isEmpty(), qPrintable(terms[empty]));
   const QString noPerson = frmInfo->terms->toPlainText();
   QVERIFY(noPerson.contains(QStringLiteral("the Quorsel authors")));
 

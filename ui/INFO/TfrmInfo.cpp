@@ -2,9 +2,7 @@
 
 TfrmInfo* frmInfo = nullptr;
 
-TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setupUi(this);
-}
+TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent, Qt::Window) { setupUi(this); }
 
 void TfrmInfo::Button2Click() {
   // The memo's own visibility, whether or not the window is on screen.
@@ -14,6 +12,5 @@ void TfrmInfo::Button2Click() {
 }
 
 void TfrmInfo::BtnCloseClick() {
-  if (frmInfo)
-    frmInfo->hide();
+  if (frmInfo) frmInfo->hide();
 }
