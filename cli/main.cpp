@@ -1,6 +1,12 @@
 // quorsel-cli: the Calculate command of the main window, run from a command line. The boxes are
 // options, the messages go to standard error, the result to standard output.
+#ifdef _WIN32
+#include <io.h>
+#define QUORSEL_ISATTY(file) _isatty(_fileno(file))
+#else
 #include <unistd.h>
+#define QUORSEL_ISATTY(file) isatty(fileno(file))
+#endif
 
 #include <chrono>
 #include <clocale>
@@ -24,12 +30,7 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) { interrupted = 1; }
 
-void CatchInterrupt() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-}
+void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
 
 // The boxes are the options' texts; messages and progress go to standard error.
 class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
   }
 
   const bool showProgress = options.Progress == TProgressChoice::On ||
-                            (options.Progress == TProgressChoice::Auto && isatty(STDERR_FILENO));
+                            (options.Progress == TProgressChoice::Auto && QUORSEL_ISATTY(stderr));
   CatchInterrupt();
   TCommandLineWindow window(options, std::move(format), showProgress);
   try {
