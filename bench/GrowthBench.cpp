@@ -60,8 +60,10 @@ int main(int argc, char** argv) {
   double sink = 0.0;
   for (int round = 0; round < rounds; ++round) {
     TBenchContext context;
-    const double s = SecondsOf(
-        [&] { sink += quorsel::ChcePocetTypu(tokens, types, hapax, planned, 1, 0, context); });
+    const double s = SecondsOf([&] {
+      sink +=
+          quorsel::ChcePocetTypu(tokens, types, hapax, planned, 1, quorsel::TMode::OrMore, context);
+    });
     const double i = SecondsOf([&] {
       sink += IdealGrowth(tokens, types, hapax / types, static_cast<std::uint64_t>(steps));
     });

@@ -57,10 +57,10 @@ const char* const kHelpText =
 
 namespace {
 
-std::optional<int> ParseMode(std::string_view text) {
-  if (text == "or more" || text == "or-more" || text == "0") return 0;
-  if (text == "exactly" || text == "1") return 1;
-  if (text == "or less" || text == "or-less" || text == "2") return 2;
+std::optional<TMode> ParseMode(std::string_view text) {
+  if (text == "or more" || text == "or-more" || text == "0") return TMode::OrMore;
+  if (text == "exactly" || text == "1") return TMode::Exactly;
+  if (text == "or less" || text == "or-less" || text == "2") return TMode::OrLess;
   return std::nullopt;
 }
 
@@ -95,7 +95,7 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
       }
       if (box) {
         options.Boxes[*box] = *value;
-      } else if (const std::optional<int> mode = ParseMode(*value)) {
+      } else if (const std::optional<TMode> mode = ParseMode(*value)) {
         options.Mode = *mode;
       } else {
         return TUsageError{"unknown mode '" + *value + "'"};

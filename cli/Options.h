@@ -1,11 +1,13 @@
 // The command line of quorsel-cli: what the user typed into each box, the mode, and whether to
-// show progress. Standard library only.
+// show progress. Standard library and the model's mode.
 #pragma once
 
 #include <array>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "model/GrowthModel.h"
 
 namespace quorsel {
 
@@ -14,7 +16,7 @@ enum class TProgressChoice { Auto, On, Off };
 struct TCliOptions {
   // The box texts in the order of TBox, as typed (before the box normaliser).
   std::array<std::string, 6> Boxes;
-  int Mode = 0;
+  TMode Mode = TMode::OrMore;
   TProgressChoice Progress = TProgressChoice::Auto;
   bool Help = false;
   bool Version = false;

@@ -41,7 +41,8 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   }
 
   std::string Text(TBox box) const override { return boxes_[Index(box)]; }
-  int ItemIndex() const override { return mode_; }
+  // The mode list's index of the chosen mode.
+  int ItemIndex() const override { return static_cast<int>(mode_); }
   void SetText(TBox box, const std::string& text) override {
     result_ = boxes_[Index(box)] = NormalizedBoxText(text);
   }
@@ -90,7 +91,7 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   static std::size_t Index(TBox box) { return static_cast<std::size_t>(box); }
 
   std::array<std::string, 6> boxes_;
-  int mode_;
+  TMode mode_;
   bool showProgress_;
   std::string result_;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

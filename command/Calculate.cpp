@@ -1,5 +1,8 @@
 #include "command/Calculate.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "model/Solvers.h"
 
 namespace quorsel {
@@ -19,6 +22,13 @@ constexpr const char* kQuiteSmallMessage =
     "Your current corpus is quite small and this algorithm cannot give you reliable results.  "
     "For reliable results you need at least 100 M tokens";
 constexpr const char* kTwoBoxesMessage = "Exactly two boxes should be filled.";
+
+// The mode list always has one of its three items selected; its index's low 8 bits are the mode.
+TMode ModeOfListIndex(int index) {
+  const std::optional<TMode> mode = ModeOfIndex(index & 0xFF);
+  if (!mode) throw std::logic_error("the mode list has no item " + std::to_string(index));
+  return *mode;
+}
 
 }  // namespace
 
@@ -63,7 +73,7 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
                     plannedTokens.value_or(0.0),
                     plannedTypes.value_or(0.0),
                     times.value_or(0),
-                    static_cast<std::uint8_t>(window.ItemIndex() & 0xFF)};
+                    ModeOfListIndex(window.ItemIndex())};
   if (plannedTokens && !plannedTypes) {
     order.Solver = TSolverKind::ChcePocetTypu;
     order.Target = TBox::LabelNovyTypu;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/Chunks.h"
+#include "model/GrowthModel.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -49,7 +50,7 @@ struct TSolveOrder {
   double novytokenu;  // read only when the planned size is given
   double novytypu;    // read only when the number of types is given
   std::int32_t novykolikrat;
-  std::uint8_t mód;
+  TMode mód;
 };
 
 // Reads and validates the boxes, showing every message and warning through the window. Nothing

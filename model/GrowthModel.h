@@ -5,14 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "model/Chunks.h"
 #include "model/FloatArithmetic.h"
 
 namespace quorsel {
 
-// The mode of a frequency condition: the index of the mode list.
-enum : std::uint8_t { kOrMore = 0, kExactly = 1, kOrLess = 2 };
+// The mode of a frequency condition: so many types occur n times or more, exactly n times, or n
+// times or less. The enumerators are the items of the mode list in its order.
+enum class TMode : std::uint8_t { OrMore, Exactly, OrLess };
+
+// The mode of the mode list's item `index`; nothing for an index the list does not have. The one
+// place where an index becomes a mode.
+std::optional<TMode> ModeOfIndex(int index);
 
 // The hapax share a: the model's one parameter.
 template <class A = TPlainOps>
@@ -39,13 +45,35 @@ void KrokRustu(double& N, double& c, double a) {
   c = A::Div(c, A::Sub(N, a));
 }
 
+// The classes walked up from frequency 1: the frequency k, its class, and the sum of the classes
+// 1 to k (or whatever the walker keeps there). The one step from a class to the next, for
+// PocetVeTride and for the searches of the solvers alike.
+struct TClassSteps {
+  std::int32_t k;
+  double a;
+  double term;
+  double sum;
+
+  template <class A>
+  void NextClass() {
+    ++k;
+    term = DalsiTrida<A>(term, k, a);
+  }
+  // The next class, added to the sum as soon as it is formed.
+  template <class A>
+  void NextClassAdded() {
+    NextClass<A>();
+    sum = A::Add(sum, term);
+  }
+};
+
 // The count that the frequency condition (n, mód) selects in the current corpus. Caller
-// guarantees 0 < StaryHapaxu <= StaryTypu and mód <= 2. Frequencies up to 2^31 - 1 make long
+// guarantees 0 < StaryHapaxu <= StaryTypu. Frequencies up to 2^31 - 1 make long
 // loops, so the classes are walked in chunks paced by `pacer`.
-double PocetVeTride(double StaryTypu, double StaryHapaxu, double a, std::int32_t n,
-                    std::uint8_t mód, TPacer& pacer);
+double PocetVeTride(double StaryTypu, double StaryHapaxu, double a, std::int32_t n, TMode mód,
+                    TPacer& pacer);
 
 // Steps that PocetVeTride takes for the condition (n, mód).
-std::uint64_t ClassSteps(std::int32_t n, std::uint8_t mód);
+std::uint64_t ClassSteps(std::int32_t n, TMode mód);
 
 }  // namespace quorsel

@@ -100,12 +100,7 @@ double GrowPast(double N, double c, double a, double planned, TPacer& pacer) {
 
 // The three searches of ChceFrekvenci walk the classes of the planned corpus from frequency 1.
 // k may reach kMaxFrequency and no further.
-struct TSearch {
-  std::int32_t k;
-  double a;
-  double term;
-  double sum;
-
+struct TSearch : TClassSteps {
   std::uint64_t Limit() const {
     return std::min<std::uint64_t>(kChunkSteps, static_cast<std::uint64_t>(kMaxFrequency - k));
   }
@@ -130,9 +125,7 @@ struct TSummingSearch : TSearch {
   }
   template <class A>
   void Step() {
-    ++k;
-    term = DalsiTrida<A>(term, k, a);
-    sum = A::Add(sum, term);
+    NextClassAdded<A>();
   }
 
   void CheckEndless() const {
@@ -174,8 +167,7 @@ struct TSearchExactly : TSearch {
   template <class A>
   void Step() {
     sum = term;
-    ++k;
-    term = DalsiTrida<A>(term, k, a);
+    NextClass<A>();
   }
 
   void CheckEndless() const {
@@ -187,13 +179,13 @@ struct TSearchExactly : TSearch {
 
 // About how many frequencies a search walks, from the classes' asymptotic power law; only for
 // progress, 0 when unknown.
-std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double novytypu, double a) {
+std::uint64_t SearchEstimate(TMode mód, double h, double types, double novytypu, double a) {
   if (!(a > 0.0 && a < 1.0)) return 0;
   const double g = std::tgamma(1.0 - a);
   double k = 0.0;
-  if (mód == kOrMore) {
+  if (mód == TMode::OrMore) {
     k = std::pow(types / ((novytypu - kTolerance) * g), 1.0 / a);
-  } else if (mód == kExactly) {
+  } else if (mód == TMode::Exactly) {
     k = std::pow(h / (novytypu * g), 1.0 / (1.0 + a));
   } else {
     k = std::pow(types / ((types - novytypu) * g), 1.0 / a);
@@ -205,7 +197,7 @@ std::uint64_t SearchEstimate(std::uint8_t mód, double h, double types, double n
 }  // namespace
 
 double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytypu,
-                       std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context) {
+                       std::int32_t novykolikrat, TMode mód, TSolverContext& context) {
   TPacer pacer(context);
   const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
   pacer.ExpectMore(ClassSteps(novykolikrat, mód));
@@ -225,7 +217,7 @@ double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu,
 }
 
 double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytokenu,
-                     std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context) {
+                     std::int32_t novykolikrat, TMode mód, TSolverContext& context) {
   if (StaryTokenu > novytokenu) context.ShowMessage(kSmallerPlanMessage);
   TPacer pacer(context);
   const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
@@ -236,8 +228,7 @@ double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, d
 }
 
 std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHapaxu,
-                           double novytokenu, double novytypu, std::uint8_t mód,
-                           TSolverContext& context) {
+                           double novytokenu, double novytypu, TMode mód, TSolverContext& context) {
   TPacer pacer(context);
   const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
   pacer.ExpectMore(GrowthSteps(StaryTokenu, novytokenu));
@@ -245,24 +236,24 @@ std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHap
   const double types = TCheckedOps::Div(h, a);
   pacer.ExpectMore(SearchEstimate(mód, h, types, novytypu, a));
 
-  if (mód == kOrMore) {
-    TSummingSearch<TMoreThanThreshold> search{{1, a, h, h},
+  if (mód == TMode::OrMore) {
+    TSummingSearch<TMoreThanThreshold> search{{{1, a, h, h}},
                                               {types, TCheckedOps::Sub(novytypu, kTolerance)}};
     RunInChunks(search, pacer);
     return search.k;
   }
-  if (mód == kExactly) {
+  if (mód == TMode::Exactly) {
     if (!(novytypu > 0.0)) {
       // Classes never grow with the frequency, so no class is ever farther from a target of 0
       // or less than the next one. The first distance is still formed, for its overflow.
       TCheckedOps::Sub(novytypu, h);
       throw TNoResult(kNoFrequencyMessage);
     }
-    TSearchExactly search{{1, a, h, h}, novytypu};
+    TSearchExactly search{{{1, a, h, h}}, novytypu};
     RunInChunks(search, pacer);
     return search.k - 1;
   }
-  TSummingSearch<TBelowTarget> search{{1, a, h, h}, {novytypu}};
+  TSummingSearch<TBelowTarget> search{{{1, a, h, h}}, {novytypu}};
   RunInChunks(search, pacer);
   return search.k - 1;
 }

@@ -2,7 +2,7 @@
 // frequency that a number of types reaches. Each grows the current corpus one token at a time
 // with the growth model. Standard library only.
 //
-// Callers guarantee 0 < StaryHapaxu <= StaryTypu <= StaryTokenu and mód <= 2; the planned
+// Callers guarantee 0 < StaryHapaxu <= StaryTypu <= StaryTokenu; the planned
 // figures may be anything the boxes deliver. A solver may show messages through the context and
 // then go on. It throws TFloatError on a floating-point fault, TNoResult when the calculation
 // cannot end or leaves the frequency range, and TCancelled when the context asks it to stop.
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "model/Chunks.h"
+#include "model/GrowthModel.h"
 
 namespace quorsel {
 
@@ -18,13 +19,12 @@ namespace quorsel {
 inline constexpr double kGrowthCap = 1e10;
 
 double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytypu,
-                       std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context);
+                       std::int32_t novykolikrat, TMode mód, TSolverContext& context);
 
 double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytokenu,
-                     std::int32_t novykolikrat, std::uint8_t mód, TSolverContext& context);
+                     std::int32_t novykolikrat, TMode mód, TSolverContext& context);
 
 std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHapaxu,
-                           double novytokenu, double novytypu, std::uint8_t mód,
-                           TSolverContext& context);
+                           double novytokenu, double novytypu, TMode mód, TSolverContext& context);
 
 }  // namespace quorsel

@@ -250,6 +250,25 @@ TEST(CalculateTest, FloatingPointErrorEscapesWithoutWriting) {
   EXPECT_EQ(window.boxes[4], "");
 }
 
+// The list's index is read by its low 8 bits; an index the list does not have is a fault of the
+// program, never taken for one of the modes.
+TEST(CalculateTest, ModeComesFromTheListIndexOnly) {
+  TFakeWindow window;
+  window.Current("100000000", "2000000", "1000000");
+  window.Planned("150000000", "", "2");
+  window.mode = 256 + 1;  // "exactly"
+  ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
+  EXPECT_EQ(window.boxes[4], "306186");
+
+  for (const int index : {3, 255, -1}) {
+    window.Planned("150000000", "", "2");
+    window.mode = index;
+    window.writes = 0;
+    EXPECT_THROW(Calculate(window, window), std::logic_error) << index;
+    EXPECT_EQ(window.writes, 0);
+  }
+}
+
 struct TNormaliserCase {
   const char* name;
   const char* typed;

@@ -90,7 +90,7 @@ TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
   const test::TSolverCase& c = GetParam();
   std::vector<std::string> args = {
       "--tokens=" + test::Shortest(c.tokens), "--types=" + test::Shortest(c.types),
-      "--hapax=" + test::Shortest(c.hapax), "--mode=" + std::to_string(c.mód)};
+      "--hapax=" + test::Shortest(c.hapax), "--mode=" + std::to_string(static_cast<int>(c.mód))};
   if (!std::isnan(c.plannedTokens))
     args.push_back("--planned-tokens=" + test::Shortest(c.plannedTokens));
   if (!std::isnan(c.plannedTypes))

@@ -34,7 +34,7 @@ TEST(DalsiTridaTest, EveryHapaxMakesLaterClassesZero) {
 struct TClassCountCase {
   const char* name;
   std::int32_t n;
-  std::uint8_t mód;
+  TMode mód;
   double count;
 };
 
@@ -49,45 +49,48 @@ TEST_P(PocetVeTrideTest, CountOfCondition) {
 
 INSTANTIATE_TEST_SUITE_P(
     HalfShareCorpus, PocetVeTrideTest,
-    ::testing::Values(
-        TClassCountCase{"OrMoreNegative", -3, kOrMore, 2000},
-        TClassCountCase{"OrMore0", 0, kOrMore, 2000}, TClassCountCase{"OrMore1", 1, kOrMore, 2000},
-        TClassCountCase{"OrMore2", 2, kOrMore, 1000}, TClassCountCase{"OrMore3", 3, kOrMore, 750},
-        TClassCountCase{"OrMore5", 5, kOrMore, 546.875},
-        TClassCountCase{"OrMore10", 10, kOrMore, 370.941162109375},
-        TClassCountCase{"ExactlyNegative", -3, kExactly, 1000},
-        TClassCountCase{"Exactly0", 0, kExactly, 1000},
-        TClassCountCase{"Exactly1", 1, kExactly, 1000},
-        TClassCountCase{"Exactly2", 2, kExactly, 250},
-        TClassCountCase{"Exactly3", 3, kExactly, 125},
-        TClassCountCase{"Exactly5", 5, kExactly, 54.6875},
-        TClassCountCase{"Exactly10", 10, kExactly, 18.54705810546875},
-        TClassCountCase{"OrLess0", 0, kOrLess, 1000}, TClassCountCase{"OrLess1", 1, kOrLess, 1000},
-        TClassCountCase{"OrLess2", 2, kOrLess, 1250}, TClassCountCase{"OrLess3", 3, kOrLess, 1375},
-        TClassCountCase{"OrLess5", 5, kOrLess, 1507.8125},
-        TClassCountCase{"OrLess10", 10, kOrLess, 1647.6058959960938}),
+    ::testing::Values(TClassCountCase{"OrMoreNegative", -3, TMode::OrMore, 2000},
+                      TClassCountCase{"OrMore0", 0, TMode::OrMore, 2000},
+                      TClassCountCase{"OrMore1", 1, TMode::OrMore, 2000},
+                      TClassCountCase{"OrMore2", 2, TMode::OrMore, 1000},
+                      TClassCountCase{"OrMore3", 3, TMode::OrMore, 750},
+                      TClassCountCase{"OrMore5", 5, TMode::OrMore, 546.875},
+                      TClassCountCase{"OrMore10", 10, TMode::OrMore, 370.941162109375},
+                      TClassCountCase{"ExactlyNegative", -3, TMode::Exactly, 1000},
+                      TClassCountCase{"Exactly0", 0, TMode::Exactly, 1000},
+                      TClassCountCase{"Exactly1", 1, TMode::Exactly, 1000},
+                      TClassCountCase{"Exactly2", 2, TMode::Exactly, 250},
+                      TClassCountCase{"Exactly3", 3, TMode::Exactly, 125},
+                      TClassCountCase{"Exactly5", 5, TMode::Exactly, 54.6875},
+                      TClassCountCase{"Exactly10", 10, TMode::Exactly, 18.54705810546875},
+                      TClassCountCase{"OrLess0", 0, TMode::OrLess, 1000},
+                      TClassCountCase{"OrLess1", 1, TMode::OrLess, 1000},
+                      TClassCountCase{"OrLess2", 2, TMode::OrLess, 1250},
+                      TClassCountCase{"OrLess3", 3, TMode::OrLess, 1375},
+                      TClassCountCase{"OrLess5", 5, TMode::OrLess, 1507.8125},
+                      TClassCountCase{"OrLess10", 10, TMode::OrLess, 1647.6058959960938}),
     test::CaseName<TClassCountCase>);
 
 TEST(PocetVeTrideTest, OrMoreSubtractsFromTheTypesGiven) {
   // V - H with V itself: a type count that is not H / a shows which one is used.
   test::TRecordingContext context;
   TPacer pacer(context);
-  EXPECT_TRUE(SameDouble(PocetVeTride(2001.0, 1000.0, 0.5, 2, kOrMore, pacer), 1001.0));
+  EXPECT_TRUE(SameDouble(PocetVeTride(2001.0, 1000.0, 0.5, 2, TMode::OrMore, pacer), 1001.0));
 }
 
 TEST(PocetVeTrideTest, EveryHapaxSelectsNothingFromTwoOn) {
   test::TRecordingContext context;
   TPacer pacer(context);
-  EXPECT_TRUE(SameDouble(PocetVeTride(100.0, 100.0, 1.0, 2, kOrMore, pacer), 0.0));
-  EXPECT_TRUE(SameDouble(PocetVeTride(100.0, 100.0, 1.0, 7, kExactly, pacer), 0.0));
-  EXPECT_TRUE(SameDouble(PocetVeTride(100.0, 100.0, 1.0, 7, kOrLess, pacer), 100.0));
+  EXPECT_TRUE(SameDouble(PocetVeTride(100.0, 100.0, 1.0, 2, TMode::OrMore, pacer), 0.0));
+  EXPECT_TRUE(SameDouble(PocetVeTride(100.0, 100.0, 1.0, 7, TMode::Exactly, pacer), 0.0));
+  EXPECT_TRUE(SameDouble(PocetVeTride(100.0, 100.0, 1.0, 7, TMode::OrLess, pacer), 100.0));
 }
 
 TEST(PocetVeTrideTest, LongWalkReportsProgressBetweenChunks) {
   test::TRecordingContext context;
   TPacer pacer(context);
   const std::int32_t n = 3 * static_cast<std::int32_t>(kChunkSteps);
-  const double count = PocetVeTride(2000.0, 1000.0, 0.5, n, kExactly, pacer);
+  const double count = PocetVeTride(2000.0, 1000.0, 0.5, n, TMode::Exactly, pacer);
   EXPECT_GT(count, 0.0);
   ASSERT_EQ(context.Reports.size(), 2u);  // between the three chunks
   EXPECT_EQ(context.Reports[0].Done, kChunkSteps);

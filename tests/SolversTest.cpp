@@ -65,31 +65,31 @@ TEST_P(NoResultTest, StopsWithAMessage) {
 }
 
 TSolverCase Input(double tokens, double types, double hapax, double plannedTokens,
-                  double plannedTypes, std::int32_t times, std::uint8_t mód) {
+                  double plannedTypes, std::int32_t times, TMode mód) {
   return {"", tokens, types, hapax, plannedTokens, plannedTypes, times, mód, 0, nullptr};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, NoResultTest,
     ::testing::Values(
-        TNoResultCase{"TypesGrowthStuckAbove2To53", Input(1e16, 1e3, 1e3, 1e16, kEmpty, 1, kOrMore),
-                      "never end"},
-        TNoResultCase{"TypesGrowthWouldPass2To53", Input(1e8, 1e6, 5e5, 1e17, kEmpty, 1, kOrMore),
-                      "never end"},
+        TNoResultCase{"TypesGrowthStuckAbove2To53",
+                      Input(1e16, 1e3, 1e3, 1e16, kEmpty, 1, TMode::OrMore), "never end"},
+        TNoResultCase{"TypesGrowthWouldPass2To53",
+                      Input(1e8, 1e6, 5e5, 1e17, kEmpty, 1, TMode::OrMore), "never end"},
         TNoResultCase{"FreqGrowthStuckAbove2To53",
-                      Input(2e16, 1e3, 1e3, 3e16, 5, kNoTimes, kOrMore), "never end"},
-        TNoResultCase{"ExactlyAllHapaxNearerZero", Input(100, 100, 100, 1, 10, kNoTimes, kExactly),
+                      Input(2e16, 1e3, 1e3, 3e16, 5, kNoTimes, TMode::OrMore), "never end"},
+        TNoResultCase{"ExactlyAllHapaxNearerZero",
+                      Input(100, 100, 100, 1, 10, kNoTimes, TMode::Exactly), "however high"},
+        TNoResultCase{"ExactlyTargetZero", Input(1e4, 2e3, 1e3, 1, 0, kNoTimes, TMode::Exactly),
                       "however high"},
-        TNoResultCase{"ExactlyTargetZero", Input(1e4, 2e3, 1e3, 1, 0, kNoTimes, kExactly),
-                      "however high"},
-        TNoResultCase{"ExactlyTargetNegative", Input(1e4, 2e3, 1e3, 1, -3, kNoTimes, kExactly),
-                      "however high"},
+        TNoResultCase{"ExactlyTargetNegative",
+                      Input(1e4, 2e3, 1e3, 1, -3, kNoTimes, TMode::Exactly), "however high"},
         TNoResultCase{"OrMoreAllHapaxBelowTolerance",
-                      Input(100, 100, 100, 1, 0.05, kNoTimes, kOrMore), "however high"},
-        TNoResultCase{"OrLessAllHapaxAboveTypes", Input(100, 100, 100, 1, 200, kNoTimes, kOrLess),
-                      "however high"},
+                      Input(100, 100, 100, 1, 0.05, kNoTimes, TMode::OrMore), "however high"},
+        TNoResultCase{"OrLessAllHapaxAboveTypes",
+                      Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), "however high"},
         TNoResultCase{"OrMoreTooFewTypesPassesRange",
-                      Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, kOrMore), "2147483647"}),
+                      Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, TMode::OrMore), "2147483647"}),
     [](const ::testing::TestParamInfo<TNoResultCase>& row) { return std::string(row.param.name); });
 
 // Floating-point faults end the calculation with the error of the first faulting operation.
@@ -119,26 +119,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A count that overflows at the first step is the overflow, not the endless growth.
         TFaultCase{"OverflowAtFirstStepOfHugeCorpus",
-                   Input(1e200, 1e200, 1e200, 1e200, kEmpty, 1, kOrMore), TFloatFault::Overflow, 0},
+                   Input(1e200, 1e200, 1e200, 1e200, kEmpty, 1, TMode::OrMore),
+                   TFloatFault::Overflow, 0},
         // A tiny corpus rounds N + 1 to 1, and 1 - a is 0 when every type is a hapax.
-        TFaultCase{"DivisionByZeroInGrowth", Input(1e-300, 1e-300, 1e-300, 5, kEmpty, 1, kOrMore),
+        TFaultCase{"DivisionByZeroInGrowth",
+                   Input(1e-300, 1e-300, 1e-300, 5, kEmpty, 1, TMode::OrMore),
                    TFloatFault::DivisionByZero, 0},
-        TFaultCase{"ZeroByZeroInGrowth", Input(1e-300, 1e-300, 1e-300, 5, kEmpty, 2, kExactly),
+        TFaultCase{"ZeroByZeroInGrowth",
+                   Input(1e-300, 1e-300, 1e-300, 5, kEmpty, 2, TMode::Exactly),
                    TFloatFault::Invalid, 0},
-        TFaultCase{"RoundingAboveInt64IsInvalid", Input(1e19, 1e19, 1e19, 1, kEmpty, 1, kOrMore),
-                   TFloatFault::Invalid, 1},
+        TFaultCase{"RoundingAboveInt64IsInvalid",
+                   Input(1e19, 1e19, 1e19, 1, kEmpty, 1, TMode::OrMore), TFloatFault::Invalid, 1},
         // The hapax share underflows to 0, and the type count at the planned size is h / a.
         TFaultCase{"ShareUnderflowDividesByZero",
-                   Input(1e300, 1e300, 1e-300, 1, 5, kNoTimes, kOrMore),
+                   Input(1e300, 1e300, 1e-300, 1, 5, kNoTimes, TMode::OrMore),
                    TFloatFault::DivisionByZero, 0},
         TFaultCase{"DistanceOverflowBeforeEndlessSearch",
-                   Input(1e308, 1e308, 1e308, 1, -1e308, kNoTimes, kExactly), TFloatFault::Overflow,
-                   0}),
+                   Input(1e308, 1e308, 1e308, 1, -1e308, kNoTimes, TMode::Exactly),
+                   TFloatFault::Overflow, 0}),
     [](const ::testing::TestParamInfo<TFaultCase>& row) { return std::string(row.param.name); });
 
 TEST(SolverProgressTest, ReportsGrowingProgressWithAnExpectedTotal) {
   TRecordingContext context;
-  ChcePocetTypu(1e8, 2e6, 1e6, 1e8 + 5.0 * kChunkSteps, 1, kOrMore, context);
+  ChcePocetTypu(1e8, 2e6, 1e6, 1e8 + 5.0 * kChunkSteps, 1, TMode::OrMore, context);
   ASSERT_GE(context.Reports.size(), 4u);
   for (std::size_t i = 1; i < context.Reports.size(); ++i) {
     EXPECT_GT(context.Reports[i].Done, context.Reports[i - 1].Done);
@@ -148,7 +151,7 @@ TEST(SolverProgressTest, ReportsGrowingProgressWithAnExpectedTotal) {
 
 TEST(SolverProgressTest, EstimatesTheTokensNeeded) {
   TRecordingContext context;
-  const double tokens = ChcePocetTokenu(1e8, 2e6, 1e6, 2.1e6, 1, kOrMore, context);
+  const double tokens = ChcePocetTokenu(1e8, 2e6, 1e6, 2.1e6, 1, TMode::OrMore, context);
   ASSERT_FALSE(context.Reports.empty());
   const double steps = tokens - 1e8;
   const auto expected = static_cast<double>(context.Reports.back().Expected);
@@ -158,7 +161,7 @@ TEST(SolverProgressTest, EstimatesTheTokensNeeded) {
 TEST(SolverCancelTest, CancelStopsBetweenChunks) {
   TRecordingContext context;
   context.CancelAfterReports = 2;
-  EXPECT_THROW(ChcePocetTokenu(1e8, 2e6, 1e6, 1e9, 1, kOrMore, context), TCancelled);
+  EXPECT_THROW(ChcePocetTokenu(1e8, 2e6, 1e6, 1e9, 1, TMode::OrMore, context), TCancelled);
   EXPECT_EQ(context.Reports.size(), 2u);
   EXPECT_TRUE(context.Messages.empty());
 }
@@ -166,7 +169,7 @@ TEST(SolverCancelTest, CancelStopsBetweenChunks) {
 TEST(SolverCancelTest, CancelReachesTheFrequencySearch) {
   TRecordingContext context;
   context.CancelAfterReports = 1;
-  EXPECT_THROW(ChceFrekvenci(1e4, 2e3, 1e3, 1, 0.05, kOrMore, context), TCancelled);
+  EXPECT_THROW(ChceFrekvenci(1e4, 2e3, 1e3, 1, 0.05, TMode::OrMore, context), TCancelled);
 }
 
 }  // namespace
