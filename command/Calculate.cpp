@@ -32,8 +32,8 @@ TMode ModeOfListIndex(int index) {
 
 }  // namespace
 
-std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
-                                              const TNumberFormat& format) {
+std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
+                                                const TNumberFormat& format) {
   // Each current count is read only when the one before it converted.
   std::optional<double> tokens = TextToDouble(window.Text(TBox::LabelStaryTokenu), format);
   std::optional<double> types;
@@ -54,6 +54,13 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
   }
   if (*tokens < 10000000.0) window.ShowMessage(kTooSmallMessage);
   if (*tokens < 100000000.0) window.ShowMessage(kQuiteSmallMessage);
+  return TCurrentCorpus{*tokens, *types, *hapax};
+}
+
+std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
+                                              const TNumberFormat& format) {
+  const std::optional<TCurrentCorpus> current = ReadCurrentCorpus(window, format);
+  if (!current) return std::nullopt;
 
   const std::optional<double> plannedTokens =
       TextToDouble(window.Text(TBox::LabelNovyTokenu), format);
@@ -65,39 +72,23 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
     return std::nullopt;
   }
 
-  TSolveOrder order{TSolverKind::ChcePocetTokenu,
-                    TBox::LabelNovyTokenu,
-                    *tokens,
-                    *types,
-                    *hapax,
-                    plannedTokens.value_or(0.0),
-                    plannedTypes.value_or(0.0),
-                    times.value_or(0),
-                    ModeOfListIndex(window.ItemIndex())};
+  TSolveOrder order{{TSolverKind::ChcePocetTokenu, current->Tokens, current->Types, current->Hapax,
+                     plannedTokens.value_or(0.0), plannedTypes.value_or(0.0), times.value_or(0),
+                     ModeOfListIndex(window.ItemIndex())},
+                    TBox::LabelNovyTokenu};
   if (plannedTokens && !plannedTypes) {
-    order.Solver = TSolverKind::ChcePocetTypu;
+    order.Call.Solver = TSolverKind::ChcePocetTypu;
     order.Target = TBox::LabelNovyTypu;
   } else if (plannedTokens) {
-    order.Solver = TSolverKind::ChceFrekvenci;
+    order.Call.Solver = TSolverKind::ChceFrekvenci;
     order.Target = TBox::LabeKolikrat;
   }
   return order;
 }
 
-std::optional<double> RunSolver(const TSolveOrder& o, TSolverContext& context) {
+std::optional<double> RunSolver(const TSolveOrder& order, TSolverContext& context) {
   try {
-    switch (o.Solver) {
-      case TSolverKind::ChcePocetTokenu:
-        return ChcePocetTokenu(o.StaryTokenu, o.StaryTypu, o.StaryHapaxu, o.novytypu,
-                               o.novykolikrat, o.mód, context);
-      case TSolverKind::ChcePocetTypu:
-        return ChcePocetTypu(o.StaryTokenu, o.StaryTypu, o.StaryHapaxu, o.novytokenu,
-                             o.novykolikrat, o.mód, context);
-      case TSolverKind::ChceFrekvenci:
-        break;
-    }
-    return static_cast<double>(ChceFrekvenci(o.StaryTokenu, o.StaryTypu, o.StaryHapaxu,
-                                             o.novytokenu, o.novytypu, o.mód, context));
+    return Solve(order.Call, context);
   } catch (const TNoResult& stop) {
     context.ShowMessage(stop.what());
     return std::nullopt;

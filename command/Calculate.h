@@ -12,6 +12,7 @@
 
 #include "model/Chunks.h"
 #include "model/GrowthModel.h"
+#include "model/Solvers.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -38,20 +39,23 @@ class TCalculatorWindow {
   virtual void ShowMessage(const std::string& text) = 0;
 };
 
-enum class TSolverKind { ChcePocetTokenu, ChcePocetTypu, ChceFrekvenci };
-
 // A validated calculation: the solver, its arguments, and the box that receives the result.
 struct TSolveOrder {
-  TSolverKind Solver;
+  TSolverCall Call;
   TBox Target;
-  double StaryTokenu;
-  double StaryTypu;
-  double StaryHapaxu;
-  double novytokenu;  // read only when the planned size is given
-  double novytypu;    // read only when the number of types is given
-  std::int32_t novykolikrat;
-  TMode mód;
 };
+
+// The three counts of the current corpus.
+struct TCurrentCorpus {
+  double Tokens;
+  double Types;
+  double Hapax;
+};
+
+// Reads and validates the three boxes of the current corpus and warns when it is small, as the
+// command does before it reads the planned figures. Nothing when the command stops there.
+std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
+                                                const TNumberFormat& format);
 
 // Reads and validates the boxes, showing every message and warning through the window. Nothing
 // when the command stops there.

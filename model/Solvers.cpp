@@ -39,63 +39,22 @@ std::uint64_t StepCount(double steps) {
   return static_cast<std::uint64_t>(std::min(steps, 9.2e18));
 }
 
-// Growth of a count until it reaches `target` or the size reaches the cap (ChcePocetTokenu).
-struct TGrowToCount {
-  double N;
-  double c;
-  double a;
-  double target;
-
-  template <class A>
-  bool Goes() const {
-    return target > c && N < kGrowthCap;
-  }
-  template <class A>
-  void Step() {
-    KrokRustu<A>(N, c, a);
-  }
-
-  std::uint64_t Limit() const { return kChunkSteps; }
-  bool Faulted() const { return !std::isfinite(c); }
-  void CheckEndless() const {}
-};
-
-// Growth of a count while the size is not above `planned` (ChcePocetTypu, ChceFrekvenci).
-struct TGrowPast {
-  double N;
-  double c;
-  double a;
-  double planned;
-
-  template <class A>
-  bool Goes() const {
-    return planned >= N;
-  }
-  template <class A>
-  void Step() {
-    KrokRustu<A>(N, c, a);
-  }
-
-  std::uint64_t Limit() const { return kChunkSteps; }
-  bool Faulted() const { return !std::isfinite(c); }
-  void CheckEndless() const {}
-};
-
 std::uint64_t GrowthSteps(double from, double planned) {
   return planned >= from ? StepCount(planned - from + 1.0) : 0;
 }
 
-// The count c at the first size above `planned`, grown from size N.
-double GrowPast(double N, double c, double a, double planned, TPacer& pacer) {
-  TGrowPast loop{N, c, a, planned};
+// Growth of the count c from size N to the first size above `planned` (ChcePocetTypu,
+// ChceFrekvenci).
+TGrowthJob GrowPastJob(double N, double c, double a, double planned) {
+  TGrowthJob job{N, c, a};
+  job.planned = planned;
   if (planned >= N && planned >= kEndlessSize) {
     // The first step is taken all the same, so that a count overflowing at once is reported as
     // the overflow it is.
-    KrokRustu<TCheckedOps>(loop.N, loop.c, a);
+    KrokRustu<TCheckedOps>(job.N, job.c, a);
     throw TNoResult(kEndlessGrowthMessage);
   }
-  RunInChunks(loop, pacer);
-  return loop.c;
+  return job;
 }
 
 // The three searches of ChceFrekvenci walk the classes of the planned corpus from frequency 1.
@@ -194,45 +153,8 @@ std::uint64_t SearchEstimate(TMode mód, double h, double types, double novytypu
   return StepCount(k);
 }
 
-}  // namespace
-
-double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytypu,
-                       std::int32_t novykolikrat, TMode mód, TSolverContext& context) {
-  TPacer pacer(context);
-  const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
-  pacer.ExpectMore(ClassSteps(novykolikrat, mód));
-  const double c = PocetVeTride(StaryTypu, StaryHapaxu, a, novykolikrat, mód, pacer);
-
-  // For progress only: counts grow about as the a-th power of the size.
-  double end = kGrowthCap;
-  if (c > 0.0 && novytypu > c) end = std::min(end, StaryTokenu * std::pow(novytypu / c, 1.0 / a));
-  pacer.ExpectMore(novytypu > c ? StepCount(end - StaryTokenu) : 0);
-
-  TGrowToCount loop{StaryTokenu, c, a, novytypu};
-  RunInChunks(loop, pacer);
-  if (!(loop.N < kGrowthCap)) {
-    context.ShowMessage(kCapMessage + FormatGeneral(kGrowthCap, context.Format()) + " tokens.");
-  }
-  return loop.N;
-}
-
-double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytokenu,
-                     std::int32_t novykolikrat, TMode mód, TSolverContext& context) {
-  if (StaryTokenu > novytokenu) context.ShowMessage(kSmallerPlanMessage);
-  TPacer pacer(context);
-  const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
-  pacer.ExpectMore(ClassSteps(novykolikrat, mód) + GrowthSteps(StaryTokenu, novytokenu));
-  double c = PocetVeTride(StaryTypu, StaryHapaxu, a, novykolikrat, mód, pacer);
-  c = GrowPast(StaryTokenu, c, a, novytokenu, pacer);
-  return static_cast<double>(RoundToInt64(c));
-}
-
-std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHapaxu,
-                           double novytokenu, double novytypu, TMode mód, TSolverContext& context) {
-  TPacer pacer(context);
-  const double a = PodilHapaxu<TCheckedOps>(StaryHapaxu, StaryTypu);
-  pacer.ExpectMore(GrowthSteps(StaryTokenu, novytokenu));
-  const double h = GrowPast(StaryTokenu, StaryHapaxu, a, novytokenu, pacer);
+// The search of ChceFrekvenci in the planned corpus whose hapax count is h.
+std::int32_t SearchFrequency(TMode mód, double a, double h, double novytypu, TPacer& pacer) {
   const double types = TCheckedOps::Div(h, a);
   pacer.ExpectMore(SearchEstimate(mód, h, types, novytypu, a));
 
@@ -256,6 +178,82 @@ std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHap
   TSummingSearch<TBelowTarget> search{{{1, a, h, h}}, {novytypu}};
   RunInChunks(search, pacer);
   return search.k - 1;
+}
+
+}  // namespace
+
+TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPacer& pacer) {
+  if (call.Solver == TSolverKind::ChcePocetTypu && call.StaryTokenu > call.novytokenu) {
+    context.ShowMessage(kSmallerPlanMessage);
+  }
+  const double a = PodilHapaxu<TCheckedOps>(call.StaryHapaxu, call.StaryTypu);
+  if (call.Solver == TSolverKind::ChceFrekvenci) {
+    pacer.ExpectMore(GrowthSteps(call.StaryTokenu, call.novytokenu));
+    return {a, GrowPastJob(call.StaryTokenu, call.StaryHapaxu, a, call.novytokenu)};
+  }
+
+  const bool toPlannedSize = call.Solver == TSolverKind::ChcePocetTypu;
+  pacer.ExpectMore(ClassSteps(call.novykolikrat, call.mód) +
+                   (toPlannedSize ? GrowthSteps(call.StaryTokenu, call.novytokenu) : 0));
+  const double c =
+      PocetVeTride(call.StaryTypu, call.StaryHapaxu, a, call.novykolikrat, call.mód, pacer);
+  if (toPlannedSize) return {a, GrowPastJob(call.StaryTokenu, c, a, call.novytokenu)};
+
+  // For progress only: counts grow about as the a-th power of the size.
+  double end = kGrowthCap;
+  if (c > 0.0 && call.novytypu > c) {
+    end = std::min(end, call.StaryTokenu * std::pow(call.novytypu / c, 1.0 / a));
+  }
+  pacer.ExpectMore(call.novytypu > c ? StepCount(end - call.StaryTokenu) : 0);
+  TGrowthJob job{call.StaryTokenu, c, a};
+  job.target = call.novytypu;
+  job.cap = kGrowthCap;
+  return {a, job};
+}
+
+double FinishSolver(const TSolverCall& call, const TSolverStart& start, double N, double c,
+                    TSolverContext& context, TPacer& pacer) {
+  switch (call.Solver) {
+    case TSolverKind::ChcePocetTokenu:
+      if (!(N < kGrowthCap)) {
+        context.ShowMessage(kCapMessage + FormatGeneral(kGrowthCap, context.Format()) + " tokens.");
+      }
+      return N;
+    case TSolverKind::ChcePocetTypu:
+      return static_cast<double>(RoundToInt64(c));
+    case TSolverKind::ChceFrekvenci:
+      break;
+  }
+  return static_cast<double>(SearchFrequency(call.mód, start.a, c, call.novytypu, pacer));
+}
+
+double Solve(const TSolverCall& call, TSolverContext& context) {
+  TPacer pacer(context);
+  TSolverStart start = StartSolver(call, context, pacer);
+  RunInChunks(start.Growth, pacer);
+  return FinishSolver(call, start, start.Growth.N, start.Growth.c, context, pacer);
+}
+
+double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytypu,
+                       std::int32_t novykolikrat, TMode mód, TSolverContext& context) {
+  return Solve({TSolverKind::ChcePocetTokenu, StaryTokenu, StaryTypu, StaryHapaxu, 0.0, novytypu,
+                novykolikrat, mód},
+               context);
+}
+
+double ChcePocetTypu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytokenu,
+                     std::int32_t novykolikrat, TMode mód, TSolverContext& context) {
+  return Solve({TSolverKind::ChcePocetTypu, StaryTokenu, StaryTypu, StaryHapaxu, novytokenu, 0.0,
+                novykolikrat, mód},
+               context);
+}
+
+std::int32_t ChceFrekvenci(double StaryTokenu, double StaryTypu, double StaryHapaxu,
+                           double novytokenu, double novytypu, TMode mód, TSolverContext& context) {
+  // The search's frequency, converted exactly to a double and back.
+  return static_cast<std::int32_t>(Solve({TSolverKind::ChceFrekvenci, StaryTokenu, StaryTypu,
+                                          StaryHapaxu, novytokenu, novytypu, 0, mód},
+                                         context));
 }
 
 }  // namespace quorsel

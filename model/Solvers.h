@@ -12,11 +12,45 @@
 
 #include "model/Chunks.h"
 #include "model/GrowthModel.h"
+#include "model/LaneGrowth.h"
 
 namespace quorsel {
 
 // The size to which ChcePocetTokenu grows the corpus at most.
 inline constexpr double kGrowthCap = 1e10;
+
+enum class TSolverKind { ChcePocetTokenu, ChcePocetTypu, ChceFrekvenci };
+
+// The arguments of one solver call.
+struct TSolverCall {
+  TSolverKind Solver;
+  double StaryTokenu;
+  double StaryTypu;
+  double StaryHapaxu;
+  double novytokenu;          // ChcePocetTypu and ChceFrekvenci
+  double novytypu;            // ChcePocetTokenu and ChceFrekvenci
+  std::int32_t novykolikrat;  // ChcePocetTokenu and ChcePocetTypu
+  TMode mód;
+};
+
+// A solver call split at its growth, so that the growth can run anywhere (one count on its own,
+// several counts along the same path, or in a lane among many): StartSolver does everything
+// before the growth and gives the growth to take, FinishSolver everything after it from the size
+// and count the growth ended at. Solve runs the three in turn.
+struct TSolverStart {
+  double a;
+  // The solver's own count (the selected count, or the hapax count for ChceFrekvenci) and its
+  // growth.
+  TGrowthJob Growth;
+};
+
+TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPacer& pacer);
+
+// The result of the call: a size, a number of types, or a frequency converted exactly.
+double FinishSolver(const TSolverCall& call, const TSolverStart& start, double N, double c,
+                    TSolverContext& context, TPacer& pacer);
+
+double Solve(const TSolverCall& call, TSolverContext& context);
 
 double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytypu,
                        std::int32_t novykolikrat, TMode mód, TSolverContext& context);
