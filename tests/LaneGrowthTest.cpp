@@ -1,0 +1,315 @@
+#include "model/LaneGrowth.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace quorsel {
+namespace {
+
+using test::SameDouble;
+
+// A growth counted step by step, for RunInChunks: the scalar path the lanes must agree with.
+struct TCountedGrowth {
+  TGrowthJob job;
+  std::uint64_t steps = 0;
+
+  template <class A>
+  bool Goes() const {
+    return job.Goes<A>();
+  }
+  template <class A>
+  void Step() {
+    job.Step<A>();
+    ++steps;
+  }
+  std::uint64_t Limit() const { return job.Limit(); }
+  bool Faulted() const { return job.Faulted(); }
+  void CheckEndless() const {}
+};
+
+class TQuietContext : public TSolverContext {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
+// The end of a growth on the scalar path; a fault is the scalar replay's.
+TGrowthEnd ScalarEnd(const TGrowthJob& job) {
+  TCountedGrowth loop{job};
+  TQuietContext context;
+  TPacer pacer(context);
+  try {
+    RunInChunks(loop, pacer);
+  } catch (const TFloatError& error) {
+    return {loop.job.N, loop.job.c, loop.steps, error.Fault()};
+  }
+  return {loop.job.N, loop.job.c, loop.steps, std::nullopt};
+}
+
+::testing::AssertionResult SameEnd(const TGrowthEnd& lane, const TGrowthEnd& scalar) {
+  if (scalar.Fault || lane.Fault) {
+    if (lane.Fault == scalar.Fault) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "fault " << (lane.Fault ? static_cast<int>(*lane.Fault) : -1) << ", expected "
+           << (scalar.Fault ? static_cast<int>(*scalar.Fault) : -1);
+  }
+  if (lane.Steps != scalar.Steps) {
+    return ::testing::AssertionFailure() << lane.Steps << " steps, expected " << scalar.Steps;
+  }
+  if (auto same = SameDouble(lane.N, scalar.N); !same) return same << " (size)";
+  if (auto same = SameDouble(lane.c, scalar.c); !same) return same << " (count)";
+  return ::testing::AssertionSuccess();
+}
+
+// Hands out a list of growths and records how each ended.
+class TListFeed : public TGrowthFeed {
+ public:
+  explicit TListFeed(std::vector<TGrowthJob> jobs)
+      : jobs_(std::move(jobs)), ends_(jobs_.size()), finishes_(jobs_.size(), 0) {}
+
+  bool Next(TGrowthJob& job, std::uint64_t& tag) override {
+    std::lock_guard lock(mutex_);
+    if (next_ == jobs_.size()) return false;
+    tag = next_;
+    job = jobs_[next_++];
+    return true;
+  }
+  void Finish(std::uint64_t tag, const TGrowthEnd& end) override {
+    std::lock_guard lock(mutex_);
+    ends_.at(tag) = end;
+    ++finishes_.at(tag);
+  }
+  void Progress(std::uint64_t steps) override {
+    std::lock_guard lock(mutex_);
+    progressed_ += steps;
+    ++reports_;
+    if (throwAfterReports_ && reports_ >= throwAfterReports_) {
+      throw std::runtime_error("the feed failed");
+    }
+  }
+  bool CancelRequested() override {
+    std::lock_guard lock(mutex_);
+    return cancelAfterReports_ && reports_ >= cancelAfterReports_;
+  }
+
+  const std::vector<TGrowthJob>& Jobs() const { return jobs_; }
+  const TGrowthEnd& End(std::size_t i) const { return ends_[i]; }
+  int Finishes(std::size_t i) const { return finishes_[i]; }
+  std::uint64_t Progressed() const { return progressed_; }
+  std::size_t Handed() const { return next_; }
+
+  std::size_t cancelAfterReports_ = 0;
+  std::size_t throwAfterReports_ = 0;
+
+ private:
+  std::mutex mutex_;
+  std::vector<TGrowthJob> jobs_;
+  std::vector<TGrowthEnd> ends_;
+  std::vector<int> finishes_;
+  std::size_t next_ = 0;
+  std::uint64_t progressed_ = 0;
+  std::size_t reports_ = 0;
+};
+
+// Runs `check` once for every vector unit this build has for this processor, each forced in
+// turn; returns the names of the units run.
+std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
+  std::vector<std::string> names;
+  const std::int64_t supported = hwy::SupportedTargets();
+  for (std::int64_t rest = supported; rest != 0; rest &= rest - 1) {
+    hwy::SetSupportedTargetsForTest(rest & -rest);
+    const std::string name = VectorUnitName();
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    names.push_back(name);
+    SCOPED_TRACE("vector unit " + name);
+    check();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  return names;
+}
+
+struct TGrowthCase {
+  const char* name;
+  TGrowthJob job;
+};
+
+const TGrowthCase kGrowthCases[] = {
+    {"FractionalSizeCrossesTwoToTheTwenty",
+     {1048570.5, 12345.678, 0.37, kNoBound, kNoBound, 1048600.0}},
+    {"FractionalSizeCrossesTwoToTheFiftyTwo",
+     {4503599627370490.5, 3.0e9, 0.61, kNoBound, kNoBound, 4503599627370500.0}},
+    {"CapReachedExactly", {1e10 - 5.0, 2.5e6, 0.45, kNoBound, 1e10, kNoBound}},
+    {"CapPassedFromFractionalSize", {9999999994.5, 2.5e6, 0.45, kNoBound, 1e10, kNoBound}},
+    {"TargetReached", {1e8, 2e6, 0.5, 2000100.0, 1e10, kNoBound}},
+    {"TargetNeverReachedBeforeCap", {1e10 - 1000.0, 2e6, 0.5, 3e6, 1e10, kNoBound}},
+    {"ShareOneCountOfZero", {1e8, 0.0, 1.0, kNoBound, kNoBound, 1e8 + 500.0}},
+    {"ShareOneHundredTypes", {100.0, 100.0, 1.0, kNoBound, kNoBound, 200.0}},
+    {"DivisionByZero", {1e-300, 1e-300, 1.0, kNoBound, kNoBound, 10.0}},
+    {"OverflowAfterSomeSteps", {150.0, 1e306, 0.5, kNoBound, kNoBound, 1000.0}},
+    {"ZeroOverZero", {-1.0, 5.0, 0.0, kNoBound, kNoBound, 10.0}},
+    {"NoStepTargetAlreadyMet", {1e8, 2e6, 0.5, 2e6, kNoBound, kNoBound}},
+    {"NoStepPlannedBelowSize", {1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 - 1.0}},
+    {"OneStep", {1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8}},
+};
+
+class LaneGrowthCaseTest : public ::testing::TestWithParam<TGrowthCase> {};
+
+TEST_P(LaneGrowthCaseTest, AloneInTheLanesAsOnTheScalarPath) {
+  const TGrowthJob job = GetParam().job;
+  const TGrowthEnd scalar = ScalarEnd(job);
+  ForEachVectorUnit([&] {
+    TListFeed feed({job});
+    GrowInLanes(feed, 1);
+    ASSERT_EQ(feed.Finishes(0), 1);
+    EXPECT_TRUE(SameEnd(feed.End(0), scalar));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaneGrowthCaseTest, ::testing::ValuesIn(kGrowthCases),
+                         test::CaseName<TGrowthCase>);
+
+TEST(LaneGrowthTest, ScalarReferenceOfTheTable) {
+  // The expectations that do not depend on the lanes at all: the cases show what they claim.
+  EXPECT_EQ(ScalarEnd({9999999994.5, 2.5e6, 0.45, kNoBound, 1e10, kNoBound}).N, 10000000000.5);
+  EXPECT_EQ(ScalarEnd({1e10 - 5.0, 2.5e6, 0.45, kNoBound, 1e10, kNoBound}).N, 1e10);
+  EXPECT_TRUE(SameDouble(ScalarEnd({100.0, 100.0, 1.0, kNoBound, kNoBound, 200.0}).c, 201.0));
+  EXPECT_EQ(ScalarEnd({1e-300, 1e-300, 1.0, kNoBound, kNoBound, 10.0}).Fault,
+            TFloatFault::DivisionByZero);
+  EXPECT_EQ(ScalarEnd({150.0, 1e306, 0.5, kNoBound, kNoBound, 1000.0}).Fault,
+            TFloatFault::Overflow);
+  EXPECT_EQ(ScalarEnd({-1.0, 5.0, 0.0, kNoBound, kNoBound, 10.0}).Fault, TFloatFault::Invalid);
+}
+
+// Growths of every length from none to ten million steps, many more than a worker has lanes,
+// with the table's cases among them.
+std::vector<TGrowthJob> MixedBatch() {
+  std::vector<TGrowthJob> jobs;
+  for (const TGrowthCase& c : kGrowthCases) jobs.push_back(c.job);
+  jobs.push_back({1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e7 - 1.0});  // ten million steps
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 700; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const double length = static_cast<double>((seed >> 33) % (i % 7 == 0 ? 300000 : 3000));
+    const double N = 1e6 + static_cast<double>(i) * 7919.25;
+    const double a = 0.3 + 0.4 * static_cast<double>(i % 101) / 100.0;
+    const double c = N / (10.0 + static_cast<double>(i % 13));
+    if (i % 3 == 0) {
+      jobs.push_back({N, c, a, c * 1.0001, kNoBound, kNoBound});  // to a count
+    } else if (i % 3 == 1) {
+      jobs.push_back({N, c, a, kNoBound, N + length + 0.5, kNoBound});  // to a cap
+    } else {
+      jobs.push_back({N, c, a, kNoBound, kNoBound, N + length});  // past a planned size
+    }
+  }
+  return jobs;
+}
+
+TEST(LaneGrowthTest, MixedBatchOnSeveralThreadsAsOnTheScalarPath) {
+  const std::vector<TGrowthJob> jobs = MixedBatch();
+  std::vector<TGrowthEnd> scalar;
+  std::uint64_t steps = 0;
+  for (const TGrowthJob& job : jobs) {
+    scalar.push_back(ScalarEnd(job));
+    if (!scalar.back().Fault) steps += scalar.back().Steps;
+  }
+  ForEachVectorUnit([&] {
+    for (unsigned threads : {1u, 3u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      TListFeed feed(jobs);
+      GrowInLanes(feed, threads);
+      std::uint64_t faultSteps = 0;
+      for (std::size_t i = 0; i < jobs.size(); ++i) {
+        ASSERT_EQ(feed.Finishes(i), 1) << "growth " << i;
+        EXPECT_TRUE(SameEnd(feed.End(i), scalar[i])) << "growth " << i;
+        if (feed.End(i).Fault) faultSteps += feed.End(i).Steps;
+      }
+      EXPECT_EQ(feed.Progressed(), steps + faultSteps);
+    }
+  });
+}
+
+TEST(LaneGrowthTest, CancelStopsEveryWorker) {
+  ForEachVectorUnit([&] {
+    // Growths that would take minutes.
+    TListFeed feed(
+        std::vector<TGrowthJob>(300, TGrowthJob{1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e11}));
+    feed.cancelAfterReports_ = 3;
+    EXPECT_THROW(GrowInLanes(feed, 2), TCancelled);
+    for (std::size_t i = 0; i < feed.Jobs().size(); ++i) EXPECT_EQ(feed.Finishes(i), 0);
+  });
+}
+
+TEST(LaneGrowthTest, AnErrorOfTheFeedReachesTheCaller) {
+  TListFeed feed(
+      std::vector<TGrowthJob>(300, TGrowthJob{1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e11}));
+  feed.throwAfterReports_ = 2;
+  try {
+    GrowInLanes(feed, 2);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the feed failed");
+  }
+}
+
+TEST(LaneGrowthTest, EmptyFeedEndsAtOnce) {
+  TListFeed feed({});
+  GrowInLanes(feed, 0);
+  EXPECT_EQ(feed.Progressed(), 0u);
+}
+
+// A path against `Count` scalar growths of the same size, each with KrokRustu.
+TEST(GrowPathTest, EveryCountAsItsOwnScalarGrowth) {
+  ForEachVectorUnit([&] {
+    for (int count = 1; count <= kMaxPathCounts; ++count) {
+      for (int watch : {0, count - 1}) {
+        SCOPED_TRACE(std::to_string(count) + " counts, watching " + std::to_string(watch));
+        TPathGrowth path{1048570.5, 0.43};
+        path.Count = count;
+        path.Watch = watch;
+        for (int k = 0; k < count; ++k) path.c[k] = 1000.0 * (k + 1) + 0.1 * k;
+        path.target = path.c[watch] * 1.000004;
+        path.planned = 1048600.0;
+        const TPathGrowth start = path;
+
+        std::uint64_t taken = 0;
+        std::uint64_t limit = 3;
+        for (std::uint64_t last = 1; last != 0; limit *= 2) taken += last = GrowPath(path, limit);
+
+        TGrowthJob watched{start.N,      start.c[watch], start.a,
+                           start.target, start.cap,      start.planned};
+        const TGrowthEnd end = ScalarEnd(watched);
+        EXPECT_EQ(taken, end.Steps);
+        EXPECT_TRUE(SameDouble(path.N, end.N));
+        for (int k = 0; k < count; ++k) {
+          double N = start.N, c = start.c[k];
+          for (std::uint64_t i = 0; i < end.Steps; ++i) KrokRustu(N, c, start.a);
+          EXPECT_TRUE(SameDouble(path.c[k], c)) << "count " << k;
+        }
+      }
+    }
+  });
+}
+
+TEST(GrowPathTest, StopsAtTheLimitAndAtEachRule) {
+  TPathGrowth path{1e10 - 10.0, 0.5};
+  path.c[0] = 5.0;
+  path.cap = 1e10;
+  EXPECT_EQ(GrowPath(path, 4), 4u);
+  EXPECT_EQ(path.N, 1e10 - 6.0);
+  EXPECT_EQ(GrowPath(path, 100), 6u);
+  EXPECT_EQ(path.N, 1e10);
+  EXPECT_EQ(GrowPath(path, 100), 0u);
+}
+
+}  // namespace
+}  // namespace quorsel
