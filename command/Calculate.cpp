@@ -22,6 +22,8 @@ constexpr const char* kQuiteSmallMessage =
     "Your current corpus is quite small and this algorithm cannot give you reliable results.  "
     "For reliable results you need at least 100 M tokens";
 constexpr const char* kTwoBoxesMessage = "Exactly two boxes should be filled.";
+constexpr const char* kNoPlannedSizeMessage =
+    "A spectrum needs the size of the planned corpus in tokens.";
 
 // The mode list always has one of its three items selected; its index's low 8 bits are the mode.
 TMode ModeOfListIndex(int index) {
@@ -86,13 +88,28 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
   return order;
 }
 
-std::optional<double> RunSolver(const TSolveOrder& order, TSolverContext& context) {
+namespace {
+
+// A solver run: its result, or nothing when it stopped with a message, which it has shown.
+template <class TSolve>
+std::optional<double> UnlessStopped(TSolverContext& context, TSolve&& solve) {
   try {
-    return Solve(order.Call, context);
+    return solve();
   } catch (const TNoResult& stop) {
     context.ShowMessage(stop.what());
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<double> RunSolver(const TSolveOrder& order, TSolverContext& context) {
+  return UnlessStopped(context, [&] { return Solve(order.Call, context); });
+}
+
+std::optional<double> RunSolverAlongPath(const TSolveOrder& order, std::size_t points,
+                                         TSolverContext& context, TGrowthPath& path) {
+  return UnlessStopped(context, [&] { return SolveAlongPath(order.Call, points, context, path); });
 }
 
 void WriteResult(TCalculatorWindow& window, TBox target, double result,
@@ -100,14 +117,40 @@ void WriteResult(TCalculatorWindow& window, TBox target, double result,
   window.SetText(target, FormatGeneral(result, format));
 }
 
-TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context) {
+TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context, TGrowthPath* path,
+                            std::size_t points) {
   const TNumberFormat format = context.Format();
   const std::optional<TSolveOrder> order = PrepareCalculation(window, format);
   if (!order) return TCalculateOutcome::Stopped;
-  const std::optional<double> result = RunSolver(*order, context);
+  const std::optional<double> result =
+      path ? RunSolverAlongPath(*order, points, context, *path) : RunSolver(*order, context);
   if (!result) return TCalculateOutcome::Stopped;
   WriteResult(window, order->Target, *result, format);
   return TCalculateOutcome::Written;
+}
+
+}  // namespace quorsel
+
+namespace quorsel {
+
+std::optional<std::vector<TSpectrumRow>> CalculateSpectrum(TCalculatorWindow& window,
+                                                           TSolverContext& context,
+                                                           std::size_t rows) {
+  const std::optional<TCurrentCorpus> current = ReadCurrentCorpus(window, context.Format());
+  if (!current) return std::nullopt;
+  const std::optional<double> planned =
+      TextToDouble(window.Text(TBox::LabelNovyTokenu), context.Format());
+  if (!planned) {
+    window.ShowMessage(kNoPlannedSizeMessage);
+    return std::nullopt;
+  }
+  try {
+    return PlannedSpectrum(current->Tokens, current->Types, current->Hapax, *planned, rows,
+                           context);
+  } catch (const TNoResult& stop) {
+    context.ShowMessage(stop.what());
+    return std::nullopt;
+  }
 }
 
 }  // namespace quorsel

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Chunks.h"
 #include "model/GrowthModel.h"
+#include "model/GrowthPath.h"
 #include "model/Solvers.h"
 #include "numbers/NumberText.h"
 
@@ -66,13 +68,26 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
 // the context. Throws TFloatError and TCancelled as the solvers do.
 std::optional<double> RunSolver(const TSolveOrder& order, TSolverContext& context);
 
+// Runs the chosen solver with its path recorded (SolveAlongPath); otherwise as RunSolver.
+std::optional<double> RunSolverAlongPath(const TSolveOrder& order, std::size_t points,
+                                         TSolverContext& context, TGrowthPath& path);
+
 // Writes the result as text into its box.
 void WriteResult(TCalculatorWindow& window, TBox target, double result,
                  const TNumberFormat& format);
 
 enum class TCalculateOutcome { Written, Stopped };
 
-// The whole command in one go, with the context's number format.
-TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context);
+// The whole command in one go, with the context's number format. With a path, the solver
+// records `points` points of it as it goes (SolveAlongPath); the outcome is the same.
+TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context,
+                            TGrowthPath* path = nullptr, std::size_t points = 0);
+
+// The spectrum of the planned corpus for k = 1 ... rows: the current corpus read and validated
+// with the command's messages, then the planned size from its box. Nothing when it stops with a
+// message, which it has shown.
+std::optional<std::vector<TSpectrumRow>> CalculateSpectrum(TCalculatorWindow& window,
+                                                           TSolverContext& context,
+                                                           std::size_t rows);
 
 }  // namespace quorsel

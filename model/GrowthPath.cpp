@@ -59,14 +59,17 @@ class TSavedPath {
 // checked operations, which throw the error of the first faulting step.
 [[noreturn]] void ReplayFault(const TSavedPath& saved, std::uint64_t steps) {
   const TPathGrowth& from = saved.Last();
-  TGrowthJob job{from.N, from.c[static_cast<std::size_t>(from.Watch)], from.a, from.target,
+  TGrowthJob job{from.N,   from.c[static_cast<std::size_t>(from.Watch)],
+                 from.a,   from.target,
                  from.cap, from.planned};
   RunChunk<TCheckedOps>(job, steps - saved.LastSteps());
   throw std::logic_error("a floating-point fault was not reproduced by its replay");
 }
 
+// floor(i * steps / last) for i <= last, without forming the product, which may not fit: with
+// steps = q * last + r, it is i * q + floor(i * r / last), and i * r < last * last.
 std::uint64_t PointStep(std::uint64_t i, std::uint64_t steps, std::uint64_t last) {
-  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(i) * steps / last);
+  return i * (steps / last) + i * (steps % last) / last;
 }
 
 }  // namespace
@@ -120,11 +123,11 @@ double SolveAlongPath(const TSolverCall& call, std::size_t points, TSolverContex
     const std::uint64_t j = PointStep(i, steps, last);
     if (i > 0 && j == PointStep(i - 1, steps, last)) continue;
     saved.MoveTo(j, cursor, at);
-    path.Points.push_back({cursor.N, cursor.c[0], cursor.c[1],
-                           path.HasSelected ? cursor.c[2] : std::nan("")});
+    path.Points.push_back(
+        {cursor.N, cursor.c[0], cursor.c[1], path.HasSelected ? cursor.c[2] : std::nan("")});
   }
-  return FinishSolver(call, start, state.N, state.c[static_cast<std::size_t>(state.Watch)],
-                      context, pacer);
+  return FinishSolver(call, start, state.N, state.c[static_cast<std::size_t>(state.Watch)], context,
+                      pacer);
 }
 
 std::vector<TSpectrumRow> SpectrumFromHapax(double h, double a, std::size_t rows) {
@@ -144,11 +147,29 @@ std::vector<TSpectrumRow> SpectrumFromHapax(double h, double a, std::size_t rows
   return spectrum;
 }
 
+std::vector<TSpectrumRow> PathSpectrum(const TSolverCall& call, const TGrowthPath& path,
+                                       std::size_t rows) {
+  const double a = PodilHapaxu<TCheckedOps>(call.StaryHapaxu, call.StaryTypu);
+  const TPathPoint& end = path.Points.back();
+  if (call.Solver != TSolverKind::ChcePocetTokenu) return SpectrumFromHapax(end.Hapax, a, rows);
+  // The path ends at the size found; the spectrum's growth goes on to the first size above it,
+  // which is one more step (or none that could end).
+  TGrowthJob growth = GrowPastJob(end.Tokens, end.Hapax, a, end.Tokens);
+  RunChunk<TCheckedOps>(growth, 1);
+  return SpectrumFromHapax(growth.c, a, rows);
+}
+
 std::vector<TSpectrumRow> PlannedSpectrum(double StaryTokenu, double StaryTypu, double StaryHapaxu,
                                           double plannedTokens, std::size_t rows,
                                           TSolverContext& context) {
-  const TSolverCall call{TSolverKind::ChceFrekvenci, StaryTokenu, StaryTypu, StaryHapaxu,
-                         plannedTokens, 0.0, 0, TMode::OrMore};
+  const TSolverCall call{TSolverKind::ChceFrekvenci,
+                         StaryTokenu,
+                         StaryTypu,
+                         StaryHapaxu,
+                         plannedTokens,
+                         0.0,
+                         0,
+                         TMode::OrMore};
   TPacer pacer(context);
   TSolverStart start = StartSolver(call, context, pacer);
   RunInChunks(start.Growth, pacer);

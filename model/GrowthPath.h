@@ -55,4 +55,10 @@ std::vector<TSpectrumRow> PlannedSpectrum(double StaryTokenu, double StaryTypu, 
                                           double plannedTokens, std::size_t rows,
                                           TSolverContext& context);
 
+// The spectrum of the planned corpus of a calculation whose path was recorded: at the planned
+// size, or for the token question at the size it found. The same values as PlannedSpectrum for
+// that size, taken from the path's last point instead of a second growth.
+std::vector<TSpectrumRow> PathSpectrum(const TSolverCall& call, const TGrowthPath& path,
+                                       std::size_t rows);
+
 }  // namespace quorsel

@@ -43,20 +43,6 @@ std::uint64_t GrowthSteps(double from, double planned) {
   return planned >= from ? StepCount(planned - from + 1.0) : 0;
 }
 
-// Growth of the count c from size N to the first size above `planned` (ChcePocetTypu,
-// ChceFrekvenci).
-TGrowthJob GrowPastJob(double N, double c, double a, double planned) {
-  TGrowthJob job{N, c, a};
-  job.planned = planned;
-  if (planned >= N && planned >= kEndlessSize) {
-    // The first step is taken all the same, so that a count overflowing at once is reported as
-    // the overflow it is.
-    KrokRustu<TCheckedOps>(job.N, job.c, a);
-    throw TNoResult(kEndlessGrowthMessage);
-  }
-  return job;
-}
-
 // The three searches of ChceFrekvenci walk the classes of the planned corpus from frequency 1.
 // k may reach kMaxFrequency and no further.
 struct TSearch : TClassSteps {
@@ -181,6 +167,18 @@ std::int32_t SearchFrequency(TMode mód, double a, double h, double novytypu, TP
 }
 
 }  // namespace
+
+TGrowthJob GrowPastJob(double N, double c, double a, double planned) {
+  TGrowthJob job{N, c, a};
+  job.planned = planned;
+  if (planned >= N && planned >= kEndlessSize) {
+    // The first step is taken all the same, so that a count overflowing at once is reported as
+    // the overflow it is.
+    KrokRustu<TCheckedOps>(job.N, job.c, a);
+    throw TNoResult(kEndlessGrowthMessage);
+  }
+  return job;
+}
 
 TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPacer& pacer) {
   if (call.Solver == TSolverKind::ChcePocetTypu && call.StaryTokenu > call.novytokenu) {

@@ -44,6 +44,10 @@ struct TSolverStart {
   TGrowthJob Growth;
 };
 
+// The growth of the count c from size N to the first size above `planned`, as ChcePocetTypu and
+// ChceFrekvenci take it. Throws TNoResult when it could never end (sizes from 2^53 on).
+TGrowthJob GrowPastJob(double N, double c, double a, double planned);
+
 TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPacer& pacer);
 
 // The result of the call: a size, a number of types, or a frequency converted exactly.
