@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include "command/BoxText.h"
+
 #include <optional>
 #include <string_view>
 
@@ -8,7 +10,10 @@ namespace quorsel {
 const char* const kUsageText =
     "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"
     "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"
-    "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n";
+    "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"
+    "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"
+    "       quorsel-cli --curve=POINTS [box options]\n"
+    "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n";
 
 const char* const kHelpText =
     "quorsel-cli: plan the size of a text corpus from the one you have.\n"
@@ -16,6 +21,9 @@ const char* const kHelpText =
     "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"
     "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"
     "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"
+    "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"
+    "       quorsel-cli --curve=POINTS [box options]\n"
+    "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n"
     "\n"
     "The current corpus:\n"
     "  --tokens=TEXT          its tokens\n"
@@ -27,6 +35,20 @@ const char* const kHelpText =
     "  --times=TEXT           a frequency (a whole number; $10, x10 and 0x10 are hexadecimal)\n"
     "  --mode=MODE            how --times is meant: 'or more' (the default), 'exactly' or\n"
     "                         'or less'; also or-more, or-less, 0, 1, 2\n"
+    "Many figures at once (these three exclude each other):\n"
+    "  --batch=FILE           one calculation for each row of a CSV file ('-': standard\n"
+    "                         input) whose header names the columns tokens, types, hapax,\n"
+    "                         planned-tokens, planned-types, times, mode (any order, any\n"
+    "                         subset; other columns are copied). Box options fill the boxes\n"
+    "                         of columns the file lacks. Writes every row with the columns\n"
+    "                         result, status (ok, stopped, error, invalid) and messages.\n"
+    "  --jobs=N               threads for --batch (default: one per hardware thread)\n"
+    "  --curve=POINTS         instead of the result, a CSV table of tokens, types, hapax and\n"
+    "                         the selected count along the calculation's growth, POINTS rows\n"
+    "                         (2 to 1000000)\n"
+    "  --spectrum=M           the planned corpus's spectrum for frequencies 1 to M (1 to\n"
+    "                         1000000): types that occur exactly, or less, or more times;\n"
+    "                         needs the current corpus and --planned-tokens\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
     "  --no-progress          never show progress\n"
@@ -45,9 +67,11 @@ const char* const kHelpText =
     "\n"
     "Exit status:\n"
     "  0    the result was printed\n"
+    "  0    with --batch: every row was processed, whatever its status\n"
     "  1    the calculation stopped with a message (invalid figures, not exactly two planned\n"
     "       figures, or a calculation that cannot end)\n"
-    "  2    the command line was not understood\n"
+    "  2    the command line was not understood, or the batch file cannot be read or has no\n"
+    "       known column\n"
     "  3    a floating-point error ended the calculation (for example an overflow)\n"
     "  130  cancelled with Ctrl-C\n"
     "\n"
@@ -57,13 +81,6 @@ const char* const kHelpText =
 
 namespace {
 
-std::optional<TMode> ParseMode(std::string_view text) {
-  if (text == "or more" || text == "or-more" || text == "0") return TMode::OrMore;
-  if (text == "exactly" || text == "1") return TMode::Exactly;
-  if (text == "or less" || text == "or-less" || text == "2") return TMode::OrLess;
-  return std::nullopt;
-}
-
 // The box index of an option that takes a box's text.
 std::optional<std::size_t> BoxOption(std::string_view name) {
   constexpr std::array<std::string_view, 6> kNames = {
@@ -72,6 +89,24 @@ std::optional<std::size_t> BoxOption(std::string_view name) {
     if (kNames[i] == name) return i;
   }
   return std::nullopt;
+}
+
+// A whole number from `low` to `high`, in decimal digits only.
+std::optional<std::size_t> ParseCount(std::string_view text, std::size_t low, std::size_t high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::size_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// The options that take a value besides the boxes and the mode.
+bool TakesValue(std::string_view name) {
+  return name == "--mode" || name == "--batch" || name == "--jobs" || name == "--curve" ||
+         name == "--spectrum";
 }
 
 }  // namespace
@@ -88,17 +123,33 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
     const std::optional<std::size_t> box = BoxOption(name);
-    if (box || name == "--mode") {
+    if (box || TakesValue(name)) {
       if (!value) {
         if (i + 1 == args.size()) return TUsageError{name + " needs a value"};
         value = args[++i];
       }
       if (box) {
         options.Boxes[*box] = *value;
-      } else if (const std::optional<TMode> mode = ParseMode(*value)) {
+        options.BoxGiven[*box] = true;
+      } else if (name == "--mode") {
+        const std::optional<TMode> mode = ModeOfText(*value);
+        if (!mode) return TUsageError{"unknown mode '" + *value + "'"};
         options.Mode = *mode;
+      } else if (name == "--batch") {
+        if (value->empty()) return TUsageError{"--batch needs a file name"};
+        options.Batch = *value;
+      } else if (name == "--jobs") {
+        const std::optional<std::size_t> jobs = ParseCount(*value, 1, 1024);
+        if (!jobs) return TUsageError{"--jobs takes a number of threads from 1 to 1024"};
+        options.Jobs = static_cast<unsigned>(*jobs);
+      } else if (name == "--curve") {
+        options.CurvePoints = ParseCount(*value, 2, 1000000);
+        if (!options.CurvePoints) return TUsageError{"--curve takes from 2 to 1000000 points"};
       } else {
-        return TUsageError{"unknown mode '" + *value + "'"};
+        options.SpectrumRows = ParseCount(*value, 1, 1000000);
+        if (!options.SpectrumRows) {
+          return TUsageError{"--spectrum takes from 1 to 1000000 frequencies"};
+        }
       }
       continue;
     }
@@ -114,6 +165,15 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
     } else {
       return TUsageError{"unknown option '" + name + "'"};
     }
+  }
+  if (int{options.Batch.has_value()} + int{options.CurvePoints.has_value()} +
+          int{options.SpectrumRows.has_value()} >
+      1) {
+    return TUsageError{"--batch, --curve and --spectrum exclude each other"};
+  }
+  if (options.Jobs != 0 && !options.Batch) return TUsageError{"--jobs goes with --batch"};
+  if (options.SpectrumRows && !options.BoxGiven[3]) {
+    return TUsageError{"--spectrum needs --planned-tokens"};
   }
   return options;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,8 +18,17 @@ enum class TProgressChoice { Auto, On, Off };
 struct TCliOptions {
   // The box texts in the order of TBox, as typed (before the box normaliser).
   std::array<std::string, 6> Boxes;
+  std::array<bool, 6> BoxGiven{};
   TMode Mode = TMode::OrMore;
   TProgressChoice Progress = TProgressChoice::Auto;
+  // --batch=FILE: the rows of a CSV file ("-" for standard input), each one calculation.
+  std::optional<std::string> Batch;
+  // --jobs=N: threads for a batch; 0 for one per hardware thread.
+  unsigned Jobs = 0;
+  // --curve=POINTS: the path of the calculation instead of its result.
+  std::optional<std::size_t> CurvePoints;
+  // --spectrum=M: the spectrum of the planned corpus for frequencies 1 to M.
+  std::optional<std::size_t> SpectrumRows;
   bool Help = false;
   bool Version = false;
 };

@@ -16,10 +16,16 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
 #include "cli/Options.h"
+#include "command/Batch.h"
 #include "command/BoxText.h"
 #include "command/Calculate.h"
 #include "command/ClockText.h"
+#include "command/Tables.h"
 #include "model/FloatArithmetic.h"
 
 namespace {
@@ -99,6 +105,95 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   std::size_t drawnWidth_ = 0;
 };
 
+// Progress of a batch on standard error, drawn by whichever thread reports, at most ten times a
+// second: rows done (of all, when known), steps per second, and the time left.
+class TBatchProgress : public TBatchMonitor {
+ public:
+  explicit TBatchProgress(bool show) : show_(show) {}
+
+  void Progress(std::uint64_t rowsDone, std::uint64_t rowsTotal, std::uint64_t steps) override {
+    if (!show_) return;
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+    lastDrawn_ = now;
+    const double seconds = std::chrono::duration<double>(now - started_).count();
+    const double rate = seconds > 0.0 ? static_cast<double>(steps) / seconds : 0.0;
+    char line[160];
+    if (rowsTotal > 0 && rowsDone > 0 && rowsDone <= rowsTotal) {
+      const double left =
+          seconds * static_cast<double>(rowsTotal - rowsDone) / static_cast<double>(rowsDone);
+      std::snprintf(line, sizeof line, "%llu of %llu rows  %.1f M steps/s  %s left",
+                    static_cast<unsigned long long>(rowsDone),
+                    static_cast<unsigned long long>(rowsTotal), rate / 1e6,
+                    ClockText(left).c_str());
+    } else {
+      std::snprintf(line, sizeof line, "%llu rows  %.1f M steps/s",
+                    static_cast<unsigned long long>(rowsDone), rate / 1e6);
+    }
+    const std::string text = line;
+    std::fprintf(
+        stderr, "\r%s%s", text.c_str(),
+        std::string(drawnWidth_ > text.size() ? drawnWidth_ - text.size() : 0, ' ').c_str());
+    std::fflush(stderr);
+    drawnWidth_ = text.size();
+  }
+
+  bool CancelRequested() override { return interrupted != 0; }
+
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    if (drawnWidth_ == 0) return;
+    std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
+    std::fflush(stderr);
+    drawnWidth_ = 0;
+  }
+
+ private:
+  bool show_;
+  std::mutex mutex_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastDrawn_{};
+  std::size_t drawnWidth_ = 0;
+};
+
+int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, bool showProgress) {
+  TBatchSettings settings;
+  for (std::size_t i = 0; i < settings.Boxes.size(); ++i) settings.Boxes[i] = options.Boxes[i];
+  settings.Mode = options.Mode;
+  settings.Jobs = options.Jobs;
+  settings.Format = format;
+
+  const bool fromStdin = *options.Batch == "-";
+  std::ifstream file;
+  std::uint64_t rowsTotal = 0;
+  if (!fromStdin) {
+    file.open(*options.Batch, std::ios::binary);
+    if (!file) {
+      std::fprintf(stderr, "quorsel-cli: cannot read '%s'\n", options.Batch->c_str());
+      return 2;
+    }
+    if (showProgress) {
+      rowsTotal = CountBatchRows(file);
+      file.clear();
+      file.seekg(0);
+    }
+  }
+  std::istream& in = fromStdin ? std::cin : file;
+
+  TBatchProgress progress(showProgress);
+  try {
+    const TBatchOutcome outcome = RunBatch(in, std::cout, settings, progress, rowsTotal);
+    progress.Clear();
+    return outcome == TBatchOutcome::Cancelled ? 130 : 0;
+  } catch (const TBatchInputError& error) {
+    progress.Clear();
+    std::fprintf(stderr, "quorsel-cli: %s: %s\n",
+                 fromStdin ? "standard input" : options.Batch->c_str(), error.what());
+    return 2;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,13 +220,29 @@ int main(int argc, char** argv) {
   const bool showProgress = options.Progress == TProgressChoice::On ||
                             (options.Progress == TProgressChoice::Auto && QUORSEL_ISATTY(stderr));
   CatchInterrupt();
+  if (options.Batch) return RunBatchCommand(options, format, showProgress);
+
   TCommandLineWindow window(options, std::move(format), showProgress);
   try {
-    const TCalculateOutcome outcome = Calculate(window, window);
+    std::string table;
+    TCalculateOutcome outcome = TCalculateOutcome::Stopped;
+    if (options.SpectrumRows) {
+      if (const auto spectrum = CalculateSpectrum(window, window, *options.SpectrumRows)) {
+        table = SpectrumTable(*spectrum);
+        outcome = TCalculateOutcome::Written;
+      }
+    } else if (options.CurvePoints) {
+      TGrowthPath path;
+      outcome = Calculate(window, window, &path, *options.CurvePoints);
+      table = PathTable(path);
+    } else {
+      outcome = Calculate(window, window);
+      table = window.Result() + "\n";
+    }
     window.ClearProgress();
     if (interrupted) return 130;
     if (outcome == TCalculateOutcome::Stopped) return 1;
-    std::printf("%s\n", window.Result().c_str());
+    std::fputs(table.c_str(), stdout);
     return 0;
   } catch (const TCancelled&) {
     window.ClearProgress();

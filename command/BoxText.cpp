@@ -14,4 +14,11 @@ std::string NormalizedBoxText(std::string text) {
   return text;
 }
 
+std::optional<TMode> ModeOfText(std::string_view text) {
+  if (text == "or more" || text == "or-more" || text == "0") return TMode::OrMore;
+  if (text == "exactly" || text == "1") return TMode::Exactly;
+  if (text == "or less" || text == "or-less" || text == "2") return TMode::OrLess;
+  return std::nullopt;
+}
+
 }  // namespace quorsel

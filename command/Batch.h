@@ -1,0 +1,59 @@
+// Many Calculate commands from the rows of a CSV file, their growths carried in the lanes of the
+// growth engine on several threads, and the rows written in input order as soon as each and
+// every row before it is done. Standard library, the command and the model.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "model/GrowthModel.h"
+#include "numbers/NumberText.h"
+
+namespace quorsel {
+
+struct TBatchSettings {
+  // The texts of the boxes for which the file has no column, in the order of TBox, and the mode
+  // of rows without a mode.
+  std::array<std::string, 6> Boxes;
+  TMode Mode = TMode::OrMore;
+  unsigned Jobs = 0;  // threads; 0 for one per hardware thread
+  TNumberFormat Format;
+};
+
+// Watches a batch from any of its threads.
+class TBatchMonitor {
+ public:
+  virtual ~TBatchMonitor() = default;
+  // Rows written so far, the rows in all (0 while unknown) and growth steps taken so far.
+  virtual void Progress(std::uint64_t /*rowsDone*/, std::uint64_t /*rowsTotal*/,
+                        std::uint64_t /*steps*/) {}
+  virtual bool CancelRequested() { return false; }
+};
+
+// The batch cannot start: its input is empty or unreadable, or its header names none of the
+// columns. what() says which.
+class TBatchInputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The column names of the boxes, in the order of TBox, and of the mode.
+extern const std::array<const char*, 6> kBoxColumns;
+extern const char* const kModeColumn;
+
+enum class TBatchOutcome { Done, Cancelled };
+
+// Reads the rows of `in`, writes the header and every row with its result, status and messages
+// to `out`, flushing after each group of rows. `rowsTotal` is the number of rows when known, for
+// progress. Throws TBatchInputError before anything is written when the batch cannot start.
+TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
+                       TBatchMonitor& monitor, std::uint64_t rowsTotal = 0);
+
+// The rows of a CSV file as RunBatch counts them (for progress), reading it once.
+std::uint64_t CountBatchRows(std::istream& in);
+
+}  // namespace quorsel
