@@ -1,0 +1,238 @@
+// Batches: every row is the Calculate command the window would run with its texts, whatever lane
+// or thread its growth took; and the CSV around them.
+#include "command/Batch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "command/BoxText.h"
+#include "command/Calculate.h"
+#include "command/Csv.h"
+
+namespace quorsel {
+namespace {
+
+// What the window shows for one calculation: its result text, how it ended and its messages.
+struct TSingle {
+  std::string result;
+  std::string status;
+  std::string messages;
+};
+
+class TSingleWindow : public TCalculatorWindow, public TSolverContext {
+ public:
+  std::string Text(TBox box) const override { return boxes[static_cast<std::size_t>(box)]; }
+  int ItemIndex() const override { return mode; }
+  void SetText(TBox, const std::string& text) override { result = NormalizedBoxText(text); }
+  void ShowMessage(const std::string& text) override {
+    messages += (messages.empty() ? "" : " | ") + text;
+  }
+  std::array<std::string, 6> boxes;
+  int mode = 0;
+  std::string result;
+  std::string messages;
+};
+
+TSingle RunSingle(const std::vector<std::string>& texts, int mode) {
+  TSingleWindow window;
+  for (std::size_t i = 0; i < 6; ++i) window.boxes[i] = NormalizedBoxText(texts[i]);
+  window.mode = mode;
+  try {
+    const TCalculateOutcome outcome = Calculate(window, window);
+    return {window.result, outcome == TCalculateOutcome::Written ? "ok" : "stopped",
+            window.messages};
+  } catch (const TFloatError& error) {
+    window.ShowMessage(ErrorReportText(error.what()));
+    return {"", "error", window.messages};
+  }
+}
+
+std::vector<std::vector<std::string>> ReadAll(const std::string& text) {
+  std::istringstream in(text);
+  TCsvReader reader(in);
+  std::vector<std::vector<std::string>> rows(1);
+  if (!reader.ReadHeader(rows[0])) return {};
+  for (std::vector<std::string> row; reader.ReadRow(row);) rows.push_back(row);
+  return rows;
+}
+
+class TCancelAfter : public TBatchMonitor {
+ public:
+  explicit TCancelAfter(std::uint64_t rows) : rows_(rows) {}
+  void Progress(std::uint64_t done, std::uint64_t, std::uint64_t) override {
+    if (done >= rows_) cancel_ = true;
+  }
+  bool CancelRequested() override { return cancel_; }
+
+ private:
+  std::uint64_t rows_;
+  std::atomic<bool> cancel_{false};
+};
+
+// Rows of very different lengths, together in one batch: fractional sizes crossing a power of
+// two, the growth cap reached exactly and from a fractional size, every type a hapax legomenon,
+// a division by zero, 10 million steps beside none, and rows that stop with a message.
+const std::vector<std::pair<std::vector<std::string>, int>> kRows = {
+    {{"10000", "2000", "1000", "20000", "", "2"}, 1},
+    {{"10000", "2000", "1000", "", "2500", "1"}, 0},
+    {{"10000", "2000", "1000", "20000", "100", ""}, 0},
+    {{"10000", "2000", "1000", "20000", "1000", ""}, 2},
+    {{"7000.25", "2000", "1000", "9000.5", "", "3"}, 2},
+    {{"7000.25", "2000", "1000", "", "2300", "1"}, 0},
+    {{"9999999995", "1000", "1000", "", "5", "2"}, 1},
+    {{"9999999994.5", "1000", "1000", "", "5", "2"}, 1},
+    {{"9999999990", "1000", "500", "", "1000.5", "1"}, 0},
+    {{"100", "100", "100", "200", "", "1"}, 0},
+    {{"1e-300", "1e-300", "1e-300", "5", "", "1"}, 0},
+    {{"100000000", "2000000", "1000000", "110000000", "", "2"}, 1},
+    {{"100000000", "2000000", "1000000", "100000000", "", "2"}, 1},
+    {{"10000000", "200000", "100000", "11000000", "104881", ""}, 2},
+    {{"1E17", "1000", "1000", "2E17", "", "1"}, 0},
+    {{"10000", "2000", "1000", "1", "0", ""}, 1},
+    {{"10000", "2000", "3000", "20000", "", "1"}, 0},
+    {{"10000", "2000", "1000", "20000", "5", "1"}, 0},
+    {{"10000", "2000", "1000", "9999", "", "1"}, 0},
+};
+
+std::string RowsCsv(char separator) {
+  std::string text = CsvLine(
+      {"label", "tokens", "types", "hapax", "planned-tokens", "planned-types", "times", "mode"},
+      separator);
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    std::vector<std::string> fields{"row " + std::to_string(i)};
+    fields.insert(fields.end(), kRows[i].first.begin(), kRows[i].first.end());
+    fields.push_back(std::to_string(kRows[i].second));
+    text += CsvLine(fields, separator);
+  }
+  return text;
+}
+
+class BatchRowsTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(BatchRowsTest, EveryRowIsItsSingleCalculation) {
+  std::istringstream in(RowsCsv(';'));
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Jobs = GetParam();
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+
+  const auto rows = ReadAll(out.str());
+  ASSERT_EQ(rows.size(), kRows.size() + 1);
+  EXPECT_EQ(rows[0].back(), "messages");
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i + 1];
+    ASSERT_EQ(row.size(), 11u);
+    EXPECT_EQ(row[0], "row " + std::to_string(i));
+    const TSingle single = RunSingle(kRows[i].first, kRows[i].second);
+    EXPECT_EQ(row[8], single.result) << i;
+    EXPECT_EQ(row[9], single.status) << i;
+    EXPECT_EQ(row[10], single.messages) << i;
+  }
+  // A few that must not pass unnoticed, whatever the single calculation does.
+  EXPECT_EQ(rows[1][8], "354");
+  EXPECT_EQ(rows[7][8], "10000000000");
+  EXPECT_EQ(rows[8][8], "10000000000.5");
+  EXPECT_EQ(rows[11][9], "error");
+  EXPECT_EQ(rows[15][8], "");
+  EXPECT_EQ(rows[15][9], "stopped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, BatchRowsTest, ::testing::Values(1u, 2u, 3u));
+
+TEST(BatchTest, ManyRowsStayInOrder) {
+  // More rows than lanes, of lengths from none to about 100000 steps.
+  std::string text = "planned-tokens\n";
+  for (int i = 0; i < 3000; ++i) text += std::to_string(10000 + (i * 7919) % 100000) + "\n";
+  std::istringstream in(text);
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"10000000", "200000", "100000", "", "", "3"};
+  TBatchMonitor monitor;
+  RunBatch(in, out, settings, monitor);
+  const auto rows = ReadAll(out.str());
+  ASSERT_EQ(rows.size(), 3001u);
+  for (int i = 0; i < 3000; i += 97) {
+    const std::string planned = std::to_string(10000 + (i * 7919) % 100000);
+    ASSERT_EQ(rows[static_cast<std::size_t>(i) + 1][0], planned);
+    const TSingle single = RunSingle({"10000000", "200000", "100000", planned, "", "3"}, 0);
+    EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1][1], single.result) << i;
+  }
+}
+
+struct TCsvCase {
+  const char* name;
+  std::string input;
+  std::string output;  // everything after the header line
+};
+
+class BatchCsvTest : public ::testing::TestWithParam<TCsvCase> {};
+
+// The current corpus comes from the settings (as box options would give it) unless a column
+// gives it.
+TEST_P(BatchCsvTest, RowsAsWritten) {
+  const TCsvCase& c = GetParam();
+  std::istringstream in(c.input);
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", ""};
+  settings.Mode = TMode::Exactly;
+  TBatchMonitor monitor;
+  RunBatch(in, out, settings, monitor);
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(text.find('\n') + 1), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BatchCsvTest,
+    ::testing::Values(
+        TCsvCase{"TabsAndTheModeOfTheSettings", "planned-tokens\ttimes\n150000000\t2\n",
+                 "150000000\t2\t306186\tok\t\n"},
+        TCsvCase{"ColumnWinsOverTheSettings",
+                 "tokens;planned-tokens;times;mode\n1E8;150000000,5;2;or more\n",
+                 "1E8;150000000,5;2;or more;;stopped;Exactly two boxes should be filled.\n"},
+        TCsvCase{"QuotedFieldsCarriedUnchanged",
+                 "\"a, \"\"label\"\"\",planned-tokens,times\r\n\"x,\ny\",150000000,2\r\n",
+                 "\"x,\ny\",150000000,2,306186,ok,\n"},
+        TCsvCase{"ByteOrderMarkAndEmptyLines",
+                 "\xEF\xBB\xBFplanned-tokens,times\n\n150000000,2\n\n", "150000000,2,306186,ok,\n"},
+        TCsvCase{"WrongFieldCountAndUnknownMode",
+                 "planned-tokens,times,mode\n150000000\n150000000,2,often\n150000000,2,\n",
+                 "150000000,,,,invalid,This row has 1 fields; the header has 3.\n"
+                 "150000000,2,often,,invalid,\"Unknown mode 'often': use or more, exactly or or "
+                 "less.\"\n"
+                 "150000000,2,,306186,ok,\n"}),
+    test::CaseName<TCsvCase>);
+
+TEST(BatchTest, HeaderWithoutKnownColumnsIsRefused) {
+  for (const char* input : {"label,size\nx,1\n", ""}) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    TBatchMonitor monitor;
+    EXPECT_THROW(RunBatch(in, out, TBatchSettings{}, monitor), TBatchInputError) << input;
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST(BatchTest, CancelledBatchLeavesTheRowsBefore) {
+  std::string text = "planned-tokens\n";
+  for (int i = 0; i < 200; ++i) text += "2E8\n";  // 10^8 steps each
+  std::istringstream in(text);
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", "2"};
+  settings.Jobs = 2;
+  TCancelAfter monitor(0);
+  EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Cancelled);
+  const auto rows = ReadAll(out.str());
+  ASSERT_GE(rows.size(), 1u);
+  EXPECT_LT(rows.size(), 201u);
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][2], "ok");
+}
+
+}  // namespace
+}  // namespace quorsel
