@@ -8,7 +8,8 @@ namespace quorsel {
 const char* const kUsageText =
     "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"
     "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"
-    "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n";
+    "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"
+    "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n";
 
 const char* const kHelpText =
     "quorsel-cli: plan the size of a text corpus from the one you have.\n"
@@ -16,6 +17,7 @@ const char* const kHelpText =
     "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"
     "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"
     "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"
+    "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n"
     "\n"
     "The current corpus:\n"
     "  --tokens=TEXT          its tokens\n"
@@ -27,6 +29,14 @@ const char* const kHelpText =
     "  --times=TEXT           a frequency (a whole number; $10, x10 and 0x10 are hexadecimal)\n"
     "  --mode=MODE            how --times is meant: 'or more' (the default), 'exactly' or\n"
     "                         'or less'; also or-more, or-less, 0, 1, 2\n"
+    "Counting a corpus:\n"
+    "  --count                read the FILEs ('-' is standard input; none: standard input) as\n"
+    "                         one corpus and print --tokens=N --types=V --hapax=H\n"
+    "  --input-format=FORMAT  text (the default: UTF-8 running text, words by Unicode's rules),\n"
+    "                         vertical (one token per line, its first tab-separated field;\n"
+    "                         lines beginning with '<' are tags) or frequency-list (item, tab,\n"
+    "                         count on each line)\n"
+    "  --fold-case            compare types after Unicode case folding\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
     "  --no-progress          never show progress\n"
@@ -42,6 +52,10 @@ const char* const kHelpText =
     "message and warning the window would show goes to standard error, one line each.\n"
     "Progress (percentage, steps per second, time left) is drawn on standard error when it is\n"
     "a terminal; Ctrl-C cancels the calculation.\n"
+    "\n"
+    "With --count, a file that cannot be read ends the count with status 2, a malformed\n"
+    "frequency-list line with status 1; invalid UTF-8 is counted as U+FFFD with a warning.\n"
+    "  quorsel-cli $(quorsel-cli --count corpus.txt) --planned-tokens=1e9 --times=2\n"
     "\n"
     "Exit status:\n"
     "  0    the result was printed\n"
@@ -64,6 +78,13 @@ std::optional<int> ParseMode(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<TInputFormat> ParseInputFormat(std::string_view text) {
+  if (text == "text") return TInputFormat::Text;
+  if (text == "vertical") return TInputFormat::Vertical;
+  if (text == "frequency-list") return TInputFormat::FrequencyList;
+  return std::nullopt;
+}
+
 // The box index of an option that takes a box's text.
 std::optional<std::size_t> BoxOption(std::string_view name) {
   constexpr std::array<std::string_view, 6> kNames = {
@@ -78,23 +99,38 @@ std::optional<std::size_t> BoxOption(std::string_view name) {
 
 std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::string>& args) {
   TCliOptions options;
+  std::optional<std::string> boxGiven;
+  std::optional<std::string> countOnly;  // an option that means nothing without --count
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (!arg.starts_with("--") || arg == "--")
-      return TUsageError{"unexpected argument '" + arg + "'"};
+    if (arg == "--") {  // the rest are files, even those beginning with a dash
+      options.Files.insert(options.Files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                           args.end());
+      break;
+    }
+    if (!arg.starts_with("--")) {
+      options.Files.push_back(arg);
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     std::optional<std::string> value;
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
     const std::optional<std::size_t> box = BoxOption(name);
-    if (box || name == "--mode") {
+    if (box || name == "--mode" || name == "--input-format") {
       if (!value) {
         if (i + 1 == args.size()) return TUsageError{name + " needs a value"};
         value = args[++i];
       }
       if (box) {
         options.Boxes[*box] = *value;
+        boxGiven = name;
+      } else if (name == "--input-format") {
+        const std::optional<TInputFormat> format = ParseInputFormat(*value);
+        if (!format) return TUsageError{"unknown input format '" + *value + "'"};
+        options.InputFormat = *format;
+        countOnly = name;
       } else if (const std::optional<int> mode = ParseMode(*value)) {
         options.Mode = *mode;
       } else {
@@ -111,10 +147,19 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
       options.Help = true;
     } else if (name == "--version") {
       options.Version = true;
+    } else if (name == "--count") {
+      options.Count = true;
+    } else if (name == "--fold-case") {
+      options.FoldCase = true;
+      countOnly = name;
     } else {
       return TUsageError{"unknown option '" + name + "'"};
     }
   }
+  if (options.Count && boxGiven) return TUsageError{"--count cannot be combined with " + *boxGiven};
+  if (!options.Count && countOnly) return TUsageError{*countOnly + " needs --count"};
+  if (!options.Count && !options.Files.empty())
+    return TUsageError{"unexpected argument '" + options.Files.front() + "'"};
   return options;
 }
 

@@ -1,11 +1,13 @@
 // The command line of quorsel-cli: what the user typed into each box, the mode, and whether to
-// show progress. Standard library only.
+// show progress; or, with --count, the corpus files to count. Standard library only.
 #pragma once
 
 #include <array>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "corpus/CorpusCount.h"
 
 namespace quorsel {
 
@@ -18,6 +20,12 @@ struct TCliOptions {
   TProgressChoice Progress = TProgressChoice::Auto;
   bool Help = false;
   bool Version = false;
+  // --count: the files to count ("-" is standard input), in which format, and whether to fold
+  // case.
+  bool Count = false;
+  TInputFormat InputFormat = TInputFormat::Text;
+  bool FoldCase = false;
+  std::vector<std::string> Files;
 };
 
 // What is wrong with a command line, in a short sentence.

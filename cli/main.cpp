@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CountCommand.h"
 #include "cli/Options.h"
 #include "command/BoxText.h"
 #include "command/Calculate.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
   const bool showProgress = options.Progress == TProgressChoice::On ||
                             (options.Progress == TProgressChoice::Auto && QUORSEL_ISATTY(stderr));
   CatchInterrupt();
+  if (options.Count) return RunCount(options, showProgress, interrupted);
   TCommandLineWindow window(options, std::move(format), showProgress);
   try {
     const TCalculateOutcome outcome = Calculate(window, window);
