@@ -210,7 +210,11 @@ TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
     const auto at = static_cast<std::size_t>(p - begin);
     if (vertical) {
       if (!field.empty()) {
-        Table.Add(TypeOf(field, chunk, at), 1);
+        if (!settings_.FoldCase && IsAscii(field)) {
+          Table.AddSoon(field);  // the type is the chunk's own bytes
+        } else {
+          Table.Add(TypeOf(field, chunk, at), 1);
+        }
         ++Tokens;
       }
     } else {
@@ -225,6 +229,7 @@ TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
     }
     p = next;
   }
+  Table.Flush();
   return TCountStatus::Counted;
 }
 
