@@ -124,10 +124,10 @@ int RunCount(const TCliOptions& options, bool showProgress,
   if (result.ReplacedBytes > 0) {
     std::fprintf(stderr,
                  "quorsel-cli: warning: %" PRIu64
-                 " bytes of invalid UTF-8 were counted as U+FFFD; the first at byte offset "
-                 "%" PRIu64 " of %s\n",
-                 result.ReplacedBytes, result.FirstReplacedOffset,
-                 Name(files[result.FirstReplacedFile]).c_str());
+                 " %s of invalid UTF-8 counted as U+FFFD, the first at byte offset %" PRIu64
+                 " of %s\n",
+                 result.ReplacedBytes, result.ReplacedBytes == 1 ? "byte" : "bytes",
+                 result.FirstReplacedOffset, Name(files[result.FirstReplacedFile]).c_str());
   }
   std::printf("--tokens=%" PRIu64 " --types=%" PRIu64 " --hapax=%" PRIu64 "\n", result.Tokens,
               result.Types, result.Hapax);
