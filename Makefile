@@ -1,13 +1,13 @@
 # make        build into build/ (the command-line front end is build/quorsel-cli)
 # make run    build and start the program
 # make test   build and run every test through CTest
-# make bench  build and run the growth-loop benchmark
+# make bench  build and run the benchmarks: the growth loop, and counting a corpus
 # Each installs the Debian packages it needs first (apt-get; sudo when not root).
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools \
-            libgl-dev libhwy-dev fonts-dejavu-core fonts-wine
+            libgl-dev libhwy-dev libicu-dev libabsl-dev fonts-dejavu-core fonts-wine
 
 .PHONY: all build deps test run bench clean
 
@@ -40,6 +40,7 @@ run: build
 
 bench: build
 	$(BUILD)/quorsel-bench
+	$(BUILD)/quorsel-count-bench
 
 clean:
 	rm -rf $(BUILD)

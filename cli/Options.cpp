@@ -13,7 +13,8 @@ const char* const kUsageText =
     "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"
     "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"
     "       quorsel-cli --curve=POINTS [box options]\n"
-    "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n";
+    "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n"
+    "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n";
 
 const char* const kHelpText =
     "quorsel-cli: plan the size of a text corpus from the one you have.\n"
@@ -24,6 +25,7 @@ const char* const kHelpText =
     "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"
     "       quorsel-cli --curve=POINTS [box options]\n"
     "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n"
+    "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n"
     "\n"
     "The current corpus:\n"
     "  --tokens=TEXT          its tokens\n"
@@ -49,6 +51,14 @@ const char* const kHelpText =
     "  --spectrum=M           the planned corpus's spectrum for frequencies 1 to M (1 to\n"
     "                         1000000): types that occur exactly, or less, or more times;\n"
     "                         needs the current corpus and --planned-tokens\n"
+    "Counting a corpus:\n"
+    "  --count                read the FILEs ('-' is standard input; none: standard input) as\n"
+    "                         one corpus and print --tokens=N --types=V --hapax=H\n"
+    "  --input-format=FORMAT  text (the default: UTF-8 running text, words by Unicode's rules),\n"
+    "                         vertical (one token per line, its first tab-separated field;\n"
+    "                         lines beginning with '<' are tags) or frequency-list (item, tab,\n"
+    "                         count on each line)\n"
+    "  --fold-case            compare types after Unicode case folding\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
     "  --no-progress          never show progress\n"
@@ -65,6 +75,10 @@ const char* const kHelpText =
     "Progress (percentage, steps per second, time left) is drawn on standard error when it is\n"
     "a terminal; Ctrl-C cancels the calculation.\n"
     "\n"
+    "With --count, a file that cannot be read ends the count with status 2, a malformed\n"
+    "frequency-list line with status 1; invalid UTF-8 is counted as U+FFFD with a warning.\n"
+    "  quorsel-cli $(quorsel-cli --count corpus.txt) --planned-tokens=1e9 --times=2\n"
+    "\n"
     "Exit status:\n"
     "  0    the result was printed\n"
     "  0    with --batch: every row was processed, whatever its status\n"
@@ -80,6 +94,13 @@ const char* const kHelpText =
     "              --planned-types=500 --times=2 --mode=exactly\n";
 
 namespace {
+
+std::optional<TInputFormat> ParseInputFormat(std::string_view text) {
+  if (text == "text") return TInputFormat::Text;
+  if (text == "vertical") return TInputFormat::Vertical;
+  if (text == "frequency-list") return TInputFormat::FrequencyList;
+  return std::nullopt;
+}
 
 // The box index of an option that takes a box's text.
 std::optional<std::size_t> BoxOption(std::string_view name) {
@@ -105,18 +126,27 @@ std::optional<std::size_t> ParseCount(std::string_view text, std::size_t low, st
 
 // The options that take a value besides the boxes and the mode.
 bool TakesValue(std::string_view name) {
-  return name == "--mode" || name == "--batch" || name == "--jobs" || name == "--curve" ||
-         name == "--spectrum";
+  return name == "--mode" || name == "--input-format" || name == "--batch" || name == "--jobs" ||
+         name == "--curve" || name == "--spectrum";
 }
 
 }  // namespace
 
 std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::string>& args) {
   TCliOptions options;
+  std::optional<std::string> boxGiven;
+  std::optional<std::string> countOnly;  // an option that means nothing without --count
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (!arg.starts_with("--") || arg == "--")
-      return TUsageError{"unexpected argument '" + arg + "'"};
+    if (arg == "--") {  // the rest are files, even those beginning with a dash
+      options.Files.insert(options.Files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                           args.end());
+      break;
+    }
+    if (!arg.starts_with("--")) {
+      options.Files.push_back(arg);
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     std::optional<std::string> value;
@@ -131,6 +161,12 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
       if (box) {
         options.Boxes[*box] = *value;
         options.BoxGiven[*box] = true;
+        boxGiven = name;
+      } else if (name == "--input-format") {
+        const std::optional<TInputFormat> format = ParseInputFormat(*value);
+        if (!format) return TUsageError{"unknown input format '" + *value + "'"};
+        options.InputFormat = *format;
+        countOnly = name;
       } else if (name == "--mode") {
         const std::optional<TMode> mode = ModeOfText(*value);
         if (!mode) return TUsageError{"unknown mode '" + *value + "'"};
@@ -162,6 +198,11 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
       options.Help = true;
     } else if (name == "--version") {
       options.Version = true;
+    } else if (name == "--count") {
+      options.Count = true;
+    } else if (name == "--fold-case") {
+      options.FoldCase = true;
+      countOnly = name;
     } else {
       return TUsageError{"unknown option '" + name + "'"};
     }
@@ -174,6 +215,13 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
   if (options.Jobs != 0 && !options.Batch) return TUsageError{"--jobs goes with --batch"};
   if (options.SpectrumRows && !options.BoxGiven[3]) {
     return TUsageError{"--spectrum needs --planned-tokens"};
+  }
+  if (options.Count && boxGiven) return TUsageError{"--count cannot be combined with " + *boxGiven};
+  if (!options.Count && countOnly) return TUsageError{*countOnly + " needs --count"};
+  if (!options.Count && !options.Files.empty())
+    return TUsageError{"unexpected argument '" + options.Files.front() + "'"};
+  if (options.Count && (options.Batch || options.CurvePoints || options.SpectrumRows)) {
+    return TUsageError{"--count cannot be combined with --batch, --curve or --spectrum"};
   }
   return options;
 }

@@ -1,5 +1,6 @@
 // The command line of quorsel-cli: what the user typed into each box, the mode, and whether to
-// show progress. Standard library and the model's mode.
+// show progress; or, with --count, the corpus files to count. Standard library, the model's
+// mode and the corpus formats.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "corpus/CorpusCount.h"
 #include "model/GrowthModel.h"
 
 namespace quorsel {
@@ -31,6 +33,12 @@ struct TCliOptions {
   std::optional<std::size_t> SpectrumRows;
   bool Help = false;
   bool Version = false;
+  // --count: the files to count ("-" is standard input), in which format, and whether to fold
+  // case.
+  bool Count = false;
+  TInputFormat InputFormat = TInputFormat::Text;
+  bool FoldCase = false;
+  std::vector<std::string> Files;
 };
 
 // What is wrong with a command line, in a short sentence.

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "cli/CountCommand.h"
 #include "cli/Options.h"
 #include "command/Batch.h"
 #include "command/BoxText.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv) {
   CatchInterrupt();
   if (options.Batch) return RunBatchCommand(options, format, showProgress);
 
+  if (options.Count) return RunCount(options, showProgress, interrupted);
   TCommandLineWindow window(options, std::move(format), showProgress);
   try {
     std::string table;

@@ -1,18 +1,14 @@
 // Runs quorsel-cli as a script would and checks its output streams and exit status.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "CliRun.h"
 #include "SolverCases.h"
 #include "TestSupport.h"
 #include "command/BoxText.h"
@@ -21,61 +17,9 @@
 namespace quorsel {
 namespace {
 
-struct TRun {
-  int status;  // exit status, or 128 + signal
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Starts quorsel-cli in the C locale with `args`; `whileRunning` gets its process id.
-template <class F>
-TRun RunCli(const std::vector<std::string>& args, F&& whileRunning) {
-  char outPath[] = "/tmp/quorsel-cli-out-XXXXXX";
-  char errPath[] = "/tmp/quorsel-cli-err-XXXXXX";
-  const int out = mkstemp(outPath);
-  const int err = mkstemp(errPath);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, STDIN_FILENO);
-    setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv{const_cast<char*>(QUORSEL_CLI_PATH)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(QUORSEL_CLI_PATH, argv.data());
-    _exit(127);
-  }
-  whileRunning(pid);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(out);
-  close(err);
-  TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadAll(outPath),
-           ReadAll(errPath)};
-  unlink(outPath);
-  unlink(errPath);
-  return run;
-}
-
-TRun RunCli(const std::vector<std::string>& args) {
-  return RunCli(args, [](pid_t) {});
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::Lines;
+using test::RunCli;
+using test::TRun;
 
 const char* const kTooSmall =
     "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 M "

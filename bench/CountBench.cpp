@@ -1,0 +1,194 @@
+// Times quorsel-cli --count against the usual shell tools on the same file, in one run: a
+// vertical file of Zipfian tokens written here into a temporary folder, counted as vertical and
+// as text, against `wc -w` and against `LC_ALL=C sort | uniq -c`. Rounds alternate between the
+// programs; medians and the median of the per-round ratios are printed. Then the memory per type:
+// the peak resident size of a count of a file of distinct tokens, less that of a tiny file.
+// Usage: quorsel-count-bench [tokens] [rounds] [distinct tokens for the memory figure]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A word for each rank: its base-26 digits, so frequent words are short, padded from the second
+// rank on to a length between 2 and 9 like the words of a real language.
+std::string Word(std::uint32_t rank) {
+  std::string word;
+  for (std::uint32_t r = rank;; r /= 26) {
+    word += static_cast<char>('a' + r % 26);
+    if (r < 26) break;
+  }
+  const std::size_t length = 2 + (rank * 2654435761u >> 16) % 8;
+  while (word.size() < length) word += static_cast<char>('a' + (word.size() * 7 + rank) % 26);
+  return word;
+}
+
+// `tokens` lines drawn from a Zipf distribution (exponent 1) over `vocabulary` ranks.
+void WriteZipfian(const fs::path& path, std::uint64_t tokens, std::uint32_t vocabulary) {
+  std::vector<double> cumulative(vocabulary);
+  double sum = 0.0;
+  for (std::uint32_t r = 0; r < vocabulary; ++r) cumulative[r] = sum += 1.0 / (r + 1.0);
+  std::vector<std::string> words(vocabulary);
+  for (std::uint32_t r = 0; r < vocabulary; ++r) words[r] = Word(r) + "\n";
+  std::mt19937_64 random(20240501);
+  std::uniform_real_distribution<double> uniform(0.0, sum);
+  std::string buffer;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  for (std::uint64_t i = 0; i < tokens; ++i) {
+    const auto rank = static_cast<std::size_t>(
+        std::upper_bound(cumulative.begin(), cumulative.end(), uniform(random)) -
+        cumulative.begin());
+    buffer += words[std::min<std::size_t>(rank, vocabulary - 1)];
+    if (buffer.size() > (1u << 20)) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+}
+
+// Runs a shell command; returns its standard output and the seconds it took.
+std::pair<std::string, double> Run(const std::string& command) {
+  const auto start = Clock::now();
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char block[4096];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;)
+    out.append(block, got);
+  if (pclose(pipe) != 0) {
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    std::exit(1);
+  }
+  return {out, std::chrono::duration<double>(Clock::now() - start).count()};
+}
+
+// The peak resident kilobytes of one run of the program.
+long PeakKilobytes(const std::vector<std::string>& args) {
+  std::fflush(stdout);  // the child must not print this process's buffered output again
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return usage.ru_maxrss;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+std::uint64_t Figure(const std::string& line, const std::string& name) {
+  const std::size_t at = line.find(name + "=");
+  return at == std::string::npos ? 0
+                                 : std::strtoull(line.c_str() + at + name.size() + 1, nullptr, 10);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto tokens = static_cast<std::uint64_t>(argc > 1 ? std::atof(argv[1]) : 2e7);
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const auto distinct = static_cast<std::uint64_t>(argc > 3 ? std::atof(argv[3]) : 5e6);
+  const std::string cli = QUORSEL_CLI_PATH;
+
+  const fs::path folder =
+      fs::temp_directory_path() / ("quorsel-count-bench-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string corpus = (folder / "zipf.vert").string();
+  WriteZipfian(corpus, tokens, 1u << 21);
+  if (std::getenv("QUORSEL_BENCH_WRITE_ONLY")) {
+    std::printf("%s\n", corpus.c_str());
+    return 0;
+  }
+  std::printf("corpus: %llu Zipfian tokens, %.1f MB, one a line\n",
+              static_cast<unsigned long long>(tokens),
+              static_cast<double>(fs::file_size(corpus)) / 1e6);
+
+  // wc -w in the C locale: its fastest path, since it need not decode characters.
+  const std::string vertical = cli + " --count --input-format=vertical " + corpus;
+  const std::string text = cli + " --count " + corpus;
+  const std::string wc = "LC_ALL=C wc -w < " + corpus;
+  std::vector<double> tVertical, tText, tWc, vsWc, textVsWc;
+  std::string counted;
+  for (int round = 0; round < rounds; ++round) {
+    const auto [v, sv] = Run(vertical);
+    const auto [w, sw] = Run(wc);
+    const auto [t, st] = Run(text);
+    if (v != t || Figure(v, "--tokens") != tokens ||
+        std::strtoull(w.c_str(), nullptr, 10) != tokens) {
+      std::fprintf(stderr, "the counts disagree: %s%s%s", v.c_str(), t.c_str(), w.c_str());
+      return 1;
+    }
+    counted = v;
+    tVertical.push_back(sv);
+    tWc.push_back(sw);
+    tText.push_back(st);
+    vsWc.push_back(sw / sv);
+    textVsWc.push_back(st / sw);
+  }
+  const auto [uniq, sortSeconds] = Run("LC_ALL=C sort " + corpus + " | uniq -c | wc -l");
+  if (std::strtoull(uniq.c_str(), nullptr, 10) != Figure(counted, "--types")) {
+    std::fprintf(stderr, "sort | uniq -c found %s types, --count %s", uniq.c_str(),
+                 counted.c_str());
+    return 1;
+  }
+
+  std::printf("counted: %s", counted.c_str());
+  std::printf(
+      "seconds (median of %d rounds): vertical %.3f, text %.3f, wc -w %.3f; sort | uniq -c %.3f "
+      "(one run)\n",
+      rounds, Median(tVertical), Median(tText), Median(tWc), sortSeconds);
+  std::printf("  wc -w / vertical:         %.2f   [target: at least 1]\n", Median(vsWc));
+  std::printf("  sort | uniq -c / vertical: %.1f   [target: at least 20]\n",
+              sortSeconds / Median(tVertical));
+  std::printf("  text / wc -w:             %.2f   [target: at most 3]\n", Median(textVsWc));
+
+  // Memory: distinct tokens of about 8 bytes each, every one a type.
+  const std::string many = (folder / "distinct.vert").string();
+  {
+    std::FILE* out = std::fopen(many.c_str(), "wb");
+    for (std::uint64_t i = 0; i < distinct; ++i)
+      std::fprintf(out, "w%07llu\n", static_cast<unsigned long long>(i));
+    std::fclose(out);
+  }
+  const std::string tiny = (folder / "tiny.vert").string();
+  {
+    std::FILE* out = std::fopen(tiny.c_str(), "wb");
+    std::fputs("w\n", out);
+    std::fclose(out);
+  }
+  const long base = PeakKilobytes({cli, "--count", "--input-format=vertical", tiny});
+  const long peak = PeakKilobytes({cli, "--count", "--input-format=vertical", many});
+  std::printf(
+      "memory: %llu types of 8 bytes: peak %.1f MB, %.0f bytes a type above the %.1f MB of a "
+      "tiny count\n",
+      static_cast<unsigned long long>(distinct), static_cast<double>(peak) / 1024.0,
+      static_cast<double>(peak - base) * 1024.0 / static_cast<double>(distinct),
+      static_cast<double>(base) / 1024.0);
+  fs::remove_all(folder);
+  return 0;
+}

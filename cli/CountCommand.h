@@ -1,0 +1,15 @@
+// quorsel-cli --count: counts the corpus files of the command line and prints the figures as
+// options of a calculation. Messages go to standard error.
+#pragma once
+
+#include <csignal>
+
+#include "cli/Options.h"
+
+namespace quorsel {
+
+// Returns the exit status. `interrupted` is set by the program's Ctrl-C handler.
+int RunCount(const TCliOptions& options, bool showProgress,
+             const volatile std::sig_atomic_t& interrupted);
+
+}  // namespace quorsel

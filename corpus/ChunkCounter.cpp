@@ -1,0 +1,236 @@
+#include "corpus/ChunkCounter.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace quorsel {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool IsAscii(std::string_view text) {
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    seen |= word;
+  }
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & 0x8080808080808080u) == 0;
+}
+
+const std::uint8_t* Bytes(const char* text) { return reinterpret_cast<const std::uint8_t*>(text); }
+
+// A count of a frequency list: ASCII digits only, from 1 to kMaxCount.
+bool ParseCount(const char* text, const char* end, std::uint64_t& count) {
+  if (text == end) return false;
+  std::uint64_t value = 0;
+  for (; text != end; ++text) {
+    const unsigned digit = static_cast<unsigned char>(*text) - unsigned{'0'};
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+    if (value > kMaxCount) return false;  // checked each digit, so the product never wraps
+  }
+  count = value;
+  return value >= 1;
+}
+
+void Check(UErrorCode status, const char* what) {
+  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
+}
+
+}  // namespace
+
+TChunkCounter::TChunkCounter(const TCountSettings& settings) : settings_(settings) {
+  if (settings_.Format == TInputFormat::Text) {
+    UErrorCode status = U_ZERO_ERROR;
+    // The root locale: UAX #29 with ICU's dictionaries for scripts written without spaces.
+    words_.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    Check(status, "word break iterator");
+  }
+}
+
+TCountStatus TChunkCounter::Count(const TChunk& chunk) {
+  if (settings_.Format == TInputFormat::Text) {
+    CountText(chunk);
+    return TCountStatus::Counted;
+  }
+  return CountLines(chunk);
+}
+
+void TChunkCounter::NoteReplaced(const TChunk& chunk, std::size_t at, std::size_t bytes) {
+  const std::uint64_t offset = chunk.Offset + at;
+  // Pieces arrive out of order; the first replacement is the smallest file and offset.
+  if (ReplacedBytes == 0 || chunk.File < FirstReplacedFile ||
+      (chunk.File == FirstReplacedFile && offset < FirstReplacedOffset)) {
+    FirstReplacedFile = chunk.File;
+    FirstReplacedOffset = offset;
+  }
+  ReplacedBytes += bytes;
+}
+
+void TChunkCounter::CountText(const TChunk& chunk) {
+  const char* text = chunk.Bytes.data();
+  const auto length = static_cast<std::int32_t>(chunk.Bytes.size());
+  // UTF-16 never needs more units than UTF-8 has bytes.
+  utf16_.resize(chunk.Bytes.size());
+  char16_t* out = utf16_.data();
+  std::int32_t units = 0;
+  for (std::int32_t i = 0; i < length;) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out[units++] = byte;
+      ++i;
+      continue;
+    }
+    const std::int32_t start = i;
+    UChar32 c;
+    U8_NEXT(Bytes(text), i, length, c);
+    if (c < 0) {
+      NoteReplaced(chunk, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+      c = 0xFFFD;
+    }
+    U16_APPEND_UNSAFE(out, units, c);
+  }
+
+  UErrorCode status = U_ZERO_ERROR;
+  UText view = UTEXT_INITIALIZER;
+  utext_openUChars(&view, out, units, &status);
+  words_->setText(&view, status);
+  Check(status, "word break iterator");
+  std::int32_t start = words_->first();
+  for (std::int32_t end = words_->next(); end != icu::BreakIterator::DONE;
+       start = end, end = words_->next()) {
+    // Numbers, letters, kana and ideographs have the statuses from UBRK_WORD_NUMBER up to
+    // UBRK_WORD_IDEO_LIMIT; spaces and punctuation have UBRK_WORD_NONE.
+    const std::int32_t kind = words_->getRuleStatus();
+    if (kind >= UBRK_WORD_NUMBER && kind < UBRK_WORD_IDEO_LIMIT) AddUtf16(out + start, end - start);
+  }
+  utext_close(&view);
+}
+
+std::string_view TChunkCounter::Utf8Of(const char16_t* text, std::int32_t length) {
+  utf8_.resize(static_cast<std::size_t>(length) * 3);
+  bool ascii = true;
+  for (std::int32_t i = 0; i < length && ascii; ++i) ascii = text[i] < 0x80;
+  if (ascii) {
+    for (std::int32_t i = 0; i < length; ++i)
+      utf8_[static_cast<std::size_t>(i)] = static_cast<char>(text[i]);
+    return {utf8_.data(), static_cast<std::size_t>(length)};
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t bytes = 0;
+  u_strToUTF8(utf8_.data(), static_cast<std::int32_t>(utf8_.size()), &bytes, text, length, &status);
+  Check(status, "UTF-8 conversion");
+  return {utf8_.data(), static_cast<std::size_t>(bytes)};
+}
+
+void TChunkCounter::AddUtf16(const char16_t* word, std::int32_t length) {
+  if (settings_.FoldCase) {
+    // Full case folding can lengthen a word (ß becomes ss), by at most three times.
+    folded_.resize(static_cast<std::size_t>(length) * 3);
+    UErrorCode status = U_ZERO_ERROR;
+    length = u_strFoldCase(folded_.data(), static_cast<std::int32_t>(folded_.size()), word, length,
+                           U_FOLD_CASE_DEFAULT, &status);
+    Check(status, "case folding");
+    word = folded_.data();
+  }
+  Table.Add(Utf8Of(word, length), 1);
+  ++Tokens;
+}
+
+std::string_view TChunkCounter::TypeOf(std::string_view field, const TChunk& chunk,
+                                       std::size_t at) {
+  const bool ascii = IsAscii(field);
+  if (!ascii) {
+    repaired_.clear();
+    const auto length = static_cast<std::int32_t>(field.size());
+    for (std::int32_t i = 0; i < length;) {
+      const std::int32_t start = i;
+      UChar32 c;
+      U8_NEXT(Bytes(field.data()), i, length, c);
+      const auto bytes = static_cast<std::size_t>(i - start);
+      if (c < 0) {
+        NoteReplaced(chunk, at + static_cast<std::size_t>(start), bytes);
+        repaired_ += kReplacement;
+      } else {
+        repaired_.append(field.data() + start, bytes);
+      }
+    }
+    field = repaired_;
+  }
+  if (!settings_.FoldCase) return field;
+  if (ascii) {
+    // Case folding of ASCII is lowering A to Z.
+    utf8_.assign(field);
+    for (char& c : utf8_) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return utf8_;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  utf16_.resize(field.size());
+  std::int32_t units = 0;
+  u_strFromUTF8(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, field.data(),
+                static_cast<std::int32_t>(field.size()), &status);
+  Check(status, "UTF-16 conversion");
+  folded_.resize(static_cast<std::size_t>(units) * 3);
+  units = u_strFoldCase(folded_.data(), static_cast<std::int32_t>(folded_.size()), utf16_.data(),
+                        units, U_FOLD_CASE_DEFAULT, &status);
+  Check(status, "case folding");
+  return Utf8Of(folded_.data(), units);
+}
+
+TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
+  const bool vertical = settings_.Format == TInputFormat::Vertical;
+  const char* const begin = chunk.Bytes.data();
+  const char* const end = begin + chunk.Bytes.size();
+  std::uint64_t line = chunk.FirstLine;
+  for (const char* p = begin; p < end; ++line) {
+    const char* newline =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* const next = newline ? newline + 1 : end;
+    const char* lineEnd = newline ? newline : end;
+    if (lineEnd != p && lineEnd[-1] == '\r') --lineEnd;
+    if (lineEnd == p || (vertical && *p == '<')) {
+      p = next;
+      continue;
+    }
+    const char* tab =
+        static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(lineEnd - p)));
+    const std::string_view field(p, static_cast<std::size_t>((tab ? tab : lineEnd) - p));
+    const auto at = static_cast<std::size_t>(p - begin);
+    if (vertical) {
+      if (!field.empty()) {
+        if (!settings_.FoldCase && IsAscii(field)) {
+          Table.AddSoon(field);  // the type is the chunk's own bytes
+        } else {
+          Table.Add(TypeOf(field, chunk, at), 1);
+        }
+        ++Tokens;
+      }
+    } else {
+      std::uint64_t count = 0;
+      if (!tab || field.empty() || !ParseCount(tab + 1, lineEnd, count)) {
+        MalformedLine = line;
+        return TCountStatus::MalformedLine;
+      }
+      Table.Add(TypeOf(field, chunk, at), count);
+      Tokens += count;  // both are at most kMaxCount, so the sum cannot wrap
+      if (Tokens > kMaxCount) return TCountStatus::TooManyTokens;
+    }
+    p = next;
+  }
+  Table.Flush();
+  return TCountStatus::Counted;
+}
+
+}  // namespace quorsel

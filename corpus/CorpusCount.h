@@ -1,0 +1,69 @@
+// Counting a corpus: its tokens, its types and its hapax legomena, read from files in one of the
+// formats corpus linguists keep their data in. Standard library only in this header; the
+// implementation uses ICU for word boundaries and case folding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorsel {
+
+enum class TInputFormat {
+  Text,           // UTF-8 running text, words by Unicode's word boundary rules
+  Vertical,       // one token per line, the first tab-separated field; `<` lines are tags
+  FrequencyList,  // one type per line: item, tab, count
+};
+
+struct TCountSettings {
+  TInputFormat Format = TInputFormat::Text;
+  bool FoldCase = false;
+  unsigned Threads = 2;
+  // Files are handed to the threads in pieces of about this size, cut at a line break (or, in
+  // text without line breaks, after a space).
+  std::size_t ChunkBytes = std::size_t{4} << 20;
+};
+
+// The largest count a frequency list may give, and the largest total: beyond it a double, and
+// so the calculation, no longer holds every whole number.
+inline constexpr std::uint64_t kMaxCount = std::uint64_t{1} << 53;
+
+enum class TCountStatus {
+  Counted,
+  CannotOpen,     // File could not be opened; SystemError says why
+  CannotRead,     // reading File failed; SystemError says why
+  MalformedLine,  // Line of File in a frequency list is not item, tab, count from 1 to kMaxCount
+  TooManyTokens,  // a frequency list whose counts add up to more than kMaxCount
+  Cancelled,
+};
+
+struct TCountResult {
+  TCountStatus Status = TCountStatus::Counted;
+  std::uint64_t Tokens = 0;
+  std::uint64_t Types = 0;
+  std::uint64_t Hapax = 0;
+  std::size_t File = 0;  // index into the file list, for the failing statuses
+  std::uint64_t Line = 0;
+  int SystemError = 0;
+  // Bytes of invalid UTF-8 counted as U+FFFD, and where the first of them was.
+  std::uint64_t ReplacedBytes = 0;
+  std::size_t FirstReplacedFile = 0;
+  std::uint64_t FirstReplacedOffset = 0;
+};
+
+// What the counting sees of the program that runs it. Both are called from the calling thread
+// only, between pieces of input.
+class TCountObserver {
+ public:
+  virtual ~TCountObserver() = default;
+  // Bytes read so far, and the total size of the files (0 when a size is unknown).
+  virtual void Progress(std::uint64_t /*bytesRead*/, std::uint64_t /*totalBytes*/) {}
+  virtual bool CancelRequested() { return false; }
+};
+
+// Counts the files as one corpus; the name "-" is standard input.
+TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
+                         TCountObserver& observer);
+
+}  // namespace quorsel

@@ -1,0 +1,352 @@
+// quorsel-cli --count through the real binary: small corpora in each format with their figures
+// worked out by hand, the bad-input cases, and the count as options of a calculation.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "CliRun.h"
+#include "TestSupport.h"
+
+namespace quorsel {
+namespace {
+
+using test::Lines;
+using test::RunCli;
+using test::TRun;
+
+// A temporary folder for the corpus files of one test.
+class TCorpusFolder {
+ public:
+  TCorpusFolder() {
+    char path[] = "/tmp/quorsel-count-test-XXXXXX";
+    folder_ = mkdtemp(path);
+  }
+  ~TCorpusFolder() { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+struct TFile {
+  const char* name;
+  std::string bytes;
+};
+
+struct TCountCase {
+  const char* name;
+  const char* format;
+  std::vector<TFile> files;
+  const char* counts;        // standard output as it is
+  const char* foldedCounts;  // with --fold-case
+};
+
+class CountCaseTest : public ::testing::TestWithParam<TCountCase> {};
+
+TEST_P(CountCaseTest, FiguresWorkedOutByHand) {
+  const TCountCase& c = GetParam();
+  TCorpusFolder folder;
+  std::vector<std::string> args = {"--count", std::string("--input-format=") + c.format};
+  for (const TFile& file : c.files) args.push_back(folder.Write(file.name, file.bytes));
+  const TRun exact = RunCli(args);
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.out, std::string(c.counts) + "\n");
+  EXPECT_EQ(exact.err, "");
+  args.push_back("--fold-case");
+  const TRun folded = RunCli(args);
+  EXPECT_EQ(folded.status, 0) << folded.err;
+  EXPECT_EQ(folded.out, std::string(c.foldedCounts) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CountCaseTest,
+    ::testing::Values(
+        // The, cat, saw, the, Cat; folded: the ×2, cat ×2, saw.
+        TCountCase{"TextWordsDifferingInCase",
+                   "text",
+                   {{"a.txt", "The cat saw the Cat.\n"}},
+                   "--tokens=5 --types=5 --hapax=5",
+                   "--tokens=5 --types=3 --hapax=1"},
+        // beta once in each file is one type that occurs twice.
+        TCountCase{"TextWordInTwoFiles",
+                   "text",
+                   {{"a.txt", "alpha beta"}, {"b.txt", "beta gamma\n"}},
+                   "--tokens=4 --types=3 --hapax=2",
+                   "--tokens=4 --types=3 --hapax=2"},
+        // Punctuation and spaces are no tokens; 3.14 and a_b are one word each (UAX #29).
+        TCountCase{"TextPunctuationNumbersCrLfAndMark",
+                   "text",
+                   {{"a.txt", "\xEF\xBB\xBF\"One,\" two -- 3.14 a_b!\r\nTwo?\r\n"}},
+                   "--tokens=5 --types=5 --hapax=5",
+                   "--tokens=5 --types=4 --hapax=3"},
+        // Příliš žluťoučký kůň úpěl ďábelské ódy, Žluťoučký: 7 words; folded, žluťoučký ×2.
+        TCountCase{"TextCzech",
+                   "text",
+                   {{"cs.txt",
+                     "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148 "
+                     "\u00fap\u011bl \u010f\u00e1belsk\u00e9 \u00f3dy. "
+                     "\u017dlu\u0165ou\u010dk\u00fd!\n"}},
+                   "--tokens=7 --types=7 --hapax=7",
+                   "--tokens=7 --types=6 --hapax=5"},
+        // λόγος and ΛΌΓΟΣ: case folding, unlike lowering, also makes the final sigma σ.
+        TCountCase{"TextGreekFinalSigma",
+                   "text",
+                   {{"el.txt", "\u03bb\u03cc\u03b3\u03bf\u03c2 \u039b\u038c\u0393\u039f\u03a3\n"}},
+                   "--tokens=2 --types=2 --hapax=2",
+                   "--tokens=2 --types=1 --hapax=0"},
+        // 私は学生です。: 私 / は / 学生 / です by ICU's dictionary; the full stop is no token.
+        TCountCase{"TextJapaneseWithoutSpaces",
+                   "text",
+                   {{"ja.txt", "\u79c1\u306f\u5b66\u751f\u3067\u3059\u3002\n"}},
+                   "--tokens=4 --types=4 --hapax=4",
+                   "--tokens=4 --types=4 --hapax=4"},
+        // The, cat, the: the tags, the empty line and the other columns are no tokens; the mark
+        // is not part of The.
+        TCountCase{"VerticalTagsColumnsCrLfAndMark",
+                   "vertical",
+                   {{"a.vert",
+                     "\xEF\xBB\xBFThe\tDT\r\n<doc id=\"1\">\r\ncat\tNN\r\n\r\nthe\r\n</doc>\r\n"}},
+                   "--tokens=3 --types=3 --hapax=3",
+                   "--tokens=3 --types=2 --hapax=1"},
+        TCountCase{"VerticalWordInTwoFiles",
+                   "vertical",
+                   {{"a.vert", "alpha\nbeta"}, {"b.vert", "beta\ngamma\n"}},
+                   "--tokens=4 --types=3 --hapax=2",
+                   "--tokens=4 --types=3 --hapax=2"},
+        // the 3 + 2, The 1, cat 1; folded: the 6, cat 1.
+        TCountCase{"FrequencyListRepeatedItemsAndCase",
+                   "frequency-list",
+                   {{"a.tsv", "\xEF\xBB\xBFthe\t3\nThe\t1\r\ncat\t1\n\nthe\t2\n"}},
+                   "--tokens=7 --types=3 --hapax=2",
+                   "--tokens=7 --types=2 --hapax=1"},
+        TCountCase{"FrequencyListItemInTwoFilesAndLargestCount",
+                   "frequency-list",
+                   {{"a.tsv", "beta\t1\nalpha\t9007199254740990\n"}, {"b.tsv", "beta\t1\n"}},
+                   "--tokens=9007199254740992 --types=2 --hapax=0",
+                   "--tokens=9007199254740992 --types=2 --hapax=0"},
+        TCountCase{"EmptyFile",
+                   "text",
+                   {{"a.txt", ""}},
+                   "--tokens=0 --types=0 --hapax=0",
+                   "--tokens=0 --types=0 --hapax=0"}),
+    test::CaseName<TCountCase>);
+
+// One corpus written three ways: as running text, as a vertical file with its punctuation
+// left out, and as its frequency list.
+TEST(CountTest, TextVerticalAndFrequencyListAgree) {
+  TCorpusFolder folder;
+  const std::string text = folder.Write(
+      "corpus.txt",
+      "The dog saw the cat. The dog ran!\r\n\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148, "
+      "\u017elu\u0165ou\u010dk\u00fd \u03bb\u03cc\u03b3\u03bf\u03c2 "
+      "\u79c1\u306f\u5b66\u751f\u3067\u3059\u3002\n");
+  const std::string vertical = folder.Write("corpus.vert",
+                                            "<doc>\nThe\ndog\nsaw\nthe\ncat\nThe\ndog\nran\n</"
+                                            "doc>\n<doc>\n\u017dlu\u0165ou\u010dk\u00fd\n"
+                                            "k\u016f\u0148\n\u017elu\u0165ou\u010dk\u00fd\n\u03bb"
+                                            "\u03cc\u03b3\u03bf\u03c2\n\u79c1\n\u306f\n"
+                                            "\u5b66\u751f\n\u3067\u3059\n</doc>\n");
+  const std::string list = folder.Write(
+      "corpus.tsv",
+      "The\t2\ndog\t2\nsaw\t1\nthe\t1\ncat\t1\nran\t1\n\u017dlu\u0165ou\u010dk\u00fd\t1\n"
+      "k\u016f\u0148\t1\n\u017elu\u0165ou\u010dk\u00fd\t1\n\u03bb\u03cc\u03b3\u03bf\u03c2\t1\n"
+      "\u79c1\t1\n\u306f\t1\n\u5b66\u751f\t1\n\u3067\u3059\t1\n");
+  // 16 tokens; The and dog twice, 12 other types once. Folded: the ×3, dog ×2, žluťoučký ×2.
+  for (const auto& [fold, expected] :
+       {std::pair<const char*, const char*>{"--no-progress", "--tokens=16 --types=14 --hapax=12\n"},
+        {"--fold-case", "--tokens=16 --types=12 --hapax=9\n"}}) {
+    for (const auto& [format, file] :
+         {std::pair{"text", text}, {"vertical", vertical}, {"frequency-list", list}}) {
+      const TRun run = RunCli({"--count", std::string("--input-format=") + format, fold, file});
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, expected) << format << " " << fold;
+    }
+  }
+}
+
+TEST(CountTest, InvalidUtf8IsCountedAsReplacementWithOneWarning) {
+  TCorpusFolder folder;
+  const std::string good = folder.Write("good.txt", "ok\n");
+  // \xE2\x82 is a character cut short (one replacement of 2 bytes), \xFF is never UTF-8.
+  const std::string bad = folder.Write("bad.txt",
+                                       "\xEF\xBB\xBFok x\xE2\x82 y ab\xFF"
+                                       "cd\n");
+  const TRun run = RunCli({"--count", good, bad});
+  EXPECT_EQ(run.status, 0);
+  // ok ×2, x, y, ab, cd: the replacement characters split words and are no words themselves.
+  EXPECT_EQ(run.out, "--tokens=6 --types=5 --hapax=4\n");
+  EXPECT_EQ(Lines(run.err),
+            std::vector<std::string>{"quorsel-cli: warning: 3 bytes of invalid UTF-8 counted as "
+                                     "U+FFFD, the first at byte offset 7 of " +
+                                     bad});
+
+  // In a vertical file the replacement stays inside the token: a\uFFFD\uFFFDb twice is one type.
+  const std::string vertical = folder.Write("bad.vert",
+                                            "a\xC0\xAF"
+                                            "b\ta\xC0\xAF"
+                                            "b\na\xC0\xAF"
+                                            "b\n");
+  const TRun lines = RunCli({"--count", "--input-format=vertical", vertical});
+  EXPECT_EQ(lines.status, 0);
+  EXPECT_EQ(lines.out, "--tokens=2 --types=1 --hapax=0\n");
+  EXPECT_EQ(Lines(lines.err),
+            std::vector<std::string>{"quorsel-cli: warning: 4 bytes of invalid UTF-8 counted as "
+                                     "U+FFFD, the first at byte offset 1 of " +
+                                     vertical});
+}
+
+struct TBadInput {
+  const char* name;
+  const char* format;
+  std::string bytes;  // a second file after a good one
+  int status;
+  std::string message;  // after "quorsel-cli: <path>"
+};
+
+class CountBadInputTest : public ::testing::TestWithParam<TBadInput> {};
+
+TEST_P(CountBadInputTest, MessageStatusAndNothingOnStandardOutput) {
+  const TBadInput& c = GetParam();
+  TCorpusFolder folder;
+  const std::string good = folder.Write("good", "a\t1\n");
+  const std::string bad = folder.Write("bad", c.bytes);
+  const TRun run = RunCli({"--count", std::string("--input-format=") + c.format, good, bad});
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Lines(run.err), std::vector<std::string>{"quorsel-cli: " + bad + c.message});
+}
+
+const char* const kNotAListLine =
+    ": not a frequency-list line (an item, a tab and a whole count from 1 to 9007199254740992)";
+
+INSTANTIATE_TEST_SUITE_P(
+    FrequencyLists, CountBadInputTest,
+    ::testing::Values(
+        TBadInput{"NoTab", "frequency-list", "a\t1\nb\t2\nc 3\n", 1,
+                  std::string(":3") + kNotAListLine},
+        TBadInput{"CountZero", "frequency-list", "a\t0\n", 1, std::string(":1") + kNotAListLine},
+        TBadInput{"CountNegative", "frequency-list", "a\t1\r\nb\t-1\r\n", 1,
+                  std::string(":2") + kNotAListLine},
+        TBadInput{"CountNotWhole", "frequency-list", "a\t1.5\n", 1,
+                  std::string(":1") + kNotAListLine},
+        TBadInput{"CountBeyondTwoToThe53", "frequency-list", "a\t9007199254740993\n", 1,
+                  std::string(":1") + kNotAListLine},
+        TBadInput{"EmptyItem", "frequency-list", "\t5\n", 1, std::string(":1") + kNotAListLine},
+        TBadInput{"FaultAfterEmptyLines", "frequency-list", "\n\nthe\n", 1,
+                  std::string(":3") + kNotAListLine}),
+    test::CaseName<TBadInput>);
+
+TEST(CountTest, FileThatCannotBeReadNamesTheSystemsReason) {
+  TCorpusFolder folder;
+  const std::string good = folder.Write("good.txt", "a b\n");
+  const std::string missing = folder.Path("missing.txt");
+  for (const auto& [file, reason] :
+       {std::pair{missing, "No such file or directory"}, {folder.Path(""), "Is a directory"}}) {
+    const TRun run = RunCli({"--count", good, file});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Lines(run.err), std::vector<std::string>{"quorsel-cli: " + file + ": " + reason});
+  }
+}
+
+TEST(CountTest, CommandLinesThatAreNotUnderstood) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--count", "--tokens=5", "a.txt"},
+        {"--planned-tokens=5", "--count"},
+        {"--fold-case", "a.txt"},
+        {"--input-format=vertical"},
+        {"--count", "--input-format=xml", "a.txt"}}) {
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("quorsel-cli: ", 0), 0u) << run.err;
+  }
+}
+
+TEST(CountTest, StandardInputAsDashOrNoFile) {
+  TCorpusFolder folder;
+  const std::string corpus = folder.Write("in.txt", "one two two\n");
+  const std::string file = folder.Write("file.txt", "three\n");
+  const TRun dash = RunCli(
+      {"--count", file, "-"}, [](pid_t) {}, corpus);
+  EXPECT_EQ(dash.out, "--tokens=4 --types=3 --hapax=2\n");
+  const TRun none = RunCli(
+      {"--count"}, [](pid_t) {}, corpus);
+  EXPECT_EQ(none.out, "--tokens=3 --types=2 --hapax=1\n");
+  const TRun empty = RunCli({"--count"});  // standard input is /dev/null
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "--tokens=0 --types=0 --hapax=0\n");
+}
+
+// quorsel-cli $(quorsel-cli --count corpus) --planned-tokens=... --times=2
+TEST(CountTest, CountIsTheOptionsOfACalculation) {
+  TCorpusFolder folder;
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    text += 'w';
+    text += std::to_string(i % 50 < 25 ? i : i % 25);
+    text += ' ';
+  }
+  const std::string corpus = folder.Write("corpus.txt", text);
+  const TRun count = RunCli({"--count", corpus});
+  ASSERT_EQ(count.status, 0);
+  ASSERT_EQ(count.out, "--tokens=200 --types=100 --hapax=75\n");
+  std::vector<std::string> args;
+  std::istringstream words(count.out);
+  for (std::string word; words >> word;) args.push_back(word);
+  args.push_back("--planned-tokens=400");
+  args.push_back("--times=2");
+  const TRun piped = RunCli(args);
+  const TRun typed =
+      RunCli({"--tokens=200", "--types=100", "--hapax=75", "--planned-tokens=400", "--times=2"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_FALSE(piped.out.empty());
+  EXPECT_EQ(piped.out, typed.out);
+}
+
+TEST(CountTest, ProgressIsDrawnAndCleared) {
+  TCorpusFolder folder;
+  const std::string corpus = folder.Write("a.txt", "a b c\n");
+  const TRun run = RunCli({"--count", "--progress", corpus});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("MB/s"), std::string::npos) << run.err;
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.back(), '\r');
+  EXPECT_EQ(run.err.find('\n'), std::string::npos);
+}
+
+// Ctrl-C ends the count even while it waits for input that does not come.
+TEST(CountTest, InterruptWhileWaitingForInput) {
+  TCorpusFolder folder;
+  const std::string fifo = folder.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const TRun run = RunCli(
+      {"--count", "-"},
+      [&](pid_t pid) {
+        const int writer = open(fifo.c_str(), O_WRONLY);  // meets the program's reading end
+        ::write(writer, "some words ", 11);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        close(writer);  // had the interrupt not ended the count, it would now end with figures
+      },
+      fifo);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace quorsel
