@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "SolverCases.h"
 #include "TestSupport.h"
 #include "command/BoxText.h"
+#include "command/Csv.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -153,8 +156,103 @@ INSTANTIATE_TEST_SUITE_P(
         TCliCase{"MissingValue", {"--times"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"PositionalArgument", {"100"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"FlagWithValue", {"--progress=yes"}, 2, "", nullptr, "quorsel-cli: "},
-        TCliCase{"Version", {"--version"}, 0, "quorsel-cli 1.0.0\n", nullptr, nullptr}),
+        TCliCase{"Version", {"--version"}, 0, "quorsel-cli 1.0.0\n", nullptr, nullptr},
+        // Curves and spectra: tables of the shortest doubles that read back (worked out apart
+        // with another language's shortest printing), messages as usual.
+        TCliCase{"CurveOfTheTypeQuestion",
+                 C({"--planned-tokens=10000002", "--times=2", "--mode=exactly", "--curve=3"}), 0,
+                 "tokens,types,hapax,selected\n"
+                 "1e+07,2e+05,1e+05,25000\n"
+                 "10000001,200000.0099999995,100000.00499999976,25000.00124999994\n"
+                 "10000003,200000.02999999703,100000.01499999852,25000.00374999963\n",
+                 "Your current corpus is quite small and this algorithm cannot give you reliable "
+                 "results.  For reliable results you need at least 100 M tokens",
+                 nullptr},
+        TCliCase{"CurveOfTheFrequencyQuestionHasNoSelected",
+                 C({"--planned-tokens=10000000", "--planned-types=9", "--curve=2"}), 0,
+                 "tokens,types,hapax\n1e+07,2e+05,1e+05\n"
+                 "10000001,200000.0099999995,100000.00499999976\n",
+                 nullptr, nullptr},
+        TCliCase{"CurveOfAStoppedCalculationIsNoTable", C({"--times=2", "--curve=10"}), 1, "",
+                 "Exactly two boxes should be filled.", nullptr},
+        TCliCase{"Spectrum", C({"--planned-tokens=10000000", "--spectrum=2"}), 0,
+                 "times,exactly,or-less,or-more\n"
+                 "1,100000.00499999976,100000.00499999976,200000.0099999995\n"
+                 "2,25000.00124999994,125000.0062499997,100000.00499999976\n",
+                 nullptr, nullptr},
+        TCliCase{"SpectrumValidatesTheCurrentCorpus",
+                 {"--tokens=5", "--types=6", "--hapax=1", "--planned-tokens=9", "--spectrum=2"},
+                 1,
+                 "",
+                 "The number of types cannot be greater than the number of tokens.",
+                 nullptr},
+        TCliCase{"SpectrumNeedsPlannedTokens", C({"--spectrum=3"}), 2, "", nullptr,
+                 "quorsel-cli: --spectrum needs --planned-tokens"},
+        TCliCase{"CurveOfOnePoint", C({"--curve=1"}), 2, "", nullptr, "quorsel-cli: --curve"},
+        TCliCase{"SpectrumPastTheRange", C({"--planned-tokens=1e8", "--spectrum=1000001"}), 2, "",
+                 nullptr, "quorsel-cli: --spectrum"},
+        TCliCase{"CurveAndSpectrumExcludeEachOther",
+                 C({"--planned-tokens=1e8", "--spectrum=3", "--curve=3"}), 2, "", nullptr,
+                 "quorsel-cli: --batch, --curve and --spectrum exclude each other"},
+        TCliCase{"JobsWithoutBatch", C({"--jobs=2"}), 2, "", nullptr, "quorsel-cli: --jobs"},
+        TCliCase{"BatchFileMissing",
+                 {"--batch=/nonexistent/rows.csv"},
+                 2,
+                 "",
+                 nullptr,
+                 "quorsel-cli: cannot read '/nonexistent/rows.csv'"},
+        TCliCase{"CountWithCurve",
+                 {"--count", "--curve=3", "-"},
+                 2,
+                 "",
+                 nullptr,
+                 "quorsel-cli: --count"}),
     test::CaseName<TCliCase>);
+
+// The same texts as a batch row and as a single run give the same result and messages.
+TEST(CliTest, BatchRowsAreSingleRuns) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"150000000", "", "2", "exactly"},
+      {"", "2100000", "1", "or more"},
+      {"110000000", "100", "", "or less"},
+      {"1E17", "", "1", "or more"},
+  };
+  char path[] = "/tmp/quorsel-batch-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream file(path);
+    file << "planned-tokens,planned-types,times,mode\n";
+    for (const auto& row : rows)
+      file << row[0] << ',' << row[1] << ',' << row[2] << ',' << row[3] << '\n';
+  }
+  const std::vector<std::string> corpus = {"--tokens=100000000", "--types=2000000",
+                                           "--hapax=1000000"};
+  std::vector<std::string> args = corpus;
+  args.insert(args.end(), {std::string("--batch=") + path, "--jobs=2"});
+  const TRun batch = RunCli(args);
+  unlink(path);
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  const std::vector<std::string> lines = Lines(batch.out);
+  ASSERT_EQ(lines.size(), rows.size() + 1);
+  EXPECT_EQ(lines[0], "planned-tokens,planned-types,times,mode,result,status,messages");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<std::string> single = corpus;
+    single.insert(single.end(), {"--planned-tokens=" + rows[i][0], "--planned-types=" + rows[i][1],
+                                 "--times=" + rows[i][2], "--mode=" + rows[i][3]});
+    const TRun run = RunCli(single);
+    const std::string result = run.status == 0 ? run.out.substr(0, run.out.size() - 1) : "";
+    std::string messages = run.err.empty() ? "" : run.err.substr(0, run.err.size() - 1);
+    for (std::size_t at; (at = messages.find('\n')) != std::string::npos;) {
+      messages.replace(at, 1, " | ");
+    }
+    const std::string status = run.status == 0 ? "ok" : "stopped";
+    std::vector<std::string> fields = rows[i];
+    fields.insert(fields.end(), {result, status, messages});
+    EXPECT_EQ(lines[i + 1] + '\n', CsvLine(fields, ',')) << i;
+  }
+}
 
 TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
   const TRun run = RunCli({"--help"});
