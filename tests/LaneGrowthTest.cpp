@@ -122,14 +122,15 @@ class TListFeed : public TGrowthFeed {
 };
 
 // Runs `check` once for every vector unit this build has for this processor, each forced in
-// turn; returns the names of the units run.
+// turn; returns the names of the units run. A unit the build does not have is skipped: forcing
+// it leaves some other unit chosen.
 std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
   std::vector<std::string> names;
   const std::int64_t supported = hwy::SupportedTargets();
   for (std::int64_t rest = supported; rest != 0; rest &= rest - 1) {
     hwy::SetSupportedTargetsForTest(rest & -rest);
     const std::string name = VectorUnitName();
-    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (name != hwy::TargetName(rest & -rest)) continue;
     names.push_back(name);
     SCOPED_TRACE("vector unit " + name);
     check();
@@ -309,6 +310,18 @@ TEST(GrowPathTest, StopsAtTheLimitAndAtEachRule) {
   EXPECT_EQ(GrowPath(path, 100), 6u);
   EXPECT_EQ(path.N, 1e10);
   EXPECT_EQ(GrowPath(path, 100), 0u);
+}
+
+TEST(LaneGrowthTest, EveryCompiledUnitCanBeForced) {
+  const std::vector<std::string> names = ForEachVectorUnit([] {});
+  const std::int64_t supported = hwy::SupportedTargets();
+  for (std::int64_t unit : {HWY_AVX3, HWY_AVX2, HWY_SSSE3, HWY_SCALAR}) {
+    if (supported & unit) {
+      EXPECT_NE(std::find(names.begin(), names.end(), hwy::TargetName(unit)), names.end())
+          << hwy::TargetName(unit);
+    }
+  }
+  EXPECT_STREQ(VectorUnitName(), names.front().c_str());
 }
 
 }  // namespace
