@@ -294,7 +294,7 @@ class TWorker {
       now.c = lanes_.c[i];
       if (now.Faulted()) {
         Finish(i, Replay(jobs_[i].start, taken));
-      } else if (!now.Goes<TPlainOps>()) {
+      } else if (taken < kBlockSteps || !now.Goes<TPlainOps>()) {  // the kernel stopped it
         Finish(i, std::nullopt);
       } else {
         ++i;
