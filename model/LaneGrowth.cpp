@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -50,10 +51,13 @@ struct TLanes {
   alignas(64) double c[kWorkerLanes];
   alignas(64) double a[kWorkerLanes];
   alignas(64) double target[kWorkerLanes];
-  alignas(64) double cap[kWorkerLanes];
-  alignas(64) double planned[kWorkerLanes];
+  // The two rules on the size in one: N < cap and planned >= N hold together exactly when
+  // N < bound (see SizeBound).
+  alignas(64) double bound[kWorkerLanes];
   // Steps taken in the last block.
-  alignas(64) double taken[kWorkerLanes];
+  std::uint64_t taken[kWorkerLanes];
+  // After a block, bit i is set when lane i has stopped or holds an infinity or NaN.
+  std::uint64_t look;
 };
 
 }  // namespace quorsel::lanes
@@ -76,41 +80,46 @@ std::int64_t ThisUnit() { return HWY_TARGET; }
 // group is as large as the unit's registers allow (32 with AVX-512, 16 otherwise); a unit of one
 // lane a vector needs more of them to keep the divider busy.
 constexpr std::size_t kMaxGroup = HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_SCALAR ? 8 : 4;
+static_assert(lanes::kWorkerLanes % 8 == 0 && lanes::kWorkerLanes <= 64);
 
-// Up to `steps` steps for the G vectors of lanes from lane `first` on. A lane whose rules fail
-// keeps its size and count, so they fail again at every later step of the block: it has stopped.
+// Up to `steps` steps for the G vectors of lanes from lane `first` on, all lanes together: the
+// block ends before the first step at which the rules of some lane fail, so every lane takes the
+// same steps and no lane needs a mask.
 template <std::size_t G>
 void AdvanceGroup(TLanes& lanes, std::size_t first, std::uint64_t steps) {
   const TDoubles d;
   using V = hn::Vec<decltype(d)>;
   const std::size_t L = hn::Lanes(d);
   const V one = hn::Set(d, 1.0);
-  V N[G], c[G], taken[G];
+  V N[G], c[G];
   for (std::size_t g = 0; g < G; ++g) {
     N[g] = hn::Load(d, lanes.N + first + g * L);
     c[g] = hn::Load(d, lanes.c + first + g * L);
-    taken[g] = hn::Zero(d);
   }
-  for (std::uint64_t i = 0; i < steps; ++i) {
-    auto any = hn::FirstN(d, 0);
+  const auto goes = [&](std::size_t g) {
+    const std::size_t at = first + g * L;
+    return hn::And(hn::Gt(hn::Load(d, lanes.target + at), c[g]),
+                   hn::Lt(N[g], hn::Load(d, lanes.bound + at)));
+  };
+  std::uint64_t i = 0;
+  for (; i < steps; ++i) {
+    auto all = goes(0);
+    for (std::size_t g = 1; g < G; ++g) all = hn::And(all, goes(g));
+    if (!hn::AllTrue(d, all)) break;
     for (std::size_t g = 0; g < G; ++g) {
-      const std::size_t at = first + g * L;
-      const auto go = hn::And(hn::And(hn::Gt(hn::Load(d, lanes.target + at), c[g]),
-                                      hn::Lt(N[g], hn::Load(d, lanes.cap + at))),
-                              hn::Ge(hn::Load(d, lanes.planned + at), N[g]));
-      const V grown = hn::Add(N[g], one);
-      const V count = hn::Div(hn::Mul(c[g], grown), hn::Sub(grown, hn::Load(d, lanes.a + at)));
-      N[g] = hn::IfThenElse(go, grown, N[g]);
-      c[g] = hn::IfThenElse(go, count, c[g]);
-      taken[g] = hn::Add(taken[g], hn::IfThenElseZero(go, one));
-      any = hn::Or(any, go);
+      N[g] = hn::Add(N[g], one);
+      c[g] = hn::Div(hn::Mul(c[g], N[g]), hn::Sub(N[g], hn::Load(d, lanes.a + first + g * L)));
     }
-    if (hn::AllFalse(d, any)) break;
   }
   for (std::size_t g = 0; g < G; ++g) {
-    hn::Store(N[g], d, lanes.N + first + g * L);
-    hn::Store(c[g], d, lanes.c + first + g * L);
-    hn::Store(taken[g], d, lanes.taken + first + g * L);
+    const std::size_t at = first + g * L;
+    hn::Store(N[g], d, lanes.N + at);
+    hn::Store(c[g], d, lanes.c + at);
+    const auto fine = hn::And(goes(g), hn::And(hn::IsFinite(N[g]), hn::IsFinite(c[g])));
+    std::uint8_t bits[8] = {};
+    hn::StoreMaskBits(d, hn::Not(fine), bits);
+    lanes.look |= std::uint64_t{bits[0]} << at;
+    for (std::size_t k = 0; k < L; ++k) lanes.taken[at + k] = i;
   }
 }
 
@@ -121,9 +130,10 @@ void AdvanceGroupOf(std::size_t vectors, TLanes& lanes, std::size_t first, std::
 }
 
 // Up to `steps` steps in each of the first `count` lanes; the lanes after them up to the end of
-// the last vector are taken along and must hold growths that have stopped.
+// the last vector are taken along and must hold growths that never stop.
 void AdvanceLanes(TLanes& lanes, int count, std::uint64_t steps) {
   const std::size_t L = hn::Lanes(TDoubles());
+  lanes.look = 0;
   std::size_t vectors = (static_cast<std::size_t>(count) + L - 1) / L;
   for (std::size_t first = 0; vectors > 0; first += kMaxGroup * L) {
     const std::size_t group = std::min(vectors, kMaxGroup);
@@ -192,10 +202,20 @@ namespace {
 using lanes::kWorkerLanes;
 using lanes::TLanes;
 
-// Steps every lane takes between two looks at the lanes (ended, faulted, refill).
-constexpr std::uint64_t kBlockSteps = 1024;
-// Blocks between two reports of progress and looks at the cancel request.
-constexpr int kBlocksPerReport = 16;
+// Steps every lane takes at most between two looks at the lanes (ended, faulted, refill).
+constexpr std::uint64_t kBlockSteps = 4096;
+// Progress is reported and the cancel request read after this many steps of the lanes, or after
+// kBlocksPerReport blocks.
+constexpr std::uint64_t kReportSteps = kChunkSteps;
+constexpr int kBlocksPerReport = 64;
+
+// N < cap && planned >= N holds exactly when N < SizeBound(cap, planned), for every double N:
+// no double lies between planned and the next one up, a NaN fails both forms, and an infinite
+// N fails both whatever the bounds.
+double SizeBound(double cap, double planned) {
+  if (std::isnan(cap) || std::isnan(planned)) return std::numeric_limits<double>::quiet_NaN();
+  return std::min(cap, std::nextafter(planned, kNoBound));
+}
 
 // What every worker shares: the stop signal and the first error.
 class TCrew {
@@ -238,7 +258,7 @@ class TWorker {
   using TAdvance = void (*)(TLanes&, int, std::uint64_t);
   TWorker(TGrowthFeed& feed, TCrew& crew, TAdvance advance)
       : feed_(feed), crew_(crew), advance_(advance) {
-    for (int i = 0; i < kWorkerLanes; ++i) Stop(i);
+    for (int i = 0; i < kWorkerLanes; ++i) Idle(i);
   }
 
   void Run() {
@@ -250,14 +270,17 @@ class TWorker {
         jobs_[i].start.c = lanes_.c[i];
       }
       advance_(lanes_, count_, kBlockSteps);
-      EndBlock();
-      if (++blocks == kBlocksPerReport || count_ == 0) {
+      for (int i = 0; i < count_; ++i) {
+        jobs_[i].steps += lanes_.taken[i];
+        unreported_ += lanes_.taken[i];
+      }
+      if (lanes_.look != 0) EndLanes(lanes_.look);
+      if (++blocks == kBlocksPerReport || unreported_ >= kReportSteps || count_ == 0) {
         blocks = 0;
         feed_.Progress(unreported_);
         unreported_ = 0;
         if (feed_.CancelRequested()) crew_.Cancel();
       }
-      if (crew_.Stopping()) return;
     }
   }
 
@@ -277,36 +300,26 @@ class TWorker {
       lanes_.c[i] = job.c;
       lanes_.a[i] = job.a;
       lanes_.target[i] = job.target;
-      lanes_.cap[i] = job.cap;
-      lanes_.planned[i] = job.planned;
+      lanes_.bound[i] = SizeBound(job.cap, job.planned);
     }
   }
 
-  // Counts the steps of the block, finishes the lanes that ended or faulted, and moves the last
-  // lanes into their places, so that the lanes in use stay the first ones.
-  void EndBlock() {
-    for (int i = 0; i < count_;) {
-      const auto taken = static_cast<std::uint64_t>(lanes_.taken[i]);
-      jobs_[i].steps += taken;
-      unreported_ += taken;
+  // Finishes the lanes of the bits `look`, each stopped or faulted, moves the last lanes into
+  // their places, so that the lanes in use stay the first ones, and refills.
+  void EndLanes(std::uint64_t look) {
+    // From the highest lane down, so that a lane moved down has been looked at.
+    for (int i = 63; look != 0; --i) {
+      if (!(look >> i & 1)) continue;
+      look &= ~(std::uint64_t{1} << i);
       TGrowthJob now = jobs_[i].start;
       now.N = lanes_.N[i];
       now.c = lanes_.c[i];
-      if (now.Faulted()) {
-        Finish(i, Replay(jobs_[i].start, taken));
-      } else if (taken < kBlockSteps || !now.Goes<TPlainOps>()) {  // the kernel stopped it
-        Finish(i, std::nullopt);
-      } else {
-        ++i;
-        continue;
-      }
+      const std::optional<TFloatFault> fault =
+          now.Faulted() ? std::optional(Replay(jobs_[i].start, lanes_.taken[i])) : std::nullopt;
+      feed_.Finish(jobs_[i].tag, {now.N, now.c, jobs_[i].steps, fault});
       MoveLane(--count_, i);
     }
     Fill();
-  }
-
-  void Finish(int i, std::optional<TFloatFault> fault) {
-    feed_.Finish(jobs_[i].tag, {lanes_.N[i], lanes_.c[i], jobs_[i].steps, fault});
   }
 
   // The fault of a growth that left a non-finite value in the `taken` steps from `start`, as the
@@ -321,20 +334,27 @@ class TWorker {
   }
 
   void MoveLane(int from, int to) {
-    if (from == to) return Stop(from);
-    jobs_[to] = jobs_[from];
-    lanes_.N[to] = lanes_.N[from];
-    lanes_.c[to] = lanes_.c[from];
-    lanes_.a[to] = lanes_.a[from];
-    lanes_.target[to] = lanes_.target[from];
-    lanes_.cap[to] = lanes_.cap[from];
-    lanes_.planned[to] = lanes_.planned[from];
-    lanes_.taken[to] = lanes_.taken[from];
-    Stop(from);
+    if (from != to) {
+      jobs_[to] = jobs_[from];
+      lanes_.N[to] = lanes_.N[from];
+      lanes_.c[to] = lanes_.c[from];
+      lanes_.a[to] = lanes_.a[from];
+      lanes_.target[to] = lanes_.target[from];
+      lanes_.bound[to] = lanes_.bound[from];
+      lanes_.taken[to] = lanes_.taken[from];
+    }
+    Idle(from);
   }
 
-  // A lane out of use holds a growth that has stopped, so that the kernel leaves it as it is.
-  void Stop(int i) { lanes_.target[i] = -kNoBound; }
+  // A lane out of use holds a growth that never stops and never faults, so that it never ends
+  // a block.
+  void Idle(int i) {
+    lanes_.N[i] = 0.0;
+    lanes_.c[i] = 0.0;
+    lanes_.a[i] = 0.5;
+    lanes_.target[i] = kNoBound;
+    lanes_.bound[i] = kNoBound;
+  }
 
   TGrowthFeed& feed_;
   TCrew& crew_;
