@@ -1,7 +1,7 @@
 # make        build into build/ (the command-line front end is build/quorsel-cli)
 # make run    build and start the program
 # make test   build and run every test through CTest
-# make bench  build and run the benchmarks: the growth loop, and counting a corpus
+# make bench  build and run the benchmarks: the growth loop, the lane engine, counting a corpus
 # Each installs the Debian packages it needs first (apt-get; sudo when not root).
 
 BUILD ?= build
@@ -40,6 +40,7 @@ run: build
 
 bench: build
 	$(BUILD)/quorsel-bench
+	$(BUILD)/quorsel-lane-bench
 	$(BUILD)/quorsel-count-bench
 
 clean:

@@ -1,48 +1,220 @@
+// The lane engine. The kernels between HWY_BEFORE_NAMESPACE and HWY_AFTER_NAMESPACE are compiled
+// once for each vector unit (foreach_target.h includes this file again for each); the worker
+// threads, the feed and the fault replay below HWY_ONCE exist once.
+//
+// Every kernel performs, per step and lane, the operations of KrokRustu in its order: an
+// addition, a multiplication, a subtraction and a division, packed and rounded lane by lane as
+// their scalar forms are. No product feeds a sum, so even a compiler allowed to contract could
+// not form a fused multiply-add here; the build keeps -ffp-contract=off for the whole file, the
+// code of every vector unit included.
 #include "model/LaneGrowth.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
-namespace quorsel {
+// The vector units: AVX-512 (AVX3), AVX2, 128-bit SSSE3, and below them the baseline of every
+// x86-64 processor, SSE2 one double at a time (SCALAR; the 128-bit emulation that newer compilers
+// get is unreliable with GCC before 12.3). SSE4 and the newer AVX-512 extensions add nothing to
+// double arithmetic, so they are not compiled.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_SSE4 | HWY_AVX3_DL)
+#endif
 
-namespace {
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "model/LaneGrowth.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
-// Lanes a worker carries at once.
-constexpr int kWorkerLanes = 64;
-// Steps every lane takes between two looks at the lanes (ended, faulted, refill).
-constexpr std::uint64_t kBlockSteps = 1024;
-// Blocks between two reports of progress and looks at the cancel request.
-constexpr int kBlocksPerReport = 16;
+#ifndef QUORSEL_LANE_GROWTH_ONCE
+#define QUORSEL_LANE_GROWTH_ONCE
 
-// The growths of one worker, one lane each, stored lane by lane per field so that a vector holds
-// the same field of neighbouring lanes.
+namespace quorsel::lanes {
+
+// Lanes a worker carries at once: enough independent divisions in flight to keep the divider
+// busy on the widest unit.
+inline constexpr int kWorkerLanes = 64;
+
+// The growths of one worker, one lane each, stored field by field so that a vector holds the
+// same field of neighbouring lanes.
 struct TLanes {
   alignas(64) double N[kWorkerLanes];
   alignas(64) double c[kWorkerLanes];
   alignas(64) double a[kWorkerLanes];
   alignas(64) double target[kWorkerLanes];
-  alignas(64) double cap[kWorkerLanes];
-  alignas(64) double planned[kWorkerLanes];
+  // The two rules on the size in one: N < cap and planned >= N hold together exactly when
+  // N < bound (see SizeBound).
+  alignas(64) double bound[kWorkerLanes];
   // Steps taken in the last block.
-  alignas(64) double taken[kWorkerLanes];
+  std::uint64_t taken[kWorkerLanes];
+  // After a block, bit i is set when lane i has stopped or holds an infinity or NaN.
+  std::uint64_t look;
 };
 
-// Takes at most `steps` steps in each of the first `count` lanes, each after its rules held.
-void AdvanceLanes(TLanes& lanes, int count, std::uint64_t steps) {
-  for (int i = 0; i < count; ++i) {
-    TGrowthJob job{lanes.N[i],      lanes.c[i],   lanes.a[i],
-                   lanes.target[i], lanes.cap[i], lanes.planned[i]};
-    const TChunk chunk = RunChunk<TPlainOps>(job, steps);
-    lanes.N[i] = job.N;
-    lanes.c[i] = job.c;
-    lanes.taken[i] = static_cast<double>(chunk.Taken);
+}  // namespace quorsel::lanes
+
+#endif  // QUORSEL_LANE_GROWTH_ONCE
+
+HWY_BEFORE_NAMESPACE();
+namespace quorsel::HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using lanes::TLanes;
+
+// At most 8 lanes a vector, so that the vectors of a worker or a path fit its arrays on every
+// unit, also where vectors can be wider.
+using TDoubles = hn::CappedTag<double, 8>;
+
+std::int64_t ThisUnit() { return HWY_TARGET; }
+
+// Vectors of lanes advanced together: each holds its size, count and steps in registers, so the
+// group is as large as the unit's registers allow (32 with AVX-512, 16 otherwise); a unit of one
+// lane a vector needs more of them to keep the divider busy.
+constexpr std::size_t kMaxGroup = HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_SCALAR ? 8 : 4;
+static_assert(lanes::kWorkerLanes % 8 == 0 && lanes::kWorkerLanes <= 64);
+
+// Up to `steps` steps for the G vectors of lanes from lane `first` on, all lanes together: the
+// block ends before the first step at which the rules of some lane fail, so every lane takes the
+// same steps and no lane needs a mask.
+template <std::size_t G>
+void AdvanceGroup(TLanes& lanes, std::size_t first, std::uint64_t steps) {
+  const TDoubles d;
+  using V = hn::Vec<decltype(d)>;
+  const std::size_t L = hn::Lanes(d);
+  const V one = hn::Set(d, 1.0);
+  V N[G], c[G];
+  for (std::size_t g = 0; g < G; ++g) {
+    N[g] = hn::Load(d, lanes.N + first + g * L);
+    c[g] = hn::Load(d, lanes.c + first + g * L);
   }
+  const auto goes = [&](std::size_t g) {
+    const std::size_t at = first + g * L;
+    return hn::And(hn::Gt(hn::Load(d, lanes.target + at), c[g]),
+                   hn::Lt(N[g], hn::Load(d, lanes.bound + at)));
+  };
+  std::uint64_t i = 0;
+  for (; i < steps; ++i) {
+    auto all = goes(0);
+    for (std::size_t g = 1; g < G; ++g) all = hn::And(all, goes(g));
+    if (!hn::AllTrue(d, all)) break;
+    for (std::size_t g = 0; g < G; ++g) {
+      N[g] = hn::Add(N[g], one);
+      c[g] = hn::Div(hn::Mul(c[g], N[g]), hn::Sub(N[g], hn::Load(d, lanes.a + first + g * L)));
+    }
+  }
+  for (std::size_t g = 0; g < G; ++g) {
+    const std::size_t at = first + g * L;
+    hn::Store(N[g], d, lanes.N + at);
+    hn::Store(c[g], d, lanes.c + at);
+    const auto fine = hn::And(goes(g), hn::And(hn::IsFinite(N[g]), hn::IsFinite(c[g])));
+    std::uint8_t bits[8] = {};
+    hn::StoreMaskBits(d, hn::Not(fine), bits);
+    lanes.look |= std::uint64_t{bits[0]} << at;
+    for (std::size_t k = 0; k < L; ++k) lanes.taken[at + k] = i;
+  }
+}
+
+template <std::size_t... G>
+void AdvanceGroupOf(std::size_t vectors, TLanes& lanes, std::size_t first, std::uint64_t steps,
+                    std::index_sequence<G...>) {
+  ((vectors == G + 1 ? AdvanceGroup<G + 1>(lanes, first, steps) : void()), ...);
+}
+
+// Up to `steps` steps in each of the first `count` lanes; the lanes after them up to the end of
+// the last vector are taken along and must hold growths that never stop.
+void AdvanceLanes(TLanes& lanes, int count, std::uint64_t steps) {
+  const std::size_t L = hn::Lanes(TDoubles());
+  lanes.look = 0;
+  std::size_t vectors = (static_cast<std::size_t>(count) + L - 1) / L;
+  for (std::size_t first = 0; vectors > 0; first += kMaxGroup * L) {
+    const std::size_t group = std::min(vectors, kMaxGroup);
+    AdvanceGroupOf(group, lanes, first, steps, std::make_index_sequence<kMaxGroup>());
+    vectors -= group;
+  }
+}
+
+// The counts of a path in G vectors, the watched one in lane 0 of the first.
+template <std::size_t G>
+std::uint64_t GrowPathIn(TPathGrowth& path, std::uint64_t limit) {
+  const TDoubles d;
+  using Vec = hn::Vec<decltype(d)>;
+  const std::size_t L = hn::Lanes(d);
+  alignas(64) double counts[kMaxPathCounts * 8] = {};
+  std::copy_n(path.c.begin(), path.Count, counts);
+  std::swap(counts[0], counts[path.Watch]);
+  Vec c[G];
+  for (std::size_t g = 0; g < G; ++g) c[g] = hn::Load(d, counts + g * L);
+
+  const double a = path.a, target = path.target, cap = path.cap, planned = path.planned;
+  double N = path.N;
+  std::uint64_t i = 0;
+  for (; i < limit; ++i) {
+    if (!(target > hn::GetLane(c[0]) && N < cap && planned >= N)) break;
+    N = N + 1.0;
+    const Vec size = hn::Set(d, N);
+    const Vec rest = hn::Set(d, N - a);
+    for (std::size_t g = 0; g < G; ++g) c[g] = hn::Div(hn::Mul(c[g], size), rest);
+  }
+
+  for (std::size_t g = 0; g < G; ++g) hn::Store(c[g], d, counts + g * L);
+  std::swap(counts[0], counts[path.Watch]);
+  std::copy_n(counts, path.Count, path.c.begin());
+  path.N = N;
+  return i;
+}
+
+template <std::size_t... G>
+std::uint64_t GrowPathOf(std::size_t vectors, TPathGrowth& path, std::uint64_t limit,
+                         std::index_sequence<G...>) {
+  std::uint64_t taken = 0;
+  ((vectors == G + 1 ? void(taken = GrowPathIn<G + 1>(path, limit)) : void()), ...);
+  return taken;
+}
+
+std::uint64_t GrowPathKernel(TPathGrowth& path, std::uint64_t limit) {
+  const std::size_t L = hn::Lanes(TDoubles());
+  const std::size_t vectors = (static_cast<std::size_t>(path.Count) + L - 1) / L;
+  return GrowPathOf(vectors, path, limit, std::make_index_sequence<kMaxPathCounts>());
+}
+
+}  // namespace quorsel::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace quorsel {
+
+HWY_EXPORT(ThisUnit);
+HWY_EXPORT(AdvanceLanes);
+HWY_EXPORT(GrowPathKernel);
+
+namespace {
+
+using lanes::kWorkerLanes;
+using lanes::TLanes;
+
+// Steps every lane takes at most between two looks at the lanes (ended, faulted, refill).
+constexpr std::uint64_t kBlockSteps = 4096;
+// Progress is reported and the cancel request read after this many steps of the lanes, or after
+// kBlocksPerReport blocks.
+constexpr std::uint64_t kReportSteps = kChunkSteps;
+constexpr int kBlocksPerReport = 64;
+
+// N < cap && planned >= N holds exactly when N < SizeBound(cap, planned), for every double N:
+// no double lies between planned and the next one up, a NaN fails both forms, and an infinite
+// N fails both whatever the bounds.
+double SizeBound(double cap, double planned) {
+  if (std::isnan(cap) || std::isnan(planned)) return std::numeric_limits<double>::quiet_NaN();
+  return std::min(cap, std::nextafter(planned, kNoBound));
 }
 
 // What every worker shares: the stop signal and the first error.
@@ -83,7 +255,11 @@ struct TLaneJob {
 
 class TWorker {
  public:
-  TWorker(TGrowthFeed& feed, TCrew& crew) : feed_(feed), crew_(crew) {}
+  using TAdvance = void (*)(TLanes&, int, std::uint64_t);
+  TWorker(TGrowthFeed& feed, TCrew& crew, TAdvance advance)
+      : feed_(feed), crew_(crew), advance_(advance) {
+    for (int i = 0; i < kWorkerLanes; ++i) Idle(i);
+  }
 
   void Run() {
     Fill();
@@ -93,15 +269,18 @@ class TWorker {
         jobs_[i].start.N = lanes_.N[i];
         jobs_[i].start.c = lanes_.c[i];
       }
-      AdvanceLanes(lanes_, count_, kBlockSteps);
-      EndBlock();
-      if (++blocks == kBlocksPerReport || count_ == 0) {
+      advance_(lanes_, count_, kBlockSteps);
+      for (int i = 0; i < count_; ++i) {
+        jobs_[i].steps += lanes_.taken[i];
+        unreported_ += lanes_.taken[i];
+      }
+      if (lanes_.look != 0) EndLanes(lanes_.look);
+      if (++blocks == kBlocksPerReport || unreported_ >= kReportSteps || count_ == 0) {
         blocks = 0;
         feed_.Progress(unreported_);
         unreported_ = 0;
         if (feed_.CancelRequested()) crew_.Cancel();
       }
-      if (crew_.Stopping()) return;
     }
   }
 
@@ -121,36 +300,26 @@ class TWorker {
       lanes_.c[i] = job.c;
       lanes_.a[i] = job.a;
       lanes_.target[i] = job.target;
-      lanes_.cap[i] = job.cap;
-      lanes_.planned[i] = job.planned;
+      lanes_.bound[i] = SizeBound(job.cap, job.planned);
     }
   }
 
-  // Counts the steps of the block, finishes the lanes that ended or faulted, and moves the last
-  // lanes into their places, so that the lanes in use stay the first ones.
-  void EndBlock() {
-    for (int i = 0; i < count_;) {
-      const auto taken = static_cast<std::uint64_t>(lanes_.taken[i]);
-      jobs_[i].steps += taken;
-      unreported_ += taken;
+  // Finishes the lanes of the bits `look`, each stopped or faulted, moves the last lanes into
+  // their places, so that the lanes in use stay the first ones, and refills.
+  void EndLanes(std::uint64_t look) {
+    // From the highest lane down, so that a lane moved down has been looked at.
+    for (int i = 63; look != 0; --i) {
+      if (!(look >> i & 1)) continue;
+      look &= ~(std::uint64_t{1} << i);
       TGrowthJob now = jobs_[i].start;
       now.N = lanes_.N[i];
       now.c = lanes_.c[i];
-      if (now.Faulted()) {
-        Finish(i, Replay(jobs_[i].start, taken));
-      } else if (!now.Goes<TPlainOps>()) {
-        Finish(i, std::nullopt);
-      } else {
-        ++i;
-        continue;
-      }
+      const std::optional<TFloatFault> fault =
+          now.Faulted() ? std::optional(Replay(jobs_[i].start, lanes_.taken[i])) : std::nullopt;
+      feed_.Finish(jobs_[i].tag, {now.N, now.c, jobs_[i].steps, fault});
       MoveLane(--count_, i);
     }
     Fill();
-  }
-
-  void Finish(int i, std::optional<TFloatFault> fault) {
-    feed_.Finish(jobs_[i].tag, {lanes_.N[i], lanes_.c[i], jobs_[i].steps, fault});
   }
 
   // The fault of a growth that left a non-finite value in the `taken` steps from `start`, as the
@@ -165,19 +334,31 @@ class TWorker {
   }
 
   void MoveLane(int from, int to) {
-    if (from == to) return;
-    jobs_[to] = jobs_[from];
-    lanes_.N[to] = lanes_.N[from];
-    lanes_.c[to] = lanes_.c[from];
-    lanes_.a[to] = lanes_.a[from];
-    lanes_.target[to] = lanes_.target[from];
-    lanes_.cap[to] = lanes_.cap[from];
-    lanes_.planned[to] = lanes_.planned[from];
-    lanes_.taken[to] = lanes_.taken[from];
+    if (from != to) {
+      jobs_[to] = jobs_[from];
+      lanes_.N[to] = lanes_.N[from];
+      lanes_.c[to] = lanes_.c[from];
+      lanes_.a[to] = lanes_.a[from];
+      lanes_.target[to] = lanes_.target[from];
+      lanes_.bound[to] = lanes_.bound[from];
+      lanes_.taken[to] = lanes_.taken[from];
+    }
+    Idle(from);
+  }
+
+  // A lane out of use holds a growth that never stops and never faults, so that it never ends
+  // a block.
+  void Idle(int i) {
+    lanes_.N[i] = 0.0;
+    lanes_.c[i] = 0.0;
+    lanes_.a[i] = 0.5;
+    lanes_.target[i] = kNoBound;
+    lanes_.bound[i] = kNoBound;
   }
 
   TGrowthFeed& feed_;
   TCrew& crew_;
+  TAdvance advance_;
   TLanes lanes_{};
   TLaneJob jobs_[kWorkerLanes]{};
   int count_ = 0;
@@ -185,9 +366,9 @@ class TWorker {
   std::uint64_t unreported_ = 0;
 };
 
-void RunWorker(TGrowthFeed& feed, TCrew& crew) {
+void RunWorker(TGrowthFeed& feed, TCrew& crew, TWorker::TAdvance advance) {
   try {
-    auto worker = std::make_unique<TWorker>(feed, crew);
+    auto worker = std::make_unique<TWorker>(feed, crew, advance);
     worker->Run();
   } catch (...) {
     crew.Fail(std::current_exception());
@@ -197,33 +378,30 @@ void RunWorker(TGrowthFeed& feed, TCrew& crew) {
 }  // namespace
 
 std::uint64_t GrowPath(TPathGrowth& path, std::uint64_t limit) {
-  for (std::uint64_t i = 0; i < limit; ++i) {
-    if (!(path.target > path.c[path.Watch] && path.N < path.cap && path.planned >= path.N)) {
-      return i;
-    }
-    path.N = path.N + 1.0;
-    const double d = path.N - path.a;
-    for (int k = 0; k < path.Count; ++k) path.c[k] = path.c[k] * path.N / d;
-  }
-  return limit;
+  return HWY_DYNAMIC_DISPATCH(GrowPathKernel)(path, limit);
 }
 
 void GrowInLanes(TGrowthFeed& feed, unsigned threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  // The unit is chosen once, here, for every worker.
+  VectorUnitName();
+  const TWorker::TAdvance advance = HWY_DYNAMIC_DISPATCH(AdvanceLanes);
   TCrew crew;
   std::vector<std::thread> helpers;
   try {
     for (unsigned i = 1; i < threads; ++i) {
-      helpers.emplace_back([&feed, &crew] { RunWorker(feed, crew); });
+      helpers.emplace_back([&feed, &crew, advance] { RunWorker(feed, crew, advance); });
     }
   } catch (...) {
     crew.Fail(std::current_exception());
   }
-  RunWorker(feed, crew);
+  RunWorker(feed, crew, advance);
   for (std::thread& helper : helpers) helper.join();
   crew.Rethrow();
 }
 
-const char* VectorUnitName() { return "scalar"; }
+const char* VectorUnitName() { return hwy::TargetName(HWY_DYNAMIC_DISPATCH(ThisUnit)()); }
 
 }  // namespace quorsel
+
+#endif  // HWY_ONCE

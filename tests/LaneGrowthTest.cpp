@@ -122,14 +122,15 @@ class TListFeed : public TGrowthFeed {
 };
 
 // Runs `check` once for every vector unit this build has for this processor, each forced in
-// turn; returns the names of the units run.
+// turn; returns the names of the units run. A unit the build does not have is skipped: forcing
+// it leaves some other unit chosen.
 std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
   std::vector<std::string> names;
   const std::int64_t supported = hwy::SupportedTargets();
   for (std::int64_t rest = supported; rest != 0; rest &= rest - 1) {
     hwy::SetSupportedTargetsForTest(rest & -rest);
     const std::string name = VectorUnitName();
-    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (name != hwy::TargetName(rest & -rest)) continue;
     names.push_back(name);
     SCOPED_TRACE("vector unit " + name);
     check();
@@ -161,6 +162,8 @@ const TGrowthCase kGrowthCases[] = {
     {"NoStepPlannedBelowSize", {1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 - 1.0}},
     {"OneStep", {1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8}},
 };
+
+void PrintTo(const TGrowthCase& c, std::ostream* out) { *out << c.name; }
 
 class LaneGrowthCaseTest : public ::testing::TestWithParam<TGrowthCase> {};
 
@@ -238,11 +241,13 @@ TEST(LaneGrowthTest, MixedBatchOnSeveralThreadsAsOnTheScalarPath) {
   });
 }
 
+// A growth of ten million steps: 300 of them take seconds, so a test that fails to stop them
+// fails rather than hangs.
+constexpr TGrowthJob kLongGrowth{1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e7};
+
 TEST(LaneGrowthTest, CancelStopsEveryWorker) {
   ForEachVectorUnit([&] {
-    // Growths that would take minutes.
-    TListFeed feed(
-        std::vector<TGrowthJob>(300, TGrowthJob{1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e11}));
+    TListFeed feed(std::vector<TGrowthJob>(300, kLongGrowth));
     feed.cancelAfterReports_ = 3;
     EXPECT_THROW(GrowInLanes(feed, 2), TCancelled);
     for (std::size_t i = 0; i < feed.Jobs().size(); ++i) EXPECT_EQ(feed.Finishes(i), 0);
@@ -250,8 +255,7 @@ TEST(LaneGrowthTest, CancelStopsEveryWorker) {
 }
 
 TEST(LaneGrowthTest, AnErrorOfTheFeedReachesTheCaller) {
-  TListFeed feed(
-      std::vector<TGrowthJob>(300, TGrowthJob{1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e11}));
+  TListFeed feed(std::vector<TGrowthJob>(300, kLongGrowth));
   feed.throwAfterReports_ = 2;
   try {
     GrowInLanes(feed, 2);
@@ -267,33 +271,43 @@ TEST(LaneGrowthTest, EmptyFeedEndsAtOnce) {
   EXPECT_EQ(feed.Progressed(), 0u);
 }
 
-// A path against `Count` scalar growths of the same size, each with KrokRustu.
+// A path against `Count` scalar growths of the same size, each with KrokRustu, stopped by each
+// of the rules in turn, the watched count first or last.
 TEST(GrowPathTest, EveryCountAsItsOwnScalarGrowth) {
+  enum TRule { kTarget, kCap, kPlanned };
   ForEachVectorUnit([&] {
-    for (int count = 1; count <= kMaxPathCounts; ++count) {
-      for (int watch : {0, count - 1}) {
-        SCOPED_TRACE(std::to_string(count) + " counts, watching " + std::to_string(watch));
-        TPathGrowth path{1048570.5, 0.43};
-        path.Count = count;
-        path.Watch = watch;
-        for (int k = 0; k < count; ++k) path.c[k] = 1000.0 * (k + 1) + 0.1 * k;
-        path.target = path.c[watch] * 1.000004;
-        path.planned = 1048600.0;
-        const TPathGrowth start = path;
+    for (TRule rule : {kTarget, kCap, kPlanned}) {
+      for (int count = 1; count <= kMaxPathCounts; ++count) {
+        for (int watch : {0, count - 1}) {
+          SCOPED_TRACE("rule " + std::to_string(rule) + ", " + std::to_string(count) +
+                       " counts, watching " + std::to_string(watch));
+          TPathGrowth path{1048570.5, 0.43};
+          path.Count = count;
+          path.Watch = watch;
+          for (int k = 0; k < count; ++k) path.c[k] = 1000.0 * (k + 1) + 0.1 * k;
+          if (rule == kTarget) {  // reached exactly after 12 steps
+            double N = path.N;
+            path.target = path.c[watch];
+            for (int i = 0; i < 12; ++i) KrokRustu(N, path.target, path.a);
+          }
+          if (rule == kCap) path.cap = 1048590.5;
+          if (rule == kPlanned) path.planned = 1048600.5;
+          const TPathGrowth start = path;
 
-        std::uint64_t taken = 0;
-        std::uint64_t limit = 3;
-        for (std::uint64_t last = 1; last != 0; limit *= 2) taken += last = GrowPath(path, limit);
+          std::uint64_t taken = 0;
+          std::uint64_t limit = 3;
+          for (std::uint64_t last = 1; last != 0; limit *= 2) taken += last = GrowPath(path, limit);
 
-        TGrowthJob watched{start.N,      start.c[watch], start.a,
-                           start.target, start.cap,      start.planned};
-        const TGrowthEnd end = ScalarEnd(watched);
-        EXPECT_EQ(taken, end.Steps);
-        EXPECT_TRUE(SameDouble(path.N, end.N));
-        for (int k = 0; k < count; ++k) {
-          double N = start.N, c = start.c[k];
-          for (std::uint64_t i = 0; i < end.Steps; ++i) KrokRustu(N, c, start.a);
-          EXPECT_TRUE(SameDouble(path.c[k], c)) << "count " << k;
+          const TGrowthEnd end =
+              ScalarEnd({start.N, start.c[watch], start.a, start.target, start.cap, start.planned});
+          ASSERT_GT(end.Steps, 5u);
+          EXPECT_EQ(taken, end.Steps);
+          EXPECT_TRUE(SameDouble(path.N, end.N));
+          for (int k = 0; k < count; ++k) {
+            double N = start.N, c = start.c[k];
+            for (std::uint64_t i = 0; i < end.Steps; ++i) KrokRustu(N, c, start.a);
+            EXPECT_TRUE(SameDouble(path.c[k], c)) << "count " << k;
+          }
         }
       }
     }
@@ -309,6 +323,18 @@ TEST(GrowPathTest, StopsAtTheLimitAndAtEachRule) {
   EXPECT_EQ(GrowPath(path, 100), 6u);
   EXPECT_EQ(path.N, 1e10);
   EXPECT_EQ(GrowPath(path, 100), 0u);
+}
+
+TEST(LaneGrowthTest, EveryCompiledUnitCanBeForced) {
+  const std::vector<std::string> names = ForEachVectorUnit([] {});
+  const std::int64_t supported = hwy::SupportedTargets();
+  for (std::int64_t unit : {HWY_AVX3, HWY_AVX2, HWY_SSSE3, HWY_SCALAR}) {
+    if (supported & unit) {
+      EXPECT_NE(std::find(names.begin(), names.end(), hwy::TargetName(unit)), names.end())
+          << hwy::TargetName(unit);
+    }
+  }
+  EXPECT_STREQ(VectorUnitName(), names.front().c_str());
 }
 
 }  // namespace
