@@ -43,3 +43,12 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Release checks
+# make package  build the Debian package into $(BUILD)/ (CPack; dependencies from dpkg-shlibdeps)
+PACKAGES += dpkg-dev help2man desktop-file-utils appstream lintian
+
+.PHONY: package
+
+package: build
+	cmake --build $(BUILD) --target package
