@@ -46,9 +46,23 @@ clean:
 
 # Release checks
 # make package  build the Debian package into $(BUILD)/ (CPack; dependencies from dpkg-shlibdeps)
-PACKAGES += dpkg-dev help2man desktop-file-utils appstream lintian
+# make check    Debug build with AddressSanitizer and UndefinedBehaviorSanitizer in build-check/,
+#               the suite without the tests labelled slow (and the package checks)
+# WERROR=ON makes a warning in the project's own code an error (CI).
+PACKAGES += dpkg-dev help2man desktop-file-utils appstream lintian clang-format
+CHECK_BUILD ?= build-check
+WERROR ?= OFF
+SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
 
-.PHONY: package
+.PHONY: package check
 
 package: build
 	cmake --build $(BUILD) --target package
+
+check: deps
+	cmake -S . -B $(CHECK_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORSEL_WERROR=$(WERROR) \
+	  "-DCMAKE_CXX_FLAGS=$(SANITIZE) -fno-omit-frame-pointer" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
+	cmake --build $(CHECK_BUILD) -j $(JOBS)
+	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'slow|package'
+
