@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.Version) {
-    std::puts("quorsel-cli 1.0.0");
+    std::puts("quorsel-cli " QUORSEL_VERSION);
     return 0;
   }
 

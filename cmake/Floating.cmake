@@ -18,4 +18,11 @@ function(quorsel_warnings target)
   elseif(MSVC)
     target_compile_options(${target} PRIVATE /W4)
   endif()
+  if(QUORSEL_WERROR)
+    target_compile_options(${target} PRIVATE $<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>)
+  endif()
 endfunction()
+
+# CI turns this on, so that a warning in the project's own code fails the run.
+option(QUORSEL_WERROR "Treat warnings in the project's own targets as errors" OFF)
+

@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCliCase{"MissingValue", {"--times"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"PositionalArgument", {"100"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"FlagWithValue", {"--progress=yes"}, 2, "", nullptr, "quorsel-cli: "},
-        TCliCase{"Version", {"--version"}, 0, "quorsel-cli 1.0.0\n", nullptr, nullptr},
+        TCliCase{
+            "Version", {"--version"}, 0, "quorsel-cli " QUORSEL_VERSION "\n", nullptr, nullptr},
         // Curves and spectra: tables of the shortest doubles that read back (worked out apart
         // with another language's shortest printing), messages as usual.
         TCliCase{"CurveOfTheTypeQuestion",

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "SolverCases.h"
@@ -54,14 +53,16 @@ class NoResultTest : public ::testing::TestWithParam<TNoResultCase> {};
 TEST_P(NoResultTest, StopsWithAMessage) {
   const TNoResultCase& c = GetParam();
   TRecordingContext context;
-  const auto start = std::chrono::steady_clock::now();
   try {
     Solve(c.input, context);
     FAIL() << "a result";
   } catch (const TNoResult& stop) {
     EXPECT_NE(std::string(stop.what()).find(c.why), std::string::npos) << stop.what();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  // The loop stops at its bound, not by running on: by the end of the 32-bit frequency range at
+  // the latest. (A loop that never stops is caught by the test's time-out.)
+  const std::uint64_t steps = context.Reports.empty() ? 0 : context.Reports.back().Done;
+  EXPECT_LE(steps, std::uint64_t{1} << 31) << steps << " steps";
 }
 
 TSolverCase Input(double tokens, double types, double hapax, double plannedTokens,

@@ -329,7 +329,8 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QTest::qWait(400);
   QVERIFY(ticks >= 5);  // a 10 ms timer over 400 ms, on a machine that may be busy
   QVERIFY(window_->ProgressCalculation->isVisible());
-  QVERIFY(window_->ProgressCalculation->value() > 0);
+  // A tenth of a per cent of the growth: soon in a Release build, later in a sanitizer build.
+  QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->value() > 0, 20000);
   QVERIFY(window_->BtnCancel->isVisible());
   for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
   QVERIFY(!window_->Pocitej->isEnabled());

@@ -1,0 +1,83 @@
+// The Calculate command behind a window whose six boxes hold fuzzed texts, with a context that
+// cancels after a few chunks of steps. The input is the mode, the decimal separator and the
+// number of chunks allowed (one character each), then the six box texts, one a line.
+// Beside "no crash": only a floating-point error or the cancel escapes the command; a stopped or
+// broken-off command writes no box; a finished one writes exactly one, a planned box whose old
+// text did not convert, and its new text converts back.
+#include <optional>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "command/Calculate.h"
+
+namespace {
+
+using namespace quorsel;
+
+class TFuzzWindow : public TCalculatorWindow {
+ public:
+  std::string Text(TBox box) const override { return texts[static_cast<std::size_t>(box)]; }
+  int ItemIndex() const override { return mode; }
+  void SetText(TBox box, const std::string& text) override { writes.push_back({box, text}); }
+  void ShowMessage(const std::string&) override {}
+
+  std::string texts[6];
+  int mode = 0;
+  struct TWrite {
+    TBox box;
+    std::string text;
+  };
+  std::vector<TWrite> writes;
+};
+
+class TCancellingContext : public TSolverContext {
+ public:
+  TCancellingContext(TNumberFormat format, std::size_t chunks)
+      : TSolverContext(std::move(format)), chunks_(chunks) {}
+  void ShowMessage(const std::string&) override {}
+  bool CancelRequested() override { return ++asked_ > chunks_; }
+
+ private:
+  std::size_t chunks_;
+  std::size_t asked_ = 0;
+};
+
+bool Converts(TBox box, const std::string& text, const TNumberFormat& format) {
+  if (box == TBox::LabeKolikrat) return TextToInt32(text).has_value();
+  return TextToDouble(text, format).has_value();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::TInputReader input(data, size);
+  TFuzzWindow window;
+  window.mode = static_cast<int>(input.Choice(3));
+  const TNumberFormat& format = fuzz::Separators()[input.Choice(fuzz::Separators().size())];
+  TCancellingContext context(format, 1 + input.Choice(4));
+  input.Line();  // the rest of the line of choices
+  for (std::string& text : window.texts) text = input.Line();
+
+  std::optional<TCalculateOutcome> outcome;
+  try {
+    outcome = Calculate(window, context);
+  } catch (const TFloatError&) {
+  } catch (const TCancelled&) {
+  } catch (const std::exception& error) {
+    QUORSEL_FUZZ_CHECK(false, std::string("escaped: ") + error.what());
+  }
+
+  if (outcome != TCalculateOutcome::Written) {
+    QUORSEL_FUZZ_CHECK(window.writes.empty(), "a stopped command wrote " + window.writes[0].text);
+    return 0;
+  }
+  QUORSEL_FUZZ_CHECK(window.writes.size() == 1, std::to_string(window.writes.size()) + " writes");
+  const auto& [box, text] = window.writes.front();
+  const std::string old = window.texts[static_cast<std::size_t>(box)];
+  QUORSEL_FUZZ_CHECK(
+      box == TBox::LabelNovyTokenu || box == TBox::LabelNovyTypu || box == TBox::LabeKolikrat,
+      text);
+  QUORSEL_FUZZ_CHECK(!Converts(box, old, format), "overwrote '" + old + "' with " + text);
+  QUORSEL_FUZZ_CHECK(Converts(box, text, format), text);
+  return 0;
+}
