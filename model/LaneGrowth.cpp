@@ -58,6 +58,10 @@ struct TLanes {
   std::uint64_t taken[kWorkerLanes];
   // After a block, bit i is set when lane i has stopped or holds an infinity or NaN.
   std::uint64_t look;
+  // Before a block: the steps in which no lane's size can reach its bound, and whether some lane
+  // has a target (a count that is not +infinity).
+  std::uint64_t sizeSafe;
+  bool targets;
 };
 
 }  // namespace quorsel::lanes
@@ -101,14 +105,35 @@ void AdvanceGroup(TLanes& lanes, std::size_t first, std::uint64_t steps) {
     return hn::And(hn::Gt(hn::Load(d, lanes.target + at), c[g]),
                    hn::Lt(N[g], hn::Load(d, lanes.bound + at)));
   };
-  std::uint64_t i = 0;
-  for (; i < steps; ++i) {
-    auto all = goes(0);
-    for (std::size_t g = 1; g < G; ++g) all = hn::And(all, goes(g));
-    if (!hn::AllTrue(d, all)) break;
+  const auto reachesNoTarget = [&](std::size_t g) {
+    return hn::Gt(hn::Load(d, lanes.target + first + g * L), c[g]);
+  };
+  const auto step = [&] {
     for (std::size_t g = 0; g < G; ++g) {
       N[g] = hn::Add(N[g], one);
       c[g] = hn::Div(hn::Mul(c[g], N[g]), hn::Sub(N[g], hn::Load(d, lanes.a + first + g * L)));
+    }
+  };
+  // First the steps in which only the targets can stop a lane (none when no lane has one: a
+  // count of +infinity is a fault, found after the block), then the steps that test every rule.
+  std::uint64_t i = 0;
+  const std::uint64_t safe = std::min(steps, lanes.sizeSafe);
+  if (!lanes.targets) {
+    for (; i < safe; ++i) step();
+  } else {
+    for (; i < safe; ++i) {
+      auto all = reachesNoTarget(0);
+      for (std::size_t g = 1; g < G; ++g) all = hn::And(all, reachesNoTarget(g));
+      if (!hn::AllTrue(d, all)) break;
+      step();
+    }
+  }
+  if (i == safe) {
+    for (; i < steps; ++i) {
+      auto all = goes(0);
+      for (std::size_t g = 1; g < G; ++g) all = hn::And(all, goes(g));
+      if (!hn::AllTrue(d, all)) break;
+      step();
     }
   }
   for (std::size_t g = 0; g < G; ++g) {
@@ -269,6 +294,7 @@ class TWorker {
         jobs_[i].start.N = lanes_.N[i];
         jobs_[i].start.c = lanes_.c[i];
       }
+      PrepareBlock();
       advance_(lanes_, count_, kBlockSteps);
       for (int i = 0; i < count_; ++i) {
         jobs_[i].steps += lanes_.taken[i];
@@ -302,6 +328,20 @@ class TWorker {
       lanes_.target[i] = job.target;
       lanes_.bound[i] = SizeBound(job.cap, job.planned);
     }
+  }
+
+  // A size grows by at most 2 a step (N + 1 rounds to N + 2 at most), so a lane whose bound lies
+  // more than 2 k above its size keeps to it for k steps.
+  void PrepareBlock() {
+    double room = 2.0 * kBlockSteps + 8.0;
+    bool targets = false;
+    for (int i = 0; i < count_; ++i) {
+      const double lane = lanes_.bound[i] - lanes_.N[i];
+      room = lane < room ? lane : std::isnan(lane) ? 0.0 : room;
+      targets |= lanes_.target[i] != kNoBound;
+    }
+    lanes_.sizeSafe = room > 8.0 ? static_cast<std::uint64_t>(room / 2.0) - 2 : 0;
+    lanes_.targets = targets;
   }
 
   // Finishes the lanes of the bits `look`, each stopped or faulted, moves the last lanes into
