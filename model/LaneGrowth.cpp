@@ -80,10 +80,9 @@ using TDoubles = hn::CappedTag<double, 8>;
 
 std::int64_t ThisUnit() { return HWY_TARGET; }
 
-// Vectors of lanes advanced together: each holds its size, count and steps in registers, so the
-// group is as large as the unit's registers allow (32 with AVX-512, 16 otherwise); a unit of one
-// lane a vector needs more of them to keep the divider busy.
-constexpr std::size_t kMaxGroup = HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_SCALAR ? 8 : 4;
+// Vectors of lanes advanced together: enough independent divisions in flight to keep the
+// divider busy while each waits for the multiplication before it.
+constexpr std::size_t kMaxGroup = 8;
 static_assert(lanes::kWorkerLanes % 8 == 0 && lanes::kWorkerLanes <= 64);
 
 // Up to `steps` steps for the G vectors of lanes from lane `first` on, all lanes together: the
