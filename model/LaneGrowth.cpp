@@ -234,8 +234,8 @@ constexpr std::uint64_t kReportSteps = kChunkSteps;
 constexpr int kBlocksPerReport = 64;
 
 // N < cap && planned >= N holds exactly when N < SizeBound(cap, planned), for every double N:
-// no double lies between planned and the next one up, a NaN fails both forms, and an infinite
-// N fails both whatever the bounds.
+// no double lies between planned and the next one up, a NaN fails both forms, and where they
+// could differ (planned = +infinity = N) N < cap fails anyway.
 double SizeBound(double cap, double planned) {
   if (std::isnan(cap) || std::isnan(planned)) return std::numeric_limits<double>::quiet_NaN();
   return std::min(cap, std::nextafter(planned, kNoBound));
@@ -417,6 +417,9 @@ void RunWorker(TGrowthFeed& feed, TCrew& crew, TWorker::TAdvance advance) {
 }  // namespace
 
 std::uint64_t GrowPath(TPathGrowth& path, std::uint64_t limit) {
+  if (path.Count < 1 || path.Count > kMaxPathCounts || path.Watch < 0 || path.Watch >= path.Count) {
+    throw std::invalid_argument("a path carries 1 to 8 counts and watches one of them");
+  }
   return HWY_DYNAMIC_DISPATCH(GrowPathKernel)(path, limit);
 }
 

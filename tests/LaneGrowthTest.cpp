@@ -325,6 +325,15 @@ TEST(GrowPathTest, StopsAtTheLimitAndAtEachRule) {
   EXPECT_EQ(GrowPath(path, 100), 0u);
 }
 
+TEST(GrowPathTest, RefusesCountsItCannotCarry) {
+  TPathGrowth path{100.0, 0.5};
+  path.Count = kMaxPathCounts + 1;
+  EXPECT_THROW(GrowPath(path, 1), std::invalid_argument);
+  path.Count = 2;
+  path.Watch = 2;
+  EXPECT_THROW(GrowPath(path, 1), std::invalid_argument);
+}
+
 TEST(LaneGrowthTest, EveryCompiledUnitCanBeForced) {
   const std::vector<std::string> names = ForEachVectorUnit([] {});
   const std::int64_t supported = hwy::SupportedTargets();
