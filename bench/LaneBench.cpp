@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,6 +49,9 @@ double SecondsOf(F&& run) {
   run();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Processor time of the whole process, every thread's.
+double ProcessSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // A path of `count` counts of one corpus grown to `planned`, chunk by chunk as a solver runs it.
 double GrowPathTo(double tokens, double types, double hapax, double planned, int count) {
@@ -122,18 +126,22 @@ std::vector<TGrowthJob> Scenarios(int count, double steps) {
 
 void BatchBenchmark(int count, double steps, int rounds) {
   const std::vector<TGrowthJob> jobs = Scenarios(count, steps);
-  std::vector<double> speedUp;
+  std::vector<double> speedUp, perCore;
   int mismatches = 0;
   for (int round = 0; round < rounds; ++round) {
     std::vector<TGrowthJob> scalarEnds = jobs;
+    const double scalarCpu = ProcessSeconds();
     const double scalar = SecondsOf([&] {
       TBenchContext context;
       TPacer pacer(context);
       for (TGrowthJob& job : scalarEnds) RunInChunks(job, pacer);
     });
+    const double lanesCpu = ProcessSeconds();
     TBenchFeed feed(jobs);
     const double lanes = SecondsOf([&] { GrowInLanes(feed, 0); });
+    const double endCpu = ProcessSeconds();
     speedUp.push_back(scalar / lanes);
+    perCore.push_back((lanesCpu - scalarCpu) / (endCpu - lanesCpu));
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       if (std::bit_cast<std::uint64_t>(feed.Ends()[i].c) !=
           std::bit_cast<std::uint64_t>(scalarEnds[i].c)) {
@@ -144,6 +152,8 @@ void BatchBenchmark(int count, double steps, int rounds) {
   std::printf("batch: %d scenarios of %.0f steps, %u hardware threads, %d rounds\n", count, steps,
               std::thread::hardware_concurrency(), rounds);
   PrintSpread("speed-up, scalar time/lanes time:", speedUp, "   [target: at least 30]");
+  // Less disturbed by other programs on the machine than the elapsed times.
+  PrintSpread("processor time, scalar/lanes:", perCore, "   (work per core)");
   std::printf("  counts differing from the scalar loop's: %d\n", mismatches);
 }
 

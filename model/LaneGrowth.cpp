@@ -58,6 +58,10 @@ struct TLanes {
   std::uint64_t taken[kWorkerLanes];
   // After a block, bit i is set when lane i has stopped or holds an infinity or NaN.
   std::uint64_t look;
+  // Before a block: the steps in which no lane's size can reach its bound, and whether some lane
+  // has a target (a count that is not +infinity).
+  std::uint64_t sizeSafe;
+  bool targets;
 };
 
 }  // namespace quorsel::lanes
@@ -76,10 +80,9 @@ using TDoubles = hn::CappedTag<double, 8>;
 
 std::int64_t ThisUnit() { return HWY_TARGET; }
 
-// Vectors of lanes advanced together: each holds its size, count and steps in registers, so the
-// group is as large as the unit's registers allow (32 with AVX-512, 16 otherwise); a unit of one
-// lane a vector needs more of them to keep the divider busy.
-constexpr std::size_t kMaxGroup = HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_SCALAR ? 8 : 4;
+// Vectors of lanes advanced together: enough independent divisions in flight to keep the
+// divider busy while each waits for the multiplication before it.
+constexpr std::size_t kMaxGroup = 8;
 static_assert(lanes::kWorkerLanes % 8 == 0 && lanes::kWorkerLanes <= 64);
 
 // Up to `steps` steps for the G vectors of lanes from lane `first` on, all lanes together: the
@@ -101,14 +104,35 @@ void AdvanceGroup(TLanes& lanes, std::size_t first, std::uint64_t steps) {
     return hn::And(hn::Gt(hn::Load(d, lanes.target + at), c[g]),
                    hn::Lt(N[g], hn::Load(d, lanes.bound + at)));
   };
-  std::uint64_t i = 0;
-  for (; i < steps; ++i) {
-    auto all = goes(0);
-    for (std::size_t g = 1; g < G; ++g) all = hn::And(all, goes(g));
-    if (!hn::AllTrue(d, all)) break;
+  const auto reachesNoTarget = [&](std::size_t g) {
+    return hn::Gt(hn::Load(d, lanes.target + first + g * L), c[g]);
+  };
+  const auto step = [&] {
     for (std::size_t g = 0; g < G; ++g) {
       N[g] = hn::Add(N[g], one);
       c[g] = hn::Div(hn::Mul(c[g], N[g]), hn::Sub(N[g], hn::Load(d, lanes.a + first + g * L)));
+    }
+  };
+  // First the steps in which only the targets can stop a lane (none when no lane has one: a
+  // count of +infinity is a fault, found after the block), then the steps that test every rule.
+  std::uint64_t i = 0;
+  const std::uint64_t safe = std::min(steps, lanes.sizeSafe);
+  if (!lanes.targets) {
+    for (; i < safe; ++i) step();
+  } else {
+    for (; i < safe; ++i) {
+      auto all = reachesNoTarget(0);
+      for (std::size_t g = 1; g < G; ++g) all = hn::And(all, reachesNoTarget(g));
+      if (!hn::AllTrue(d, all)) break;
+      step();
+    }
+  }
+  if (i == safe) {
+    for (; i < steps; ++i) {
+      auto all = goes(0);
+      for (std::size_t g = 1; g < G; ++g) all = hn::And(all, goes(g));
+      if (!hn::AllTrue(d, all)) break;
+      step();
     }
   }
   for (std::size_t g = 0; g < G; ++g) {
@@ -210,8 +234,8 @@ constexpr std::uint64_t kReportSteps = kChunkSteps;
 constexpr int kBlocksPerReport = 64;
 
 // N < cap && planned >= N holds exactly when N < SizeBound(cap, planned), for every double N:
-// no double lies between planned and the next one up, a NaN fails both forms, and an infinite
-// N fails both whatever the bounds.
+// no double lies between planned and the next one up, a NaN fails both forms, and where they
+// could differ (planned = +infinity = N) N < cap fails anyway.
 double SizeBound(double cap, double planned) {
   if (std::isnan(cap) || std::isnan(planned)) return std::numeric_limits<double>::quiet_NaN();
   return std::min(cap, std::nextafter(planned, kNoBound));
@@ -269,6 +293,7 @@ class TWorker {
         jobs_[i].start.N = lanes_.N[i];
         jobs_[i].start.c = lanes_.c[i];
       }
+      PrepareBlock();
       advance_(lanes_, count_, kBlockSteps);
       for (int i = 0; i < count_; ++i) {
         jobs_[i].steps += lanes_.taken[i];
@@ -302,6 +327,20 @@ class TWorker {
       lanes_.target[i] = job.target;
       lanes_.bound[i] = SizeBound(job.cap, job.planned);
     }
+  }
+
+  // A size grows by at most 2 a step (N + 1 rounds to N + 2 at most), so a lane whose bound lies
+  // more than 2 k above its size keeps to it for k steps.
+  void PrepareBlock() {
+    double room = 2.0 * kBlockSteps + 8.0;
+    bool targets = false;
+    for (int i = 0; i < count_; ++i) {
+      const double lane = lanes_.bound[i] - lanes_.N[i];
+      room = lane < room ? lane : std::isnan(lane) ? 0.0 : room;
+      targets |= lanes_.target[i] != kNoBound;
+    }
+    lanes_.sizeSafe = room > 8.0 ? static_cast<std::uint64_t>(room / 2.0) - 2 : 0;
+    lanes_.targets = targets;
   }
 
   // Finishes the lanes of the bits `look`, each stopped or faulted, moves the last lanes into
@@ -378,6 +417,9 @@ void RunWorker(TGrowthFeed& feed, TCrew& crew, TWorker::TAdvance advance) {
 }  // namespace
 
 std::uint64_t GrowPath(TPathGrowth& path, std::uint64_t limit) {
+  if (path.Count < 1 || path.Count > kMaxPathCounts || path.Watch < 0 || path.Watch >= path.Count) {
+    throw std::invalid_argument("a path carries 1 to 8 counts and watches one of them");
+  }
   return HWY_DYNAMIC_DISPATCH(GrowPathKernel)(path, limit);
 }
 

@@ -94,7 +94,8 @@ class TGrowthFeed {
 // finished; throws TCancelled once all workers have stopped when the feed asked to cancel.
 void GrowInLanes(TGrowthFeed& feed, unsigned threads);
 
-// The vector unit chosen on this processor, for example "AVX3" or "AVX2" or "SSE2".
+// The vector unit chosen on this processor: "AVX3" (AVX-512), "AVX2", "SSSE3", or "SCALAR" (the
+// SSE2 baseline, one double at a time).
 const char* VectorUnitName();
 
 }  // namespace quorsel

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -144,6 +145,15 @@ struct TGrowthCase {
   TGrowthJob job;
 };
 
+// A growth to a target that is, bit for bit, the count reached after 20 steps.
+TGrowthJob ToATargetReachedExactly() {
+  TGrowthJob job{1e8 + 0.25, 2e6, 0.43};
+  double N = job.N;
+  job.target = job.c;
+  for (int i = 0; i < 20; ++i) KrokRustu(N, job.target, job.a);
+  return job;
+}
+
 const TGrowthCase kGrowthCases[] = {
     {"FractionalSizeCrossesTwoToTheTwenty",
      {1048570.5, 12345.678, 0.37, kNoBound, kNoBound, 1048600.0}},
@@ -161,6 +171,12 @@ const TGrowthCase kGrowthCases[] = {
     {"NoStepTargetAlreadyMet", {1e8, 2e6, 0.5, 2e6, kNoBound, kNoBound}},
     {"NoStepPlannedBelowSize", {1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 - 1.0}},
     {"OneStep", {1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8}},
+    {"TargetReachedExactly", ToATargetReachedExactly()},
+    // From 2^53 + 2, one token rounds the size up to 2^53 + 4.
+    {"SizeGrowsByTwoAboveTwoToTheFiftyThree",
+     {9007199254740994.0, 2e6, 0.5, kNoBound, 9007199254740996.0, kNoBound}},
+    {"NaNPlannedSizeNeverGoes",
+     {1e8, 2e6, 0.5, kNoBound, kNoBound, std::numeric_limits<double>::quiet_NaN()}},
 };
 
 void PrintTo(const TGrowthCase& c, std::ostream* out) { *out << c.name; }
@@ -191,6 +207,9 @@ TEST(LaneGrowthTest, ScalarReferenceOfTheTable) {
   EXPECT_EQ(ScalarEnd({150.0, 1e306, 0.5, kNoBound, kNoBound, 1000.0}).Fault,
             TFloatFault::Overflow);
   EXPECT_EQ(ScalarEnd({-1.0, 5.0, 0.0, kNoBound, kNoBound, 10.0}).Fault, TFloatFault::Invalid);
+  EXPECT_EQ(ScalarEnd(ToATargetReachedExactly()).Steps, 20u);
+  EXPECT_EQ(ScalarEnd({9007199254740994.0, 2e6, 0.5, kNoBound, 9007199254740996.0, kNoBound}).Steps,
+            1u);
 }
 
 // Growths of every length from none to ten million steps, many more than a worker has lanes,
@@ -323,6 +342,15 @@ TEST(GrowPathTest, StopsAtTheLimitAndAtEachRule) {
   EXPECT_EQ(GrowPath(path, 100), 6u);
   EXPECT_EQ(path.N, 1e10);
   EXPECT_EQ(GrowPath(path, 100), 0u);
+}
+
+TEST(GrowPathTest, RefusesCountsItCannotCarry) {
+  TPathGrowth path{100.0, 0.5};
+  path.Count = kMaxPathCounts + 1;
+  EXPECT_THROW(GrowPath(path, 1), std::invalid_argument);
+  path.Count = 2;
+  path.Watch = 2;
+  EXPECT_THROW(GrowPath(path, 1), std::invalid_argument);
 }
 
 TEST(LaneGrowthTest, EveryCompiledUnitCanBeForced) {
