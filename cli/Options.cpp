@@ -49,6 +49,7 @@ const char* const kHelpText =
     "       figures, or a calculation that cannot end)\n"
     "  2    the command line was not understood\n"
     "  3    a floating-point error ended the calculation (for example an overflow)\n"
+    "  70   an internal error of the program (a fault to report, never a result)\n"
     "  130  cancelled with Ctrl-C\n"
     "\n"
     "Example: how many tokens until 500 types occur exactly twice?\n"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/EscapedError.h"
 #include "cli/Options.h"
 #include "command/BoxText.h"
 #include "command/Calculate.h"
@@ -136,10 +137,10 @@ int main(int argc, char** argv) {
   } catch (const TCancelled&) {
     window.ClearProgress();
     return 130;
-  } catch (const std::exception& error) {
-    // The default error report.
+  } catch (...) {
     window.ClearProgress();
-    std::fprintf(stderr, "%s\n", ErrorReportText(error.what()).c_str());
-    return 3;
+    const TEscapedError report = ReportEscapedError(std::current_exception());
+    std::fprintf(stderr, "%s\n", report.Text.c_str());
+    return report.Status;
   }
 }

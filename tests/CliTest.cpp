@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
   const TRun run = RunCli({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* word : {"--planned-tokens", "--mode", "--progress", "Exit status", "130"}) {
+  for (const char* word :
+       {"--planned-tokens", "--mode", "--progress", "Exit status", "130", "70   an internal"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

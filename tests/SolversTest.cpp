@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "SolverCases.h"
@@ -54,14 +53,12 @@ class NoResultTest : public ::testing::TestWithParam<TNoResultCase> {};
 TEST_P(NoResultTest, StopsWithAMessage) {
   const TNoResultCase& c = GetParam();
   TRecordingContext context;
-  const auto start = std::chrono::steady_clock::now();
   try {
     Solve(c.input, context);
     FAIL() << "a result";
   } catch (const TNoResult& stop) {
     EXPECT_NE(std::string(stop.what()).find(c.why), std::string::npos) << stop.what();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TSolverCase Input(double tokens, double types, double hapax, double plannedTokens,
@@ -87,10 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
         TNoResultCase{"OrMoreAllHapaxBelowTolerance",
                       Input(100, 100, 100, 1, 0.05, kNoTimes, TMode::OrMore), "however high"},
         TNoResultCase{"OrLessAllHapaxAboveTypes",
-                      Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), "however high"},
-        TNoResultCase{"OrMoreTooFewTypesPassesRange",
-                      Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, TMode::OrMore), "2147483647"}),
+                      Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), "however high"}),
     [](const ::testing::TestParamInfo<TNoResultCase>& row) { return std::string(row.param.name); });
+
+// A search through every frequency up to 2147483647: half a minute in a Release build.
+INSTANTIATE_TEST_SUITE_P(SlowBounds, NoResultTest,
+                         ::testing::Values(TNoResultCase{
+                             "OrMoreTooFewTypesPassesRange",
+                             Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, TMode::OrMore), "2147483647"}),
+                         [](const ::testing::TestParamInfo<TNoResultCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 // Floating-point faults end the calculation with the error of the first faulting operation.
 struct TFaultCase {

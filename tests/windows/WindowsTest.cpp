@@ -372,10 +372,10 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QTimer timer;
   connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(10);
-  QTest::qWait(400);
-  QVERIFY(ticks >= 5);  // a 10 ms timer over 400 ms, on a machine that may be busy
+  // However fast the machine: the timer ticks and the progress moves while the solver runs.
+  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5 && window_->ProgressCalculation->value() > 0, 60000);
+  QVERIFY(window_->Calculating());
   QVERIFY(window_->ProgressCalculation->isVisible());
-  QVERIFY(window_->ProgressCalculation->value() > 0);
   QVERIFY(window_->BtnCancel->isVisible());
   for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
   QVERIFY(!window_->Pocitej->isEnabled());
