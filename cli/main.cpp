@@ -18,6 +18,7 @@
 
 #include "cli/EscapedError.h"
 #include "cli/Options.h"
+#include "cli/Version.h"
 #include "command/BoxText.h"
 #include "command/Calculate.h"
 #include "command/ClockText.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.Version) {
-    std::puts("quorsel-cli 1.0.0");
+    std::puts("quorsel-cli " QUORSEL_VERSION);
     return 0;
   }
 

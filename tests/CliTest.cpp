@@ -209,7 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCliCase{"MissingValue", {"--times"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"PositionalArgument", {"100"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"FlagWithValue", {"--progress=yes"}, 2, "", nullptr, "quorsel-cli: "},
-        TCliCase{"Version", {"--version"}, 0, "quorsel-cli 1.0.0\n", nullptr, nullptr}),
+        TCliCase{"VersionOfTheProject",
+                 {"--version"},
+                 0,
+                 "quorsel-cli " QUORSEL_VERSION "\n",
+                 nullptr,
+                 nullptr}),
     test::CaseName<TCliCase>);
 
 TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
