@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/Platform.h"
 #include "ui/Startup.h"
 
 namespace {
@@ -40,6 +41,7 @@ class TFirstPaint : public QObject {
 };
 
 int RunWindow(int argc, char* argv[], bool quorsel) {
+  if (quorsel) quorsel::ui::StartReadingFontConfiguration();  // as the program's main() does
   QApplication application(argc, argv);
   TFirstPaint firstPaint;
   std::unique_ptr<QWidget> window;

@@ -11,11 +11,22 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <future>
+
+#ifdef QUORSEL_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 #include "model/FloatArithmetic.h"
 
 namespace quorsel::ui {
 
 namespace {
+
+std::future<void>& FontConfiguration() {
+  static std::future<void> reading;
+  return reading;
+}
 
 TMessageSink& Sink() {
   static TMessageSink sink;
@@ -93,7 +104,15 @@ QString ApplicationTitle() {
   return stem.left(1) + stem.mid(1).toLower();
 }
 
+void StartReadingFontConfiguration() {
+#ifdef QUORSEL_HAVE_FONTCONFIG
+  // The configuration is shared and built once; Qt's own FcInit() later finds it ready.
+  FontConfiguration() = std::async(std::launch::async, [] { FcInit(); });
+#endif
+}
+
 void ProvideWindowFont() {
+  if (FontConfiguration().valid()) FontConfiguration().wait();
   if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;
   for (const char* file :
        {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {

@@ -19,6 +19,11 @@ namespace quorsel::ui {
 // after the first in lower case.
 QString ApplicationTitle();
 
+// Starts reading the system's font configuration on a thread of its own. Reading it is the
+// largest part of the start-up and needs no display, so it runs while the application object
+// connects to one. Call before the application object exists; ProvideWindowFont waits for it.
+void StartReadingFontConfiguration();
+
 // Makes the windows' font, Tahoma, available where the system lacks it but has a free font of
 // the same metrics installed (Debian's fonts-wine). Call once the application object exists.
 void ProvideWindowFont();

@@ -2,9 +2,11 @@
 // The program ends when the main window is closed.
 #include <QApplication>
 
+#include "ui/Platform.h"
 #include "ui/Startup.h"
 
 int main(int argc, char* argv[]) {
+  quorsel::ui::StartReadingFontConfiguration();
   QApplication application(argc, argv);
   const std::unique_ptr<THlavni> windows = quorsel::ui::ShowWindows();
   return QApplication::exec();
