@@ -7,7 +7,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools \
-            libgl-dev libhwy-dev libicu-dev libabsl-dev fonts-dejavu-core fonts-wine
+            libgl-dev libhwy-dev libicu-dev libabsl-dev libfontconfig-dev fonts-dejavu-core fonts-wine
 
 .PHONY: all build deps test run bench clean
 

@@ -87,6 +87,7 @@ const char* const kHelpText =
     "  2    the command line was not understood, or the batch file cannot be read or has no\n"
     "       known column\n"
     "  3    a floating-point error ended the calculation (for example an overflow)\n"
+    "  70   an internal error of the program (a fault to report, never a result)\n"
     "  130  cancelled with Ctrl-C\n"
     "\n"
     "Example: how many tokens until 500 types occur exactly twice?\n"

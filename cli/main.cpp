@@ -21,7 +21,9 @@
 #include <mutex>
 
 #include "cli/CountCommand.h"
+#include "cli/EscapedError.h"
 #include "cli/Options.h"
+#include "cli/Version.h"
 #include "command/Batch.h"
 #include "command/BoxText.h"
 #include "command/Calculate.h"
@@ -192,6 +194,12 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
     std::fprintf(stderr, "quorsel-cli: %s: %s\n",
                  fromStdin ? "standard input" : options.Batch->c_str(), error.what());
     return 2;
+  } catch (...) {
+    // Rows end their floating-point errors themselves; whatever escapes is the program's fault.
+    progress.Clear();
+    const TEscapedError report = ReportEscapedError(std::current_exception());
+    std::fprintf(stderr, "%s\n", report.Text.c_str());
+    return report.Status;
   }
 }
 
@@ -249,10 +257,10 @@ int main(int argc, char** argv) {
   } catch (const TCancelled&) {
     window.ClearProgress();
     return 130;
-  } catch (const std::exception& error) {
-    // The default error report.
+  } catch (...) {
     window.ClearProgress();
-    std::fprintf(stderr, "%s\n", ErrorReportText(error.what()).c_str());
-    return 3;
+    const TEscapedError report = ReportEscapedError(std::current_exception());
+    std::fprintf(stderr, "%s\n", report.Text.c_str());
+    return report.Status;
   }
 }

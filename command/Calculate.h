@@ -1,6 +1,7 @@
 // The Calculate command: reads the six boxes and the mode, validates the current corpus, warns
 // when it is small, chooses the solver for the empty planned figure, runs it and writes the
-// result into that box. Standard library only: it sees the window through TCalculatorWindow.
+// result into that box. Depends on the model and the number conversions, never on a window
+// library: it sees the window through TCalculatorWindow.
 //
 // The command comes in three steps so that a window can run the solver off its own thread;
 // Calculate() runs all three in turn.

@@ -1,6 +1,6 @@
 // How long loops of the model run: in chunks of steps, with progress, cancellation, fault
 // detection and the checks for loops that cannot end done between chunks, never per step.
-// Standard library only.
+// Depends on the standard library, the floating-point environment and the number format.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The three planning solvers: the tokens a planned corpus needs, the types it will have, and the
 // frequency that a number of types reaches. Each grows the current corpus one token at a time
-// with the growth model. Standard library only.
+// with the growth model. Depends on the model and the number format; no windows.
 //
 // Callers guarantee 0 < StaryHapaxu <= StaryTypu <= StaryTokenu; the planned
 // figures may be anything the boxes deliver. A solver may show messages through the context and

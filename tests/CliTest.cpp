@@ -156,8 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCliCase{"MissingValue", {"--times"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"PositionalArgument", {"100"}, 2, "", nullptr, "quorsel-cli: "},
         TCliCase{"FlagWithValue", {"--progress=yes"}, 2, "", nullptr, "quorsel-cli: "},
-        TCliCase{
-            "Version", {"--version"}, 0, "quorsel-cli " QUORSEL_VERSION "\n", nullptr, nullptr},
+        TCliCase{"VersionOfTheProject",
+                 {"--version"},
+                 0,
+                 "quorsel-cli " QUORSEL_VERSION "\n",
+                 nullptr,
+                 nullptr},
         // Curves and spectra: tables of the shortest doubles that read back (worked out apart
         // with another language's shortest printing), messages as usual.
         TCliCase{"CurveOfTheTypeQuestion",
@@ -258,7 +262,8 @@ TEST(CliTest, BatchRowsAreSingleRuns) {
 TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
   const TRun run = RunCli({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* word : {"--planned-tokens", "--mode", "--progress", "Exit status", "130"}) {
+  for (const char* word :
+       {"--planned-tokens", "--mode", "--progress", "Exit status", "130", "70   an internal"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

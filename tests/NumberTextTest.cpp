@@ -170,6 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 0.3 is 0.299999999999999988898 to 21 digits: 18 digits give
         // 0.299999999999999989, whose 16th digit carries.
         TFormatCase{"EighteenDigitExpansion", 0.3, kPoint, "0.3"},
+        // Rounded once to 15 digits these read ...520E-44 and ...726E15 (a tie to even). The 18
+        // digits of the first stage turn 4.395807378265204999...E-44 into ...5205000, whose 16th
+        // digit 5 then carries; the tie 7158387235157265 carries the same way.
+        TFormatCase{"TwoStageRoundingCarriesTiny", 4.395807378265205e-44, kPoint,
+                    "4.39580737826521E-44"},
+        TFormatCase{"TwoStageRoundingCarriesTie", 7158387235157265.0, kPoint,
+                    "7.15838723515727E15"},
         TFormatCase{"Subnormal", 4.9406564584124654e-324, kPoint, "4.94065645841247E-324"}),
     test::CaseName<TFormatCase>);
 

@@ -88,10 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
         TNoResultCase{"OrMoreAllHapaxBelowTolerance",
                       Input(100, 100, 100, 1, 0.05, kNoTimes, TMode::OrMore), "however high"},
         TNoResultCase{"OrLessAllHapaxAboveTypes",
-                      Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), "however high"},
-        TNoResultCase{"OrMoreTooFewTypesPassesRange",
-                      Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, TMode::OrMore), "2147483647"}),
+                      Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), "however high"}),
     [](const ::testing::TestParamInfo<TNoResultCase>& row) { return std::string(row.param.name); });
+
+// A search through every frequency up to 2147483647: half a minute in a Release build.
+INSTANTIATE_TEST_SUITE_P(SlowBounds, NoResultTest,
+                         ::testing::Values(TNoResultCase{
+                             "OrMoreTooFewTypesPassesRange",
+                             Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, TMode::OrMore), "2147483647"}),
+                         [](const ::testing::TestParamInfo<TNoResultCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 // Floating-point faults end the calculation with the error of the first faulting operation.
 struct TFaultCase {

@@ -4,10 +4,18 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+
+#include <future>
+
+#ifdef QUORSEL_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "model/FloatArithmetic.h"
 
@@ -15,28 +23,78 @@ namespace quorsel::ui {
 
 namespace {
 
+std::future<void>& FontConfiguration() {
+  static std::future<void> reading;
+  return reading;
+}
+
 TMessageSink& Sink() {
   static TMessageSink sink;
   return sink;
 }
 
+// A message box that centres itself on the work area of the screen of the active window. Its
+// final size is known only in its show event, where it lays out its text (a long text wraps onto
+// several lines); the box is placed there, before it reaches the screen.
+class TCentredBox : public QMessageBox {
+ public:
+  TCentredBox(Icon icon, const QString& text, QWidget* active)
+      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, active), active_(active) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    QScreen* screen = active_ ? active_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The box's frame is not known before the window manager has framed it; the active window's
+    // frame is the best estimate of it.
+    QMargins frame;
+    if (active_) {
+      const QRect outer = active_->frameGeometry();
+      const QRect inner = active_->geometry();
+      frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    QRect outer = QRect(QPoint(0, 0), size()).marginsAdded(frame);
+    outer.moveCenter(screen->availableGeometry().center());
+    setGeometry(outer.marginsRemoved(frame));
+  }
+
+ private:
+  QPointer<QWidget> active_;
+};
+
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
   QWidget* active = QApplication::activeWindow();
-  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, active);
+  TCentredBox box(icon, text, active);
   box.setWindowModality(Qt::ApplicationModal);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
-  // Centred on the work area of the screen that shows the active window; an explicit position
-  // keeps the dialog from centring itself over its parent.
-  QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    box.adjustSize();
-    QRect frame = box.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    box.move(frame.topLeft());
-  }
   box.exec();
 }
+
+// Clicks its button on Enter and Return.
+class TEnterPresses : public QObject {
+ public:
+  explicit TEnterPresses(QAbstractButton* button) : QObject(button), button_(button) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == button_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+      const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::KeypadModifier;
+      if (enter && others == Qt::NoModifier) {
+        if (!key->isAutoRepeat()) button_->click();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QAbstractButton* button_;
+};
 
 }  // namespace
 
@@ -46,7 +104,15 @@ QString ApplicationTitle() {
   return stem.left(1) + stem.mid(1).toLower();
 }
 
+void StartReadingFontConfiguration() {
+#ifdef QUORSEL_HAVE_FONTCONFIG
+  // The configuration is shared and built once; Qt's own FcInit() later finds it ready.
+  FontConfiguration() = std::async(std::launch::async, [] { FcInit(); });
+#endif
+}
+
 void ProvideWindowFont() {
+  if (FontConfiguration().valid()) FontConfiguration().wait();
   if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return;
   for (const char* file :
        {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
@@ -71,6 +137,10 @@ void ShowErrorReport(const QString& message) {
     return;
   }
   ShowBox(QMessageBox::Critical, text);
+}
+
+void PressOnEnter(std::initializer_list<QAbstractButton*> buttons) {
+  for (QAbstractButton* button : buttons) button->installEventFilter(new TEnterPresses(button));
 }
 
 void SetMessageSink(TMessageSink sink) { Sink() = std::move(sink); }

@@ -1,13 +1,15 @@
 // The services the windows take from the desktop: the application title, the message operation,
-// the default error report and the user's decimal separator. Qt Widgets and the core's number
-// format; nothing of the windows themselves.
+// the default error report, the keys of push buttons and the user's decimal separator. Qt Widgets
+// and the core's number format; nothing of the windows themselves.
 #pragma once
 
+#include <QAbstractButton>
 #include <QObject>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 
 #include "numbers/NumberText.h"
 
@@ -17,13 +19,19 @@ namespace quorsel::ui {
 // after the first in lower case.
 QString ApplicationTitle();
 
+// Starts reading the system's font configuration on a thread of its own. Reading it is the
+// largest part of the start-up and needs no display, so it runs while the application object
+// connects to one. Call before the application object exists; ProvideWindowFont waits for it.
+void StartReadingFontConfiguration();
+
 // Makes the windows' font, Tahoma, available where the system lacks it but has a free font of
 // the same metrics installed (Debian's fonts-wine). Call once the application object exists.
 void ProvideWindowFont();
 
 // The message operation: a modal box with the text, the application title as caption, no icon
-// and one default "OK" button, centred on the work area of the screen of the active window.
-// Returns when the user has dismissed it.
+// and one default "OK" button, centred on the work area of the screen of the active window once
+// its final size is known (a long text wraps and makes the box taller). Returns when the user has
+// dismissed it.
 void ShowMessage(const QString& text);
 
 // The default error report: a modal error box with the message and the full-stop rule.
@@ -39,6 +47,10 @@ void Guarded(THandler&& handler) {
     ShowErrorReport(QString::fromStdString(error.what()));
   }
 }
+
+// Enter and Return press a focused push button, as Space does, without making it the window's
+// default button: the desktop's convention for buttons outside dialogs.
+void PressOnEnter(std::initializer_list<QAbstractButton*> buttons);
 
 // Where messages and error reports go instead of boxes, for tests that drive the windows: the
 // sink gets the text as shown and whether it is an error report. An empty sink restores the

@@ -12,4 +12,8 @@ namespace quorsel::ui {
 // destroyed with it, and never keeping the program alive once the main window is closed.
 std::unique_ptr<THlavni> CreateWindows();
 
+// The program's start-up once the application object exists: the windows' font, the application
+// icon (from the program's resources, when linked in), the windows, the main window on screen.
+std::unique_ptr<THlavni> ShowWindows();
+
 }  // namespace quorsel::ui

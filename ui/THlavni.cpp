@@ -1,5 +1,7 @@
 #include "ui/THlavni.h"
 
+#include <QShortcut>
+
 #include <array>
 
 #include "command/BoxText.h"
@@ -20,8 +22,10 @@ class TBoxes : public quorsel::TCalculatorWindow {
 
   std::string Text(quorsel::TBox box) const override { return Box(box)->text().toStdString(); }
   int ItemIndex() const override { return window_.ComboVicMinPresne->currentIndex(); }
+  // A text the program writes shows from its start, however wide it is.
   void SetText(quorsel::TBox box, const std::string& text) override {
     Box(box)->setText(QString::fromStdString(text));
+    Box(box)->setCursorPosition(0);
   }
   void ShowMessage(const std::string& text) override {
     quorsel::ui::ShowMessage(QString::fromStdString(text));
@@ -42,6 +46,10 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
+  quorsel::ui::PressOnEnter({Pocitej, BtnInfo, BtnCancel});
+  // Esc cancels a running calculation wherever the focus is in the window.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &THlavni::BtnCancelClick);
 }
 
 THlavni::~THlavni() = default;  // a running solver is cancelled and joined with run_
@@ -104,6 +112,20 @@ void THlavni::BtnInfoClick() {
 
 void THlavni::BtnCancelClick() {
   if (run_) run_->Cancel();
+}
+
+void THlavni::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !frmInfo) return;
+  // The Info window belongs to this one: it leaves the screen while this one is minimised and
+  // comes back with it.
+  if (isMinimized()) {
+    infoHiddenWithWindow_ = frmInfo->isVisible();
+    if (infoHiddenWithWindow_) frmInfo->hide();
+  } else if (infoHiddenWithWindow_) {
+    infoHiddenWithWindow_ = false;
+    frmInfo->show();
+  }
 }
 
 void THlavni::SetCalculating(bool calculating) {

@@ -35,6 +35,9 @@ class THlavni : public QWidget, public Ui::THlavni {
   void BtnInfoClick();
   void BtnCancelClick();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void SolverFinished(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
                       const TSolveOutcome& outcome);
@@ -46,7 +49,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;
+  bool infoHiddenWithWindow_ = false;
 };
 
-// The two windows of the program, filled at start-up.
+// The main window of the program, filled at start-up (the Info window is frmInfo).
 extern THlavni* Hlavni;

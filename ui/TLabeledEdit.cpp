@@ -1,9 +1,38 @@
 #include "ui/TLabeledEdit.h"
 
 #include <QEvent>
+#include <QValidator>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Keeps a text up to its first line break (CR or LF), wherever the text comes from: a pasted
+// "2000000\r\n" holds no invisible carriage return afterwards.
+class TFirstLine : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& input, int& position) const override {
+    qsizetype lineBreak = 0;
+    while (lineBreak < input.size() && input[lineBreak] != u'\r' && input[lineBreak] != u'\n') {
+      ++lineBreak;
+    }
+    if (lineBreak < input.size()) {
+      input.truncate(lineBreak);
+      position = std::min(position, static_cast<int>(lineBreak));
+    }
+    return Acceptable;
+  }
+};
+
+}  // namespace
 
 TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), label_(new QLabel(parent)) {
   label_->setBuddy(this);
+  setMaxLength(std::numeric_limits<int>::max());  // any text, without Qt's 32767 default
+  setValidator(new TFirstLine(this));
 }
 
 void TLabeledEdit::SetLabelText(const QString& text) {

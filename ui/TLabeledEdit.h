@@ -1,5 +1,6 @@
 // A single-line edit box with its own caption label to its right: the label sits 3 pixels right
-// of the box, centred vertically on it, in the box's parent, and sizes itself to its text.
+// of the box, centred vertically on it, in the box's parent, and sizes itself to its text. The box
+// takes text of any length, up to its first line break.
 // Qt Widgets only.
 #pragma once
 

@@ -14,7 +14,9 @@ class TSolverRun::TContext : public quorsel::TSolverContext {
     run_.done_.store(done, std::memory_order_relaxed);
     run_.expected_.store(expected, std::memory_order_relaxed);
   }
-  bool CancelRequested() override { return run_.cancelled_.load(std::memory_order_relaxed); }
+  bool CancelRequested() override {
+    return run_.handover_->cancelled.load(std::memory_order_relaxed);
+  }
 
  private:
   TSolverRun& run_;
@@ -34,10 +36,10 @@ TSolverRun::~TSolverRun() {
 
 void TSolverRun::Cancel() {
   {
-    std::lock_guard lock(mutex_);
-    cancelled_ = true;
+    std::lock_guard lock(handover_->mutex);
+    handover_->cancelled = true;
   }
-  messageDismissed_.notify_all();
+  handover_->messageDismissed.notify_all();
 }
 
 void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) {
@@ -53,29 +55,33 @@ void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) 
     outcome = {TSolveOutcome::TKind::Error, 0.0, QString::fromStdString(error.what())};
   }
   // A cancel that came after the last check still discards the result.
-  if (cancelled_) outcome.Kind = TSolveOutcome::TKind::Cancelled;
+  if (handover_->cancelled) outcome.Kind = TSolveOutcome::TKind::Cancelled;
   Finish(outcome);
 }
 
 void TSolverRun::ShowMessageAndWait(const std::string& text) {
-  std::unique_lock lock(mutex_);
-  const std::uint64_t before = messagesShown_;
+  THandover& handover = *handover_;
+  std::unique_lock lock(handover.mutex);
+  const std::uint64_t before = handover.messagesShown;
+  // Delivered on this object's thread, dropped with the object if it is destroyed first. The call
+  // touches nothing of the object: the owner may destroy it inside showMessage.
   QMetaObject::invokeMethod(
       this,
-      [this, message = QString::fromStdString(text)] {
-        if (!cancelled_) showMessage_(message);
+      [handover = handover_, showMessage = showMessage_, message = QString::fromStdString(text)] {
+        if (!handover->cancelled) showMessage(message);
         {
-          std::lock_guard guard(mutex_);
-          ++messagesShown_;
+          std::lock_guard guard(handover->mutex);
+          ++handover->messagesShown;
         }
-        messageDismissed_.notify_all();
+        handover->messageDismissed.notify_all();
       },
       Qt::QueuedConnection);
-  messageDismissed_.wait(lock, [&] { return messagesShown_ != before || cancelled_; });
+  handover.messageDismissed.wait(
+      lock, [&] { return handover.messagesShown != before || handover.cancelled; });
 }
 
 void TSolverRun::Finish(const TSolveOutcome& outcome) {
-  // Delivered on this object's thread; dropped with the object if it is destroyed first.
+  // As a message: dropped with the object, and the call holds its own copy of finished.
   QMetaObject::invokeMethod(
-      this, [this, outcome] { finished_(outcome); }, Qt::QueuedConnection);
+      this, [finished = finished_, outcome] { finished(outcome); }, Qt::QueuedConnection);
 }

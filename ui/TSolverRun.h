@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ class TSolverRun : public QObject {
 
  public:
   // showMessage is the message operation, called on this object's thread; finished is called
-  // there once, at the end, unless the run is destroyed first.
+  // there once, at the end, unless the run is destroyed first. Either may destroy the run.
   TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
              std::function<void(const QString&)> showMessage,
              std::function<void(const TSolveOutcome&)> finished, QObject* parent = nullptr);
@@ -48,13 +49,20 @@ class TSolverRun : public QObject {
   void ShowMessageAndWait(const std::string& text);
   void Finish(const TSolveOutcome& outcome);
 
+  // What the solver thread and a message on the window's thread share. The message's call holds
+  // it too, so that it outlives the run when the owner destroys the run from inside the message
+  // operation.
+  struct THandover {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable messageDismissed;
+    std::uint64_t messagesShown = 0;  // guarded by mutex
+  };
+
   std::function<void(const QString&)> showMessage_;
   std::function<void(const TSolveOutcome&)> finished_;
-  std::atomic<bool> cancelled_{false};
+  std::shared_ptr<THandover> handover_ = std::make_shared<THandover>();
   std::atomic<std::uint64_t> done_{0};
   std::atomic<std::uint64_t> expected_{0};
-  std::mutex mutex_;
-  std::condition_variable messageDismissed_;
-  std::uint64_t messagesShown_ = 0;  // guarded by mutex_
   std::thread thread_;
 };

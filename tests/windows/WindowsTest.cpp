@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -47,19 +48,32 @@ class TWindowsTest : public QObject {
   void TabMovesThroughTheControls();
   void NormaliserOnTypedAndPastedText_data();
   void NormaliserOnTypedAndPastedText();
+  void BoxesTakeTextOfAnyLength();
   void ChangeEventOnEveryChangeOnly();
   void ModeListChangesNoBox();
   void CalculateWritesTheEmptyBox_data();
   void CalculateWritesTheEmptyBox();
+  void WideResultShowsFromItsStart();
   void ValidationStopsWithoutCalculating();
   void SolverMessageArrivesInOrder();
   void ErrorReportLeavesBoxesAndGoesOn();
   void EventLoopRunsDuringLongCalculation();
   void CancelLeavesEveryBoxAsItWas();
+  void EscapeCancelsTheCalculation_data();
+  void EscapeCancelsTheCalculation();
+  void CancelBeforeTheSolverMessageDropsMessageAndResult();
+  void RunDestroyedFromItsMessageCallback();
+  void EnterPressesTheFocusedButton_data();
+  void EnterPressesTheFocusedButton();
+  void MessageBoxCentredOnTheWorkArea_data();
+  void MessageBoxCentredOnTheWorkArea();
   void ClosingDuringCalculationEndsPromptly();
   void DecimalSeparatorFollowsRegionalSettings();
 
   void InfoButtonShowsInfoWindow();
+  void InfoWindowIsAToolWindowOfTheMainWindow();
+  void InfoWindowHidesWithTheMainWindow();
+  void InfoWindowSizeHasNoLimits();
   void Button2TogglesTheTexts();
   void HidingKeepsTheState();
   void CloseBoxHidesInfoWindowOnly();
@@ -167,48 +181,50 @@ void TWindowsTest::TabMovesThroughTheControls() {
 void TWindowsTest::NormaliserOnTypedAndPastedText_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("pasted");
+  QTest::addColumn<int>("deletedFromStart");  // characters then deleted at the box's start
   QTest::addColumn<QString>("shown");
   QTest::newRow("typed minus leaves empty") << "-"
-                                            << ""
-                                            << "";
+                                            << "" << 0 << "";
   QTest::newRow("pasted two minuses and five") << ""
-                                               << "--5"
-                                               << "5";
+                                               << "--5" << 0 << "5";
   QTest::newRow("typed zero shows one") << "0"
-                                        << ""
-                                        << "1";
+                                        << "" << 0 << "1";
   QTest::newRow("typed minus then zero") << "-0"
-                                         << ""
-                                         << "1";
+                                         << "" << 0 << "1";
   QTest::newRow("pasted minus zero") << ""
-                                     << "-0"
-                                     << "1";
+                                     << "-0" << 0 << "1";
   QTest::newRow("plus zero stays") << "+0"
-                                   << ""
-                                   << "+0";
+                                   << "" << 0 << "+0";
   QTest::newRow("pasted double zero stays") << ""
-                                            << "00"
-                                            << "00";
+                                            << "00" << 0 << "00";
   QTest::newRow("pasted zero point zero stays") << ""
-                                                << "0.0"
-                                                << "0.0";
+                                                << "0.0" << 0 << "0.0";
   QTest::newRow("typed double zero is one then ten") << "00"
-                                                     << ""
-                                                     << "10";
-  QTest::newRow("zero reached by editing stays") << "10"
-                                                 << ""
-                                                 << "10";
+                                                     << "" << 0 << "10";
+  QTest::newRow("zero reached by editing shows one") << "10"
+                                                     << "" << 1 << "1";
+  QTest::newRow("minus reached by editing is dropped") << "5-7"
+                                                       << "" << 1 << "7";
   QTest::newRow("space zero stays") << " 0"
-                                    << ""
-                                    << " 0";
+                                    << "" << 0 << " 0";
   QTest::newRow("space minus five keeps sign") << " -5"
-                                               << ""
-                                               << " -5";
+                                               << "" << 0 << " -5";
+  QTest::newRow("pasted Windows line ending") << ""
+                                              << "2000000\r\n"
+                                              << 0 << "2000000";
+  QTest::newRow("pasted two lines keep the first") << ""
+                                                   << "12\n34" << 0 << "12";
+  QTest::newRow("pasted carriage return alone") << "7"
+                                                << "5\r" << 0 << "75";
+  QTest::newRow("pasted minus and line break") << ""
+                                               << "-5\r\n"
+                                               << 0 << "5";
 }
 
 void TWindowsTest::NormaliserOnTypedAndPastedText() {
   QFETCH(QString, typed);
   QFETCH(QString, pasted);
+  QFETCH(int, deletedFromStart);
   QFETCH(QString, shown);
   for (TLabeledEdit* box : Boxes()) {
     box->setFocus();
@@ -217,7 +233,24 @@ void TWindowsTest::NormaliserOnTypedAndPastedText() {
       QGuiApplication::clipboard()->setText(pasted);
       box->paste();
     }
+    if (deletedFromStart > 0) {
+      QTest::keyClick(box, Qt::Key_Home);
+      for (int i = 0; i < deletedFromStart; ++i) QTest::keyClick(box, Qt::Key_Delete);
+    }
     QCOMPARE(box->text(), shown);
+  }
+}
+
+void TWindowsTest::BoxesTakeTextOfAnyLength() {
+  const QString typed(40000, QLatin1Char('7'));
+  const QString pasted(70000, QLatin1Char('8'));
+  for (TLabeledEdit* box : Boxes()) {
+    box->setText(typed);
+    QCOMPARE(box->text().size(), typed.size());
+    box->clear();
+    QGuiApplication::clipboard()->setText(pasted);
+    box->paste();
+    QCOMPARE(box->text().size(), pasted.size());
   }
 }
 
@@ -279,6 +312,19 @@ void TWindowsTest::CalculateWritesTheEmptyBox() {
   QCOMPARE(shown_[1].Text, kTwoBoxes);
 }
 
+void TWindowsTest::WideResultShowsFromItsStart() {
+  Fill({"1E15", "12345678901234", "5E12", "1000000000001000", "", "1"});
+  ClickCalculateAndWait();
+  TLabeledEdit* box = window_->LabelNovyTypu;
+  QCOMPARE(box->text(), QStringLiteral("12345678901239"));
+  QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) > box->width());
+  box->repaint();
+  // The start is on view: the cursor sits before the first digit, at the box's left edge.
+  QCOMPARE(box->cursorPosition(), 0);
+  const int cursorX = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  QVERIFY2(cursorX < box->width() / 4, qPrintable(QString::number(cursorX)));
+}
+
 void TWindowsTest::ValidationStopsWithoutCalculating() {
   ClickCalculateAndWait();
   QCOMPARE(shown_.size(), 1);
@@ -326,11 +372,10 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QTimer timer;
   connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(10);
-  QTest::qWait(400);
-  QVERIFY(ticks >= 5);  // a 10 ms timer over 400 ms, on a machine that may be busy
+  // However fast the machine: the timer ticks and the progress moves while the solver runs.
+  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5 && window_->ProgressCalculation->value() > 0, 60000);
+  QVERIFY(window_->Calculating());
   QVERIFY(window_->ProgressCalculation->isVisible());
-  // A tenth of a per cent of the growth: soon in a Release build, later in a sanitizer build.
-  QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->value() > 0, 20000);
   QVERIFY(window_->BtnCancel->isVisible());
   for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
   QVERIFY(!window_->Pocitej->isEnabled());
@@ -369,6 +414,151 @@ void TWindowsTest::CancelLeavesEveryBoxAsItWas() {
   QVERIFY(shown_.isEmpty());
 }
 
+void TWindowsTest::EscapeCancelsTheCalculation_data() {
+  QTest::addColumn<QString>("focus");  // the control that has the focus when Esc is pressed
+  QTest::newRow("Cancel button") << "BtnCancel";
+  QTest::newRow("Info button") << "BtnInfo";
+}
+
+void TWindowsTest::EscapeCancelsTheCalculation() {
+  QFETCH(QString, focus);
+  QApplication::setActiveWindow(window_.get());
+  Fill(kLongCalculation);
+  window_->Pocitej->setFocus();
+  QTest::keyClick(window_->Pocitej, Qt::Key_Space);
+  QVERIFY(window_->Calculating());
+  QCOMPARE(QApplication::focusWidget(), window_->BtnCancel);
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QWidget* target = window_->findChild<QWidget*>(focus);
+  target->setFocus();
+  QTest::keyClick(target, Qt::Key_Escape);
+  QVERIFY(finished.wait(20000));
+  QVERIFY(!window_->Calculating());
+  QVERIFY(shown_.isEmpty());
+  QCOMPARE(window_->LabelNovyTypu->text(), QString());
+  // The focus goes back to the button that started the calculation.
+  QCOMPARE(QApplication::focusWidget(), window_->Pocitej);
+}
+
+// The solver's message ("more tokens than the planned one") and its result both come after the
+// cancel: neither reaches the window.
+void TWindowsTest::CancelBeforeTheSolverMessageDropsMessageAndResult() {
+  Fill({"10000", "2000", "1000", "9999", "", "1"});
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);  // the two warnings come first
+  QVERIFY(window_->Calculating());
+  window_->BtnCancelClick();  // before any event of the run has been delivered
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(shown_.size(), 2);
+  QCOMPARE(shown_[1].Text, kQuiteSmall);
+  QCOMPARE(window_->LabelNovyTypu->text(), QString());
+}
+
+void TWindowsTest::RunDestroyedFromItsMessageCallback() {
+  // The solver shows "more tokens than the planned one", then returns at once.
+  const quorsel::TSolveOrder order{quorsel::TSolverKind::ChcePocetTypu,
+                                   quorsel::TBox::LabelNovyTypu,
+                                   10000,
+                                   2000,
+                                   1000,
+                                   9999,
+                                   0,
+                                   1,
+                                   quorsel::TMode::OrMore};
+  std::unique_ptr<TSolverRun> run;
+  int messages = 0;
+  bool finished = false;
+  run = std::make_unique<TSolverRun>(
+      order, quorsel::TNumberFormat{},
+      [&](const QString&) {
+        ++messages;
+        run.reset();  // the owner gives the run up while its message is on view
+      },
+      [&](const TSolveOutcome&) { finished = true; });
+  QTRY_VERIFY_WITH_TIMEOUT(!run, 20000);
+  QTest::qWait(100);  // whatever the run left queued is delivered now
+  QCOMPARE(messages, 1);
+  QVERIFY(!finished);
+}
+
+void TWindowsTest::EnterPressesTheFocusedButton_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  for (const char* button : {"Pocitej", "BtnInfo", "BtnCancel", "BtnClose", "Button2"}) {
+    for (const auto& [name, key] :
+         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
+          std::pair{"Space", Qt::Key_Space}}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(button, name)))
+          << QString::fromLatin1(button) << static_cast<int>(key);
+    }
+  }
+}
+
+void TWindowsTest::EnterPressesTheFocusedButton() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  QWidget* owner = window_.get();
+  if (button == "BtnClose" || button == "Button2") {
+    frmInfo->show();
+    owner = frmInfo;
+  }
+  if (button == "BtnCancel") {
+    Fill(kLongCalculation);
+    window_->PocitejClick();
+    QVERIFY(window_->Calculating());
+  }
+  auto* pushButton = owner->findChild<QPushButton*>(button);
+  QVERIFY(pushButton);
+  QVERIFY(!pushButton->isDefault());
+  QVERIFY(!pushButton->autoDefault());
+  QApplication::setActiveWindow(owner);
+  pushButton->setFocus();
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::keyClick(pushButton, static_cast<Qt::Key>(key));
+  if (button == "Pocitej") {
+    QCOMPARE(finished.size(), 1);  // empty boxes: the validation message
+    QCOMPARE(shown_.size(), 1);
+  } else if (button == "BtnInfo") {
+    QVERIFY(frmInfo->isVisible());
+  } else if (button == "BtnCancel") {
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!window_->Calculating());
+  } else if (button == "BtnClose") {
+    QVERIFY(!frmInfo->isVisible());
+  } else {
+    QVERIFY(!frmInfo->Doc->isHidden());
+  }
+}
+
+void TWindowsTest::MessageBoxCentredOnTheWorkArea_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("one line") << kTwoBoxes;
+  QTest::newRow("two lines") << kQuiteSmall;
+  QTest::newRow("three lines") << kQuiteSmall + QLatin1Char(' ') + kTooSmall;
+}
+
+void TWindowsTest::MessageBoxCentredOnTheWorkArea() {
+  QFETCH(QString, text);
+  QRect shownAt;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shownAt = box->frameGeometry();
+    box->accept();
+  });
+  quorsel::ui::SetMessageSink({});  // the real box, for once
+  quorsel::ui::ShowMessage(text);
+  initTestCase();  // the recording sink again
+  QVERIFY(shownAt.isValid());
+  const QPoint centre = window_->screen()->availableGeometry().center();
+  QVERIFY2((shownAt.center() - centre).manhattanLength() <= 2,
+           qPrintable(QStringLiteral("box centre %1,%2, work area centre %3,%4")
+                          .arg(shownAt.center().x())
+                          .arg(shownAt.center().y())
+                          .arg(centre.x())
+                          .arg(centre.y())));
+}
+
 void TWindowsTest::ClosingDuringCalculationEndsPromptly() {
   Fill(kLongCalculation);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
@@ -403,6 +593,40 @@ void TWindowsTest::InfoButtonShowsInfoWindow() {
   QVERIFY(frmInfo->isVisible());
   QCOMPARE(frmInfo->windowTitle(), QStringLiteral("Info"));
   QCOMPARE(frmInfo->size(), QSize(537, 343));
+}
+
+void TWindowsTest::InfoWindowIsAToolWindowOfTheMainWindow() {
+  // A tool window of its owner: in front of it, no taskbar entry of its own.
+  QCOMPARE(frmInfo->parentWidget(), window_.get());
+  QVERIFY(frmInfo->isWindow());
+  QCOMPARE(frmInfo->windowType(), Qt::Tool);
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  QCOMPARE(frmInfo->windowHandle()->transientParent(), window_->windowHandle());
+}
+
+void TWindowsTest::InfoWindowHidesWithTheMainWindow() {
+  frmInfo->show();
+  window_->showMinimized();
+  QTRY_VERIFY(!frmInfo->isVisible());
+  window_->showNormal();
+  QTRY_VERIFY(frmInfo->isVisible());
+  // Hidden before, it stays hidden.
+  frmInfo->hide();
+  window_->showMinimized();
+  QTRY_VERIFY(window_->isMinimized());
+  window_->showNormal();
+  QTRY_VERIFY(!window_->isMinimized());
+  QVERIFY(!frmInfo->isVisible());
+}
+
+void TWindowsTest::InfoWindowSizeHasNoLimits() {
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  for (const QSize size : {QSize(40, 20), QSize(100, 60), QSize(1600, 1000)}) {
+    frmInfo->resize(size);
+    QCOMPARE(frmInfo->size(), size);
+  }
 }
 
 void TWindowsTest::Button2TogglesTheTexts() {

@@ -1,8 +1,14 @@
 #include "ui/INFO/TfrmInfo.h"
 
+#include "ui/Platform.h"
+
 TfrmInfo* frmInfo = nullptr;
 
-TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent, Qt::Window) { setupUi(this); }
+// A tool window of its owner: kept in front of it, without a taskbar entry of its own.
+TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent, Qt::Tool) {
+  setupUi(this);
+  quorsel::ui::PressOnEnter({BtnClose, Button2});
+}
 
 void TfrmInfo::Button2Click() {
   // The memo's own visibility, whether or not the window is on screen.

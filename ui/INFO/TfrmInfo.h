@@ -1,6 +1,6 @@
 // The Info window: the terms of use and a short user's guide, one on view at a time, defined in
 // TfrmInfo.ui. It is created hidden at start-up and is only ever hidden again, never closed.
-// Qt Widgets only.
+// Qt Widgets and the windows' platform services.
 #pragma once
 
 #include <QWidget>

@@ -1,0 +1,24 @@
+#include "cli/EscapedError.h"
+
+#include <new>
+
+#include "model/FloatArithmetic.h"
+
+namespace quorsel {
+
+TEscapedError ReportEscapedError(const std::exception_ptr& error) {
+  const std::string internal = "quorsel-cli: internal error: ";
+  try {
+    std::rethrow_exception(error);
+  } catch (const TFloatError& fault) {
+    return {kFloatErrorStatus, ErrorReportText(fault.what())};
+  } catch (const std::bad_alloc&) {
+    return {kInternalErrorStatus, internal + "out of memory"};
+  } catch (const std::exception& other) {
+    return {kInternalErrorStatus, internal + other.what()};
+  } catch (...) {
+    return {kInternalErrorStatus, internal + "an exception of unknown type"};
+  }
+}
+
+}  // namespace quorsel

@@ -1,0 +1,23 @@
+// What quorsel-cli reports when an exception escapes the calculation, and with which exit status.
+// A floating-point error is the default error report of the window; anything else is a fault of
+// the program itself and is never passed off as one. Standard library and the model's errors.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace quorsel {
+
+// Exit statuses of escaped errors. 70 is sysexits' EX_SOFTWARE, an internal software error.
+constexpr int kFloatErrorStatus = 3;
+constexpr int kInternalErrorStatus = 70;
+
+struct TEscapedError {
+  int Status;
+  std::string Text;  // one line for standard error, without its line end
+};
+
+// Caller guarantees a non-null `error`.
+TEscapedError ReportEscapedError(const std::exception_ptr& error);
+
+}  // namespace quorsel

@@ -1,0 +1,25 @@
+# Checks that the Windows version resource RC and the manifest beside it show VERSION
+# (major.minor.patch) wherever they show the program's version:
+# cmake -DRC=... -DVERSION=... -P VersionResource.cmake
+file(READ "${RC}" rc)
+get_filename_component(folder "${RC}" DIRECTORY)
+file(READ "${folder}/quorsel.manifest" manifest)
+string(REPLACE "." "," commas "${VERSION}")
+foreach(expected "FILEVERSION ${commas},0" "PRODUCTVERSION ${commas},0"
+                 "\"FileVersion\", \"${VERSION}.0\"" "\"ProductVersion\", \"${VERSION}.0\"")
+  string(FIND "${rc}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${RC} lacks: ${expected}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "[0-9]+[.,][0-9]+[.,][0-9]+[.,][0-9]+" versions "${rc}")
+foreach(version IN LISTS versions)
+  string(REPLACE "," "." version "${version}")
+  if(NOT version STREQUAL "${VERSION}.0")
+    message(FATAL_ERROR "${RC} shows another version: ${version}")
+  endif()
+endforeach()
+string(FIND "${manifest}" "name=\"Quorsel\" version=\"${VERSION}.0\"" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the manifest lacks the version ${VERSION}.0")
+endif()
