@@ -456,15 +456,9 @@ void TWindowsTest::CancelBeforeTheSolverMessageDropsMessageAndResult() {
 
 void TWindowsTest::RunDestroyedFromItsMessageCallback() {
   // The solver shows "more tokens than the planned one", then returns at once.
-  const quorsel::TSolveOrder order{quorsel::TSolverKind::ChcePocetTypu,
-                                   quorsel::TBox::LabelNovyTypu,
-                                   10000,
-                                   2000,
-                                   1000,
-                                   9999,
-                                   0,
-                                   1,
-                                   quorsel::TMode::OrMore};
+  const quorsel::TSolveOrder order{
+      {quorsel::TSolverKind::ChcePocetTypu, 10000, 2000, 1000, 9999, 0, 1, quorsel::TMode::OrMore},
+      quorsel::TBox::LabelNovyTypu};
   std::unique_ptr<TSolverRun> run;
   int messages = 0;
   bool finished = false;
