@@ -19,26 +19,45 @@ case "$depends" in
   *) echo "Depends lacks the C library, so it was not computed: '$depends'"; status=1 ;;
 esac
 
-examples=$(awk '
-  /^ *\$ build\/quorsel-cli/ { sub(/^ *\$ build\/quorsel-cli/, ""); command = $0; open = 1; next }
-  open && command ~ /\\$/ { sub(/\\$/, "", command); command = command $0; next }
-  open { sub(/^ */, ""); print command "|" $0; open = 0 }
-' "$2")
-[ -n "$examples" ] || { echo "no worked example found in $2"; exit 1; }
+# The README's worked examples, run in a scratch folder in which build/quorsel-cli is the
+# package's program: each "$ command" (continued over lines that end in "\") must print the
+# indented lines below it, up to the next "$" line or the end of the block; "$ cat FILE" with
+# lines below it gives FILE those lines instead of running.
+work=$(mktemp -d)
+trap 'rm -rf "$root" "$work"' EXIT
+mkdir -p "$work/build"
+ln -s "$root/usr/bin/quorsel-cli" "$work/build/quorsel-cli"
+awk -v dir="$work" '
+  function flush() {
+    if (command == "") return
+    n++
+    if (command ~ /^cat [^ ]+$/) {
+      file = substr(command, 5)
+      printf "%s", output > (dir "/" file); close(dir "/" file)
+    } else {
+      printf "%s\n", command > (dir "/cmd." n); close(dir "/cmd." n)
+      printf "%s", output > (dir "/out." n); close(dir "/out." n)
+    }
+    command = ""; output = ""
+  }
+  /^    \$ / { flush(); line = substr($0, 7); continuing = (line ~ /\\$/); command = line; next }
+  continuing { command = command "\n" $0; continuing = ($0 ~ /\\$/); next }
+  /^    / && command != "" { output = output substr($0, 5) "\n"; next }
+  { flush() }
+  END { flush() }
+' "$2"
+ls "$work"/cmd.* >/dev/null 2>&1 || { echo "no worked example found in $2"; exit 1; }
 
-echo "$examples" | {
-  failed=0
-  while IFS='|' read -r args expected; do
-    # The README's examples are plain --name=value words, split here as a shell would.
-    # shellcheck disable=SC2086
-    got=$("$root/usr/bin/quorsel-cli" $args 2>/dev/null) || true
-    if [ "$got" = "$expected" ]; then
-      echo "ok: quorsel-cli$args -> $got"
-    else
-      echo "FAILED: quorsel-cli$args printed '$got', the README says '$expected'"
-      failed=1
-    fi
-  done
-  exit $failed
-} || status=1
+for cmd in $(ls "$work"/cmd.* | sort -t. -k2 -n); do
+  expected="$work/out.${cmd##*.}"
+  got=$(cd "$work" && sh "$cmd" 2>/dev/null) || true
+  if [ "$got" = "$(cat "$expected")" ]; then
+    echo "ok: $(head -n 1 "$cmd")"
+  else
+    echo "FAILED: $(cat "$cmd")"
+    echo "  printed:  $got"
+    echo "  expected: $(cat "$expected")"
+    status=1
+  fi
+done
 exit $status
