@@ -2,6 +2,8 @@
 # make run    build and start the program
 # make test   build and run every test through CTest
 # make bench  build and run the growth-loop benchmark
+# make check-windows    cross-build the core and quorsel-cli for 64-bit Windows, test under Wine
+# make package-windows  the Windows ZIP of quorsel-cli
 # Each installs the Debian packages it needs first (apt-get; sudo when not root).
 
 BUILD ?= build
@@ -9,7 +11,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools \
             libgl-dev fonts-dejavu-core fonts-wine
 
-.PHONY: all build deps test run bench clean
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 zip
+WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix WINEDEBUG=-all \
+            WINEDLLOVERRIDES=mscoree,mshtml=
+
+.PHONY: all build deps test run bench clean build-windows check-windows package-windows
 
 all: build
 
@@ -41,5 +48,23 @@ run: build
 bench: build
 	$(BUILD)/quorsel-bench
 
+build-windows:
+	$(MAKE) deps PACKAGES="$(WINDOWS_PACKAGES)"
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DQUORSEL_WITH_WINDOWS=OFF -DBUILD_TESTING=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Wine's helper processes hold on to the output of the program that started them: a persistent
+# server and a boot with output to a file start them before CTest's pipes exist. The server of
+# the build's own prefix is stopped however the tests end.
+check-windows: build-windows
+	$(WINE_ENV) wineserver -p && $(WINE_ENV) wine wineboot </dev/null \
+	  >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	$(WINE_ENV) wineserver -k; exit $$status
+
+package-windows: build-windows
+	cd $(WINDOWS_BUILD) && cpack -G ZIP
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)

@@ -1,79 +1,38 @@
 // Runs quorsel-cli as a script would and checks its output streams and exit status.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
+#include "ProcessRun.h"
 #include "SolverCases.h"
 #include "TestSupport.h"
+#include "cli/Options.h"
 #include "command/BoxText.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
 namespace {
 
-struct TRun {
-  int status;  // exit status, or 128 + signal
-  std::string out;
-  std::string err;
-};
+using test::PlatformLines;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+test::TProcessResult RunCli(const std::vector<std::string>& args) {
+  return test::RunProcess(QUORSEL_CLI_PATH, args);
 }
 
-// Starts quorsel-cli in the C locale with `args`; `whileRunning` gets its process id.
-template <class F>
-TRun RunCli(const std::vector<std::string>& args, F&& whileRunning) {
-  char outPath[] = "/tmp/quorsel-cli-out-XXXXXX";
-  char errPath[] = "/tmp/quorsel-cli-err-XXXXXX";
-  const int out = mkstemp(outPath);
-  const int err = mkstemp(errPath);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, STDIN_FILENO);
-    setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv{const_cast<char*>(QUORSEL_CLI_PATH)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(QUORSEL_CLI_PATH, argv.data());
-    _exit(127);
-  }
-  whileRunning(pid);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(out);
-  close(err);
-  TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadAll(outPath),
-           ReadAll(errPath)};
-  unlink(outPath);
-  unlink(errPath);
-  return run;
-}
-
-TRun RunCli(const std::vector<std::string>& args) {
-  return RunCli(args, [](pid_t) {});
-}
-
+// The lines of `text`, each ended by the platform's line end.
 std::vector<std::string> Lines(const std::string& text) {
+  const std::string end = PlatformLines("\n");
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t to = text.find(end, from);
+    if (to == std::string::npos) to = text.size();
+    lines.push_back(text.substr(from, to - from));
+    from = to + end.size();
+  }
   return lines;
 }
 
@@ -97,14 +56,15 @@ TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
     args.push_back("--planned-types=" + test::Shortest(c.plannedTypes));
   if (c.times != test::kNoTimes) args.push_back("--times=" + std::to_string(c.times));
 
-  const TRun run = RunCli(args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n");
+  const test::TProcessResult run = RunCli(args);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            PlatformLines(NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n"));
   std::vector<std::string> messages;
   if (c.tokens < 1e7) messages.push_back(kTooSmall);
   if (c.tokens < 1e8) messages.push_back(kQuiteSmall);
   if (c.message) messages.push_back(c.message);
-  EXPECT_EQ(Lines(run.err), messages);
+  EXPECT_EQ(Lines(run.Err), messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, CliSolverCaseTest,
@@ -124,15 +84,15 @@ class CliStatusTest : public ::testing::TestWithParam<TCliCase> {};
 
 TEST_P(CliStatusTest, OutputAndStatus) {
   const TCliCase& c = GetParam();
-  const TRun run = RunCli(c.args);
-  EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_EQ(run.out, c.out);
-  const std::vector<std::string> lines = Lines(run.err);
+  const test::TProcessResult run = RunCli(c.args);
+  EXPECT_EQ(run.Status, c.status) << run.Err;
+  EXPECT_EQ(run.Out, PlatformLines(c.out));
+  const std::vector<std::string> lines = Lines(run.Err);
   if (c.errLine) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), c.errLine), lines.end()) << run.err;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.errLine), lines.end()) << run.Err;
   }
   if (c.errPrefix) {
-    EXPECT_EQ(run.err.rfind(c.errPrefix, 0), 0u) << run.err;
+    EXPECT_EQ(run.Err.rfind(c.errPrefix, 0), 0u) << run.Err;
   }
 }
 
@@ -213,11 +173,26 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName<TCliCase>);
 
 TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
-  const TRun run = RunCli({"--help"});
-  EXPECT_EQ(run.status, 0);
+  const test::TProcessResult run = RunCli({"--help"});
+  EXPECT_EQ(run.Status, 0);
   for (const char* word : {"--planned-tokens", "--mode", "--progress", "Exit status", "130"}) {
-    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    EXPECT_NE(run.Out.find(word), std::string::npos) << word;
   }
+}
+
+// A program that cannot start is an error of the test run, and nothing is signalled.
+TEST(CliTest, ProgramThatCannotStartIsReported) {
+  EXPECT_THROW(test::RunProcess(std::string(QUORSEL_CLI_PATH) + ".missing", {}),
+               std::runtime_error);
+}
+
+// Text-mode output ends each line as the platform does: CR LF on Windows, written once.
+TEST(CliTest, LinesEndAsThePlatformEndsThem) {
+  const test::TProcessResult help = RunCli({"--help"});
+  EXPECT_EQ(help.Out, PlatformLines(kHelpText));
+  const test::TProcessResult message = RunCli(C({"--planned-tokens=11000000"}));
+  EXPECT_EQ(message.Err,
+            PlatformLines(std::string(kQuiteSmall) + "\nExactly two boxes should be filled.\n"));
 }
 
 // About 2 * 10^8 steps: long enough to see progress drawn and to be interrupted.
@@ -228,36 +203,44 @@ const std::vector<std::string> kLongRun = {"--tokens=100000000", "--types=200000
 TEST(CliTest, ProgressIsDrawnAndClearedOnStandardError) {
   std::vector<std::string> args = kLongRun;
   args.push_back("--progress");
-  const TRun run = RunCli(args);
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_FALSE(run.out.empty());
-  EXPECT_NE(run.err.find('%'), std::string::npos);
-  EXPECT_NE(run.err.find("left"), std::string::npos);
+  const test::TProcessResult run = RunCli(args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_FALSE(run.Out.empty());
+  EXPECT_NE(run.Err.find('%'), std::string::npos);
+  EXPECT_NE(run.Err.find("left"), std::string::npos);
   // Cleared at the end: the last thing written returns the cursor over a blank line.
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.back(), '\r');
-  EXPECT_EQ(run.err.find('\n'), std::string::npos);
+  ASSERT_FALSE(run.Err.empty());
+  EXPECT_EQ(run.Err.back(), '\r');
+  EXPECT_EQ(run.Err.find('\n'), std::string::npos);
 }
 
 TEST(CliTest, NoProgressWhenStandardErrorIsNotATerminal) {
-  const TRun run = RunCli(kLongRun);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  const test::TProcessResult run = RunCli(kLongRun);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
 }
 
 TEST(CliTest, InterruptCancelsPromptly) {
+  using std::chrono::steady_clock;
   std::vector<std::string> args = kLongRun;
   args[3] = "--planned-tokens=5000000000";  // about half a minute of work
-  std::chrono::steady_clock::time_point sent;
-  const TRun run = RunCli(args, [&](pid_t pid) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sent = std::chrono::steady_clock::now();
-    kill(pid, SIGINT);
-  });
-  const auto afterSignal = std::chrono::steady_clock::now() - sent;
-  EXPECT_EQ(run.status, 130);
-  EXPECT_EQ(run.out, "");
-  EXPECT_LT(afterSignal, std::chrono::seconds(2));  // the run itself takes half a minute
+  args.push_back("--progress");
+  test::TProcess cli(QUORSEL_CLI_PATH, args);
+  // Progress shows that the calculation has begun, and with it the handling of Ctrl-C.
+  const auto deadline = steady_clock::now() + std::chrono::seconds(20);
+  while (cli.ErrSoFar().empty() && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const auto sent = steady_clock::now();
+  cli.Interrupt();
+  const test::TProcessResult run = cli.Wait();
+  const auto afterInterrupt = steady_clock::now() - sent;
+  EXPECT_EQ(run.Status, 130);
+  EXPECT_EQ(run.Out, "");
+  // The program ended itself: it cleared its progress line (a killed one cannot).
+  ASSERT_FALSE(run.Err.empty());
+  EXPECT_EQ(run.Err.back(), '\r');
+  EXPECT_LT(afterInterrupt, std::chrono::seconds(2));  // the run itself takes half a minute
 }
 
 }  // namespace
