@@ -2,7 +2,8 @@
 # make run    build and start the program
 # make test   build and run every test through CTest
 # make bench  build and run the growth-loop benchmark
-# make check-windows    cross-build the core and quorsel-cli for 64-bit Windows, test under Wine
+# make check-windows    cross-build the core and quorsel-cli for 64-bit Windows, test them under
+#                       Wine, and compare 200 calculations with build/quorsel-cli when it exists
 # make package-windows  the Windows ZIP of quorsel-cli
 # Each installs the Debian packages it needs first (apt-get; sudo when not root).
 
@@ -12,7 +13,7 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6
             libgl-dev fonts-dejavu-core fonts-wine
 
 WINDOWS_BUILD ?= build-windows
-WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 zip
+WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64
 WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix WINEDEBUG=-all \
             WINEDLLOVERRIDES=mscoree,mshtml=
 
@@ -60,7 +61,10 @@ build-windows:
 check-windows: build-windows
 	$(WINE_ENV) wineserver -p && $(WINE_ENV) wine wineboot </dev/null \
 	  >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
-	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)) && \
+	if [ -x $(BUILD)/quorsel-cli ]; then LC_ALL=C tests/compare-front-ends.sh 200 \
+	  $(BUILD)/quorsel-cli -- env $(WINE_ENV) wine $(WINDOWS_BUILD)/quorsel-cli.exe; \
+	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi; status=$$?; \
 	$(WINE_ENV) wineserver -k; exit $$status
 
 package-windows: build-windows
