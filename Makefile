@@ -14,7 +14,8 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64
-WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix WINEDEBUG=-all \
+WINE_PREFIX := $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
+WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all \
             WINEDLLOVERRIDES=mscoree,mshtml=
 
 .PHONY: all build deps test run bench clean build-windows check-windows package-windows
@@ -59,7 +60,7 @@ build-windows:
 # server and a boot with output to a file start them before CTest's pipes exist. The server of
 # the build's own prefix is stopped however the tests end.
 check-windows: build-windows
-	$(WINE_ENV) wineserver -p && $(WINE_ENV) wine wineboot </dev/null \
+	mkdir -p $(WINE_PREFIX) && $(WINE_ENV) wineserver -p && $(WINE_ENV) wine wineboot </dev/null \
 	  >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
 	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)) && \
 	if [ -x $(BUILD)/quorsel-cli ]; then LC_ALL=C tests/compare-front-ends.sh 200 \
