@@ -1,18 +1,18 @@
 // Runs quorsel-cli as a script would and checks its output streams and exit status.
-#include <signal.h>
-
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 
-#include "CliRun.h"
+#include "ProcessRun.h"
 #include "SolverCases.h"
 #include "TestSupport.h"
+#include "cli/Options.h"
 #include "command/BoxText.h"
 #include "command/Csv.h"
 #include "numbers/NumberText.h"
@@ -20,9 +20,24 @@
 namespace quorsel {
 namespace {
 
-using test::Lines;
-using test::RunCli;
-using test::TRun;
+using test::PlatformLines;
+
+test::TProcessResult RunCli(const std::vector<std::string>& args) {
+  return test::RunProcess(QUORSEL_CLI_PATH, args);
+}
+
+// The lines of `text`, each ended by the platform's line end.
+std::vector<std::string> Lines(const std::string& text) {
+  const std::string end = PlatformLines("\n");
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t to = text.find(end, from);
+    if (to == std::string::npos) to = text.size();
+    lines.push_back(text.substr(from, to - from));
+    from = to + end.size();
+  }
+  return lines;
+}
 
 const char* const kTooSmall =
     "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 M "
@@ -44,14 +59,15 @@ TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
     args.push_back("--planned-types=" + test::Shortest(c.plannedTypes));
   if (c.times != test::kNoTimes) args.push_back("--times=" + std::to_string(c.times));
 
-  const TRun run = RunCli(args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n");
+  const test::TProcessResult run = RunCli(args);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            PlatformLines(NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n"));
   std::vector<std::string> messages;
   if (c.tokens < 1e7) messages.push_back(kTooSmall);
   if (c.tokens < 1e8) messages.push_back(kQuiteSmall);
   if (c.message) messages.push_back(c.message);
-  EXPECT_EQ(Lines(run.err), messages);
+  EXPECT_EQ(Lines(run.Err), messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, CliSolverCaseTest,
@@ -71,15 +87,15 @@ class CliStatusTest : public ::testing::TestWithParam<TCliCase> {};
 
 TEST_P(CliStatusTest, OutputAndStatus) {
   const TCliCase& c = GetParam();
-  const TRun run = RunCli(c.args);
-  EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_EQ(run.out, c.out);
-  const std::vector<std::string> lines = Lines(run.err);
+  const test::TProcessResult run = RunCli(c.args);
+  EXPECT_EQ(run.Status, c.status) << run.Err;
+  EXPECT_EQ(run.Out, PlatformLines(c.out));
+  const std::vector<std::string> lines = Lines(run.Err);
   if (c.errLine) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), c.errLine), lines.end()) << run.err;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.errLine), lines.end()) << run.Err;
   }
   if (c.errPrefix) {
-    EXPECT_EQ(run.err.rfind(c.errPrefix, 0), 0u) << run.err;
+    EXPECT_EQ(run.Err.rfind(c.errPrefix, 0), 0u) << run.Err;
   }
 }
 
@@ -222,10 +238,8 @@ TEST(CliTest, BatchRowsAreSingleRuns) {
       {"110000000", "100", "", "or less"},
       {"1E17", "", "1", "or more"},
   };
-  char path[] = "/tmp/quorsel-batch-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "quorsel-batch-rows.csv").string();
   {
     std::ofstream file(path);
     file << "planned-tokens,planned-types,times,mode\n";
@@ -235,24 +249,23 @@ TEST(CliTest, BatchRowsAreSingleRuns) {
   const std::vector<std::string> corpus = {"--tokens=100000000", "--types=2000000",
                                            "--hapax=1000000"};
   std::vector<std::string> args = corpus;
-  args.insert(args.end(), {std::string("--batch=") + path, "--jobs=2"});
-  const TRun batch = RunCli(args);
-  unlink(path);
-  ASSERT_EQ(batch.status, 0) << batch.err;
-  const std::vector<std::string> lines = Lines(batch.out);
+  args.insert(args.end(), {"--batch=" + path, "--jobs=2"});
+  const test::TProcessResult batch = RunCli(args);
+  std::filesystem::remove(path);
+  ASSERT_EQ(batch.Status, 0) << batch.Err;
+  const std::vector<std::string> lines = Lines(batch.Out);
   ASSERT_EQ(lines.size(), rows.size() + 1);
   EXPECT_EQ(lines[0], "planned-tokens,planned-types,times,mode,result,status,messages");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::vector<std::string> single = corpus;
     single.insert(single.end(), {"--planned-tokens=" + rows[i][0], "--planned-types=" + rows[i][1],
                                  "--times=" + rows[i][2], "--mode=" + rows[i][3]});
-    const TRun run = RunCli(single);
-    const std::string result = run.status == 0 ? run.out.substr(0, run.out.size() - 1) : "";
-    std::string messages = run.err.empty() ? "" : run.err.substr(0, run.err.size() - 1);
-    for (std::size_t at; (at = messages.find('\n')) != std::string::npos;) {
-      messages.replace(at, 1, " | ");
-    }
-    const std::string status = run.status == 0 ? "ok" : "stopped";
+    const test::TProcessResult run = RunCli(single);
+    const std::string result = run.Status == 0 ? Lines(run.Out).at(0) : "";
+    std::string messages;
+    for (const std::string& line : Lines(run.Err))
+      messages += (messages.empty() ? "" : " | ") + line;
+    const std::string status = run.Status == 0 ? "ok" : "stopped";
     std::vector<std::string> fields = rows[i];
     fields.insert(fields.end(), {result, status, messages});
     EXPECT_EQ(lines[i + 1] + '\n', CsvLine(fields, ',')) << i;
@@ -260,12 +273,27 @@ TEST(CliTest, BatchRowsAreSingleRuns) {
 }
 
 TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
-  const TRun run = RunCli({"--help"});
-  EXPECT_EQ(run.status, 0);
+  const test::TProcessResult run = RunCli({"--help"});
+  EXPECT_EQ(run.Status, 0);
   for (const char* word :
        {"--planned-tokens", "--mode", "--progress", "Exit status", "130", "70   an internal"}) {
-    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    EXPECT_NE(run.Out.find(word), std::string::npos) << word;
   }
+}
+
+// A program that cannot start is an error of the test run, and nothing is signalled.
+TEST(CliTest, ProgramThatCannotStartIsReported) {
+  EXPECT_THROW(test::RunProcess(std::string(QUORSEL_CLI_PATH) + ".missing", {}),
+               std::runtime_error);
+}
+
+// Text-mode output ends each line as the platform does: CR LF on Windows, written once.
+TEST(CliTest, LinesEndAsThePlatformEndsThem) {
+  const test::TProcessResult help = RunCli({"--help"});
+  EXPECT_EQ(help.Out, PlatformLines(kHelpText));
+  const test::TProcessResult message = RunCli(C({"--planned-tokens=11000000"}));
+  EXPECT_EQ(message.Err,
+            PlatformLines(std::string(kQuiteSmall) + "\nExactly two boxes should be filled.\n"));
 }
 
 // About 2 * 10^8 steps: long enough to see progress drawn and to be interrupted.
@@ -276,36 +304,44 @@ const std::vector<std::string> kLongRun = {"--tokens=100000000", "--types=200000
 TEST(CliTest, ProgressIsDrawnAndClearedOnStandardError) {
   std::vector<std::string> args = kLongRun;
   args.push_back("--progress");
-  const TRun run = RunCli(args);
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_FALSE(run.out.empty());
-  EXPECT_NE(run.err.find('%'), std::string::npos);
-  EXPECT_NE(run.err.find("left"), std::string::npos);
+  const test::TProcessResult run = RunCli(args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_FALSE(run.Out.empty());
+  EXPECT_NE(run.Err.find('%'), std::string::npos);
+  EXPECT_NE(run.Err.find("left"), std::string::npos);
   // Cleared at the end: the last thing written returns the cursor over a blank line.
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.back(), '\r');
-  EXPECT_EQ(run.err.find('\n'), std::string::npos);
+  ASSERT_FALSE(run.Err.empty());
+  EXPECT_EQ(run.Err.back(), '\r');
+  EXPECT_EQ(run.Err.find('\n'), std::string::npos);
 }
 
 TEST(CliTest, NoProgressWhenStandardErrorIsNotATerminal) {
-  const TRun run = RunCli(kLongRun);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  const test::TProcessResult run = RunCli(kLongRun);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
 }
 
 TEST(CliTest, InterruptCancelsPromptly) {
+  using std::chrono::steady_clock;
   std::vector<std::string> args = kLongRun;
   args[3] = "--planned-tokens=5000000000";  // about half a minute of work
-  std::chrono::steady_clock::time_point sent;
-  const TRun run = RunCli(args, [&](pid_t pid) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sent = std::chrono::steady_clock::now();
-    kill(pid, SIGINT);
-  });
-  const auto afterSignal = std::chrono::steady_clock::now() - sent;
-  EXPECT_EQ(run.status, 130);
-  EXPECT_EQ(run.out, "");
-  EXPECT_LT(afterSignal, std::chrono::seconds(2));  // the run itself takes half a minute
+  args.push_back("--progress");
+  test::TProcess cli(QUORSEL_CLI_PATH, args);
+  // Progress shows that the calculation has begun, and with it the handling of Ctrl-C.
+  const auto deadline = steady_clock::now() + std::chrono::seconds(20);
+  while (cli.ErrSoFar().empty() && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const auto sent = steady_clock::now();
+  cli.Interrupt();
+  const test::TProcessResult run = cli.Wait();
+  const auto afterInterrupt = steady_clock::now() - sent;
+  EXPECT_EQ(run.Status, 130);
+  EXPECT_EQ(run.Out, "");
+  // The program ended itself: it cleared its progress line (a killed one cannot).
+  ASSERT_FALSE(run.Err.empty());
+  EXPECT_EQ(run.Err.back(), '\r');
+  EXPECT_LT(afterInterrupt, std::chrono::seconds(2));  // the run itself takes half a minute
 }
 
 }  // namespace
