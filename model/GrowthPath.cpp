@@ -9,22 +9,22 @@ namespace quorsel {
 namespace {
 
 // The path is saved every `spacing` steps while it is grown, so that any point can be reached
-// again by at most `spacing` steps from a saved state. When the saved states reach kMaxSaved,
-// every other one is dropped and the spacing doubles: the replays for 1,001 points then cost
-// about 1,001 / kMaxSaved of the growth, whatever its length.
-constexpr std::size_t kMaxSaved = std::size_t{1} << 16;
-constexpr std::uint64_t kFirstSpacing = 64;
-
+// again by at most `spacing` steps from a saved state. When the saved states reach MaxSaved,
+// every other one is dropped and the spacing doubles. The growth between two saved states is one
+// call of the kernel, so the first spacing is long enough for the calls to cost nothing beside
+// their steps; the replays for 1,001 points then cost at most 1,001 spacings: some 4 million
+// steps for a short growth, about 1,001 / MaxSaved of a long one.
 class TSavedPath {
  public:
-  explicit TSavedPath(const TPathGrowth& start) : saved_{start} {}
+  TSavedPath(const TPathGrowth& start, const TPathSaving& saving)
+      : saved_{start}, maxSaved_(saving.MaxSaved), spacing_(saving.FirstSpacing) {}
 
   std::uint64_t Spacing() const { return spacing_; }
 
   // `state` is the path after a multiple of the spacing steps.
   void Save(const TPathGrowth& state) {
     saved_.push_back(state);
-    if (saved_.size() < kMaxSaved) return;
+    if (saved_.size() < maxSaved_) return;
     for (std::size_t i = 0; 2 * i < saved_.size(); ++i) saved_[i] = saved_[2 * i];
     saved_.resize((saved_.size() + 1) / 2);
     spacing_ *= 2;
@@ -52,7 +52,8 @@ class TSavedPath {
 
  private:
   std::vector<TPathGrowth> saved_;
-  std::uint64_t spacing_ = kFirstSpacing;
+  std::size_t maxSaved_;
+  std::uint64_t spacing_;
 };
 
 // The solver's own count has faulted somewhere after the last saved state: replay it alone with
@@ -75,7 +76,7 @@ std::uint64_t PointStep(std::uint64_t i, std::uint64_t steps, std::uint64_t last
 }  // namespace
 
 double SolveAlongPath(const TSolverCall& call, std::size_t points, TSolverContext& context,
-                      TGrowthPath& path) {
+                      TGrowthPath& path, const TPathSaving& saving) {
   if (points < 2) throw std::invalid_argument("a path needs at least two points");
   TPacer pacer(context);
   const TSolverStart start = StartSolver(call, context, pacer);
@@ -94,7 +95,7 @@ double SolveAlongPath(const TSolverCall& call, std::size_t points, TSolverContex
   state.cap = growth.cap;
   state.planned = growth.planned;
 
-  TSavedPath saved(state);
+  TSavedPath saved(state, saving);
   std::uint64_t steps = 0;
   std::uint64_t sinceReport = 0;
   for (;;) {

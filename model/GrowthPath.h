@@ -29,11 +29,18 @@ struct TGrowthPath {
   std::vector<TPathPoint> Points;
 };
 
+// How often the path is saved while it grows (every FirstSpacing steps, at most MaxSaved states,
+// the spacing doubled when they are full): points are grown again from the saved states.
+struct TPathSaving {
+  std::uint64_t FirstSpacing = 4096;
+  std::size_t MaxSaved = std::size_t{1} << 16;
+};
+
 // Runs the call as Solve does (messages, result, errors), carrying the types, hapax and selected
 // chains along in the same pass, and records `points` (at least 2) points of the path. The
 // solver's own count is one of the chains, so the result is Solve's, bit for bit.
 double SolveAlongPath(const TSolverCall& call, std::size_t points, TSolverContext& context,
-                      TGrowthPath& path);
+                      TGrowthPath& path, const TPathSaving& saving = {});
 
 // One row of a frequency spectrum: the types that occur exactly k times, k times or less, and k
 // times or more.

@@ -114,12 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName<TPathCase>);
 
 TEST(GrowthPathTest, LongGrowthKeepsEveryPointExact) {
-  // Long enough for the saved states to thin out several times (about 2^22 steps).
+  // Long enough for the saved states to thin out several times (about 2^22 steps, 16 at first).
   const TSolverCall call{
       TSolverKind::ChcePocetTypu, 1e6, 2e5, 1e5, 1e6 + 4200000, kNone, 3, TMode::OrMore};
   TRecordingContext context;
   TGrowthPath path;
-  SolveAlongPath(call, 11, context, path);
+  SolveAlongPath(call, 11, context, path, {64, 16});
   ASSERT_EQ(path.Steps, 4200001u);
   ASSERT_EQ(path.Points.size(), 11u);
   const double a = 0.5;

@@ -126,6 +126,12 @@ class TListFeed : public TGrowthFeed {
 // turn; returns the names of the units run. A unit the build does not have is skipped: forcing
 // it leaves some other unit chosen.
 std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
+#ifdef HWY_COMPILE_ONLY_STATIC
+  // A build with one vector unit, chosen when it was compiled.
+  SCOPED_TRACE(std::string("vector unit ") + VectorUnitName());
+  check();
+  return {VectorUnitName()};
+#else
   std::vector<std::string> names;
   const std::int64_t supported = hwy::SupportedTargets();
   for (std::int64_t rest = supported; rest != 0; rest &= rest - 1) {
@@ -138,6 +144,7 @@ std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
   }
   hwy::SetSupportedTargetsForTest(0);
   return names;
+#endif
 }
 
 struct TGrowthCase {
@@ -354,6 +361,9 @@ TEST(GrowPathTest, RefusesCountsItCannotCarry) {
 }
 
 TEST(LaneGrowthTest, EveryCompiledUnitCanBeForced) {
+#ifdef HWY_COMPILE_ONLY_STATIC
+  GTEST_SKIP() << "one vector unit in this build: " << VectorUnitName();
+#endif
   const std::vector<std::string> names = ForEachVectorUnit([] {});
   const std::int64_t supported = hwy::SupportedTargets();
   for (std::int64_t unit : {HWY_AVX3, HWY_AVX2, HWY_SSSE3, HWY_SCALAR}) {
