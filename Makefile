@@ -7,7 +7,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools \
-            libgl-dev libhwy-dev fonts-dejavu-core fonts-wine
+            qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libhwy-dev fonts-dejavu-core fonts-wine
 
 .PHONY: all build deps test run bench clean
 

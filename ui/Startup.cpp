@@ -1,5 +1,6 @@
 #include "ui/Startup.h"
 
+#include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
 
 namespace quorsel::ui {
@@ -8,6 +9,7 @@ std::unique_ptr<THlavni> CreateWindows() {
   auto main = std::make_unique<THlavni>();
   Hlavni = main.get();
   frmInfo = new TfrmInfo(Hlavni);
+  frmChart = new TfrmChart(Hlavni);
   return main;
 }
 

@@ -10,19 +10,22 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "command/Calculate.h"
+#include "ui/TPlanRecord.h"
 
 // How a solver run ended.
 struct TSolveOutcome {
   enum class TKind { Result, NoResult, Error, Cancelled };
   TKind Kind;
-  double Value = 0.0;  // with Result
-  QString Error;       // with Error: the error's message
+  double Value = 0.0;                       // with Result
+  QString Error;                            // with Error: the error's message
+  std::shared_ptr<const TPlanRecord> Plan;  // with Result: the path recorded on the way
 };
 
 class TSolverRun : public QObject {
