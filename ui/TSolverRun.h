@@ -23,9 +23,10 @@
 struct TSolveOutcome {
   enum class TKind { Result, NoResult, Error, Cancelled };
   TKind Kind;
-  double Value = 0.0;                       // with Result
-  QString Error;                            // with Error: the error's message
-  std::shared_ptr<const TPlanRecord> Plan;  // with Result: the path recorded on the way
+  double Value = 0.0;  // with Result
+  QString Error;       // with Error: the error's message
+  // With Result: the path recorded on the way.
+  std::shared_ptr<const TPlanRecord> Plan;
 };
 
 class TSolverRun : public QObject {

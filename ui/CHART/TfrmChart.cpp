@@ -95,22 +95,41 @@ std::pair<TRange, TRange> RangesOf(const QList<QAbstractSeries*>& series, bool p
   return {x, y};
 }
 
+// Whole numbers with the locale's digit grouping, unless the axis reaches below 1.
+QString LabelFormat(TRange range) {
+  return range.Min >= 1.0 ? QStringLiteral("%.0f") : QStringLiteral("%.3g");
+}
+
 // A logarithmic axis over [min, max] whose base leaves a few major ticks even when the range is
 // narrower than a power of ten.
 QLogValueAxis* LogAxis(TRange range) {
   auto* axis = new QLogValueAxis;
   const double ratio = range.Max / range.Min;
   axis->setBase(ratio >= 1e4 ? 10.0 : std::max(std::pow(ratio, 1.0 / 4.0), 1.0 + 1e-9));
-  axis->setLabelFormat(QStringLiteral("%.4g"));
-  axis->setRange(range.Min, range.Max);
+  axis->setLabelFormat(LabelFormat(range));
+  // A little room beyond the extremes, so that a curve does not run along the frame.
+  axis->setRange(range.Min / 1.2, range.Max * 1.2);
   return axis;
 }
 
-QValueAxis* LinearAxis(TRange range) {
+// A linear axis over [min, max], widened to round numbers unless `exact`; an exact axis has its
+// ticks at round numbers inside the range.
+QValueAxis* LinearAxis(TRange range, bool exact) {
   auto* axis = new QValueAxis;
   axis->setLabelFormat(QStringLiteral("%.0f"));
   axis->setRange(range.Min, range.Max);
-  axis->applyNiceNumbers();
+  if (!exact) {
+    axis->applyNiceNumbers();
+  } else if (range.Max > range.Min) {
+    const double rough = (range.Max - range.Min) / 4.0;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    const double step = rough / power >= 5.0   ? 5.0 * power
+                        : rough / power >= 2.0 ? 2.0 * power
+                                               : power;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickInterval(step);
+    axis->setTickAnchor(std::ceil(range.Min / step) * step);
+  }
   return axis;
 }
 
@@ -187,6 +206,12 @@ void TfrmChart::BuildGrowth() {
   answer->append(last.Tokens, last.Types);
   chart->addSeries(current);
   chart->addSeries(answer);
+  // The markers are named in the title, so that the legend has room for the curves' names.
+  for (QScatterSeries* marker : {current, answer}) {
+    for (QLegendMarker* entry : chart->legend()->markers(marker)) entry->setVisible(false);
+  }
+  chart->setTitle(current->name() + QStringLiteral(" (circles), ") + answer->name() +
+                  QStringLiteral(" (squares)"));
   SetGrowthAxes();
 }
 
@@ -207,8 +232,8 @@ void TfrmChart::SetGrowthAxes() {
     yAxis = LogAxis(y);
   } else {
     y.Min = std::min(y.Min, 0.0);  // counts read best from zero
-    xAxis = LinearAxis(x);
-    yAxis = LinearAxis(y);
+    xAxis = LinearAxis(x, true);   // from the current to the final size
+    yAxis = LinearAxis(y, false);
   }
   xAxis->setTitleText(QStringLiteral("corpus size in tokens"));
   yAxis->setTitleText(QStringLiteral("number of types"));
@@ -226,7 +251,9 @@ void TfrmChart::BuildSpectrum() {
     chart->setTitle(plan_ ? QStringLiteral("No spectrum for this calculation") : QString());
     return;
   }
-  const double plannedTokens = plan_->Path.Points.back().Tokens;
+  const double plannedTokens = plan_->Call.Solver == quorsel::TSolverKind::ChcePocetTokenu
+                                   ? plan_->Result
+                                   : plan_->Call.novytokenu;
   chart->setTitle(QStringLiteral("The planned corpus of %1 tokens").arg(Number(plannedTokens, 0)));
   auto* exactly = new QBarSet(QStringLiteral("types that occur exactly k times"));
   auto* orMore = new QLineSeries;
@@ -258,8 +285,8 @@ void TfrmChart::BuildSpectrum() {
   kAxis->setTitleText(QStringLiteral("k (times)"));
   auto* countAxis = new QLogValueAxis;
   countAxis->setBase(10.0);
-  countAxis->setLabelFormat(QStringLiteral("%.4g"));
-  countAxis->setRange(counts.Min, counts.Max);
+  countAxis->setLabelFormat(LabelFormat(counts));
+  countAxis->setRange(counts.Min / 1.5, counts.Max * 1.5);
   countAxis->setMinorTickCount(8);
   countAxis->setTitleText(QStringLiteral("number of types"));
   chart->addAxis(kAxis, Qt::AlignBottom);
@@ -388,10 +415,11 @@ void TfrmChart::ShowGrowthPosition(QPointF value) {
   if (next != points.begin() && value.x() - std::prev(next)->Tokens < next->Tokens - value.x()) {
     --next;
   }
-  QString text = QStringLiteral("%1 tokens: %2 types, %3 hapax")
+  QString text = QStringLiteral("%1 tokens: %2 types, %3 hapax legomena")
                      .arg(Number(next->Tokens, 0), Number(next->Types, 1), Number(next->Hapax, 1));
-  if (plan_->Path.HasSelected)
-    text += QStringLiteral(", %1 selected").arg(Number(next->Selected, 1));
+  if (plan_->Path.HasSelected) {
+    text += QStringLiteral(", %1 %2").arg(Number(next->Selected, 1), ConditionName(plan_->Call));
+  }
   Position->setText(text);
 }
 
