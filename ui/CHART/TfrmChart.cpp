@@ -133,6 +133,16 @@ QValueAxis* LinearAxis(TRange range, bool exact) {
   return axis;
 }
 
+// Gives the chart its axes, each series both.
+void AttachAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y) {
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* series : chart->series()) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+}
+
 }  // namespace
 
 TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -237,12 +247,7 @@ void TfrmChart::SetGrowthAxes() {
   }
   xAxis->setTitleText(QStringLiteral("corpus size in tokens"));
   yAxis->setTitleText(QStringLiteral("number of types"));
-  chart->addAxis(xAxis, Qt::AlignBottom);
-  chart->addAxis(yAxis, Qt::AlignLeft);
-  for (QAbstractSeries* series : chart->series()) {
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-  }
+  AttachAxes(chart, xAxis, yAxis);
 }
 
 void TfrmChart::BuildSpectrum() {
@@ -289,12 +294,7 @@ void TfrmChart::BuildSpectrum() {
   countAxis->setRange(counts.Min / 1.5, counts.Max * 1.5);
   countAxis->setMinorTickCount(8);
   countAxis->setTitleText(QStringLiteral("number of types"));
-  chart->addAxis(kAxis, Qt::AlignBottom);
-  chart->addAxis(countAxis, Qt::AlignLeft);
-  for (QAbstractSeries* series : chart->series()) {
-    series->attachAxis(kAxis);
-    series->attachAxis(countAxis);
-  }
+  AttachAxes(chart, kAxis, countAxis);
 }
 
 void TfrmChart::LogAxesClick() {
