@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
+#include <QLocale>
 #include <QLogValueAxis>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QValueAxis>
@@ -51,6 +53,13 @@ QList<QPointF> PointsOf(const QChart* chart, const QString& name) {
   return {};
 }
 
+// The move of a mouse with no button pressed, as the view's viewport receives it.
+void MoveMouse(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+}
+
 bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -73,6 +82,7 @@ class TChartTest : public QObject {
   void RecordedPathIsTheCurveTable();
   void SeriesHoldTheRecordedPoints();
   void LogCheckBoxSwitchesTheAxes();
+  void ValueUnderTheMouseInTheLocalesFormat();
   void SpectrumBarsAndLine();
   void MessageOrErrorLeavesTheLastChart();
   void NewResultReplacesTheChart();
@@ -282,6 +292,26 @@ void TChartTest::LogCheckBoxSwitchesTheAxes() {
   if (QTest::currentTestFailed()) return;
   QTest::mouseClick(frmChart->LogAxes, Qt::LeftButton);
   covers(chart->axes(), false);
+}
+
+void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QChart* chart = frmChart->GrowthView->chart();
+  const QPoint middle = frmChart->GrowthView->mapFromScene(chart->plotArea().center());
+  MoveMouse(frmChart->GrowthView->viewport(), middle);
+  const QString shown = frmChart->Position->text();
+  QLocale::setDefault(before);
+  // About halfway from 10 to 11 million tokens, grouped with "." and with "," before decimals.
+  static const QRegularExpression german(QStringLiteral(
+      "^10\\.[0-9]{3}\\.[0-9]{3} tokens: [0-9.]+,[0-9] types, [0-9.]+,[0-9] hapax legomena, "
+      "[0-9.]+,[0-9] types that occur 3 times or more$"));
+  QVERIFY2(german.match(shown).hasMatch(), qPrintable(shown));
+  MoveMouse(frmChart->GrowthView->viewport(), QPoint(1, 1));  // outside the plot area
+  QCOMPARE(frmChart->Position->text(), QString());
 }
 
 void TChartTest::SpectrumBarsAndLine() {
