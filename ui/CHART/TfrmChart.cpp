@@ -100,15 +100,15 @@ QString LabelFormat(TRange range) {
   return range.Min >= 1.0 ? QStringLiteral("%.0f") : QStringLiteral("%.3g");
 }
 
-// A logarithmic axis over [min, max] whose base leaves a few major ticks even when the range is
-// narrower than a power of ten.
-QLogValueAxis* LogAxis(TRange range) {
+// A logarithmic axis over [min, max], widened by `room` at both ends, whose base leaves about
+// `ticks` major ticks even when the range is narrower than a power of ten.
+QLogValueAxis* LogAxis(TRange range, double room, double ticks) {
   auto* axis = new QLogValueAxis;
-  const double ratio = range.Max / range.Min;
-  axis->setBase(ratio >= 1e4 ? 10.0 : std::max(std::pow(ratio, 1.0 / 4.0), 1.0 + 1e-9));
+  const double min = range.Min / room, max = range.Max * room;
+  const double ratio = max / min;
+  axis->setBase(ratio >= 1e4 ? 10.0 : std::max(std::pow(ratio, 1.0 / ticks), 1.0 + 1e-9));
   axis->setLabelFormat(LabelFormat(range));
-  // A little room beyond the extremes, so that a curve does not run along the frame.
-  axis->setRange(range.Min / 1.2, range.Max * 1.2);
+  axis->setRange(min, max);
   return axis;
 }
 
@@ -238,8 +238,10 @@ void TfrmChart::SetGrowthAxes() {
   QAbstractAxis* xAxis;
   QAbstractAxis* yAxis;
   if (log) {
-    xAxis = LogAxis(x);
-    yAxis = LogAxis(y);
+    // The sizes from the current to the final one, with room for three labels of full numbers;
+    // a little room beyond the counts, so that a curve does not run along the frame.
+    xAxis = LogAxis(x, 1.0, 3.0);
+    yAxis = LogAxis(y, 1.2, 4.0);
   } else {
     y.Min = std::min(y.Min, 0.0);  // counts read best from zero
     xAxis = LinearAxis(x, true);   // from the current to the final size
