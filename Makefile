@@ -10,7 +10,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools \
-            libgl-dev libhwy-dev libicu-dev libabsl-dev libfontconfig-dev fonts-dejavu-core fonts-wine
+            qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libhwy-dev libicu-dev libabsl-dev\
+            libfontconfig-dev fonts-dejavu-core fonts-wine
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64

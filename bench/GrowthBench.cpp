@@ -1,7 +1,9 @@
 // Times the growth loop of the solvers (ChcePocetTypu, with its chunks, progress and cancel
 // checks) against an ideal loop in the same build: one dependent multiply and divide per token
 // and nothing else. Rounds alternate between the two; the medians and the median of the
-// per-round ratios are printed. Usage: quorsel-bench [tokens per run] [rounds]
+// per-round ratios are printed. Then the same for the Calculate command's solver run with its
+// path recorded (RunSolverAlongPath with the chart's 1001 points) against the plain run
+// (RunSolver) of the same calculation. Usage: quorsel-bench [tokens per run] [rounds]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "command/Calculate.h"
 #include "model/Solvers.h"
 
 namespace {
@@ -81,6 +84,46 @@ int main(int argc, char** argv) {
   std::printf("  ratio solver/ideal: %.3f (%.3f .. %.3f)   [target: at most 1.05]\n", Median(ratio),
               *std::min_element(ratio.begin(), ratio.end()),
               *std::max_element(ratio.begin(), ratio.end()));
+
+  // The chart's recording: the types, hapax and selected chains carried along the solver's own.
+  const quorsel::TSolveOrder order{{quorsel::TSolverKind::ChcePocetTypu, tokens, types, hapax,
+                                    planned, 0.0, 3, quorsel::TMode::OrMore},
+                                   quorsel::TBox::LabelNovyTypu};
+  std::vector<double> plain, recorded, recording;
+  for (int round = 0; round < rounds; ++round) {
+    TBenchContext context;
+    quorsel::TGrowthPath path;
+    // Alternate which goes first, so that a slow phase of a shared machine hits both alike.
+    const auto runPlain = [&] {
+      return SecondsOf([&] { sink += quorsel::RunSolver(order, context).value_or(0.0); });
+    };
+    const auto runRecorded = [&] {
+      return SecondsOf(
+          [&] { sink += quorsel::RunSolverAlongPath(order, 1001, context, path).value_or(0.0); });
+    };
+    double p, r;
+    if (round % 2 == 0) {
+      p = runPlain();
+      r = runRecorded();
+    } else {
+      r = runRecorded();
+      p = runPlain();
+    }
+    plain.push_back(p / steps * 1e9);
+    recorded.push_back(r / steps * 1e9);
+    recording.push_back(r / p);
+  }
+  std::printf("path recording, %.0f tokens a run, 1001 points, %d rounds (median, min, max)\n",
+              steps, rounds);
+  std::printf("  RunSolver:          %.3f ns/token (%.3f .. %.3f)\n", Median(plain),
+              *std::min_element(plain.begin(), plain.end()),
+              *std::max_element(plain.begin(), plain.end()));
+  std::printf("  RunSolverAlongPath: %.3f ns/token (%.3f .. %.3f)\n", Median(recorded),
+              *std::min_element(recorded.begin(), recorded.end()),
+              *std::max_element(recorded.begin(), recorded.end()));
+  std::printf("  ratio recorded/plain: %.3f (%.3f .. %.3f)   [target: at most 1.05]\n",
+              Median(recording), *std::min_element(recording.begin(), recording.end()),
+              *std::max_element(recording.begin(), recording.end()));
   std::printf("  (checksum %g)\n", sink);
   return 0;
 }

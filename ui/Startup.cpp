@@ -8,6 +8,7 @@
 #include <future>
 #include <vector>
 
+#include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
 #include "ui/Platform.h"
 
@@ -17,6 +18,7 @@ std::unique_ptr<THlavni> CreateWindows() {
   auto main = std::make_unique<THlavni>();
   Hlavni = main.get();
   frmInfo = new TfrmInfo(Hlavni);
+  frmChart = new TfrmChart(Hlavni);
   return main;
 }
 

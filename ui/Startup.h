@@ -7,9 +7,10 @@
 
 namespace quorsel::ui {
 
-// Creates the main window, Hlavni, then the Info window, frmInfo, hidden. The Info window is
-// owned by the main window: kept in front of it, without a taskbar button of its own,
-// destroyed with it, and never keeping the program alive once the main window is closed.
+// Creates the main window, Hlavni, then the Info window, frmInfo, and the Chart window,
+// frmChart, hidden. Both are owned by the main window: kept in front of it, without a taskbar
+// button of their own, destroyed with it, and never keeping the program alive once the main
+// window is closed.
 std::unique_ptr<THlavni> CreateWindows();
 
 // The program's start-up once the application object exists: the windows' font, the application

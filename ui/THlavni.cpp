@@ -6,6 +6,7 @@
 
 #include "command/BoxText.h"
 #include "command/ClockText.h"
+#include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
 
 THlavni* Hlavni = nullptr;
@@ -83,6 +84,8 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
     if (outcome.Kind == TSolveOutcome::TKind::Result) {
       TBoxes boxes(*this);
       quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
+      if (frmChart && outcome.Plan) frmChart->ShowPlan(outcome.Plan);
+      BtnChart->setEnabled(outcome.Plan != nullptr);
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
       quorsel::ui::ShowErrorReport(outcome.Error);
     }
@@ -108,6 +111,13 @@ void THlavni::BtnInfoClick() {
   frmInfo->show();
   frmInfo->raise();
   frmInfo->activateWindow();
+}
+
+void THlavni::BtnChartClick() {
+  if (!frmChart || !frmChart->Plan()) return;
+  frmChart->show();
+  frmChart->raise();
+  frmChart->activateWindow();
 }
 
 void THlavni::BtnCancelClick() {
@@ -144,6 +154,7 @@ void THlavni::SetCalculating(bool calculating) {
   for (QWidget* input : inputs) input->setEnabled(!calculating);
   ProgressCalculation->setVisible(calculating);
   BtnCancel->setVisible(calculating);
+  BtnChart->setVisible(!calculating);  // the progress bar and Cancel take the strip
   if (calculating) {
     BtnCancel->setFocus();
   } else if (focusBefore_) {

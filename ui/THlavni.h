@@ -33,6 +33,7 @@ class THlavni : public QWidget, public Ui::THlavni {
   // The box normaliser of all six boxes.
   void LabeKolikratChange();
   void BtnInfoClick();
+  void BtnChartClick();
   void BtnCancelClick();
 
  protected:

@@ -22,6 +22,21 @@ class TSolverRun::TContext : public quorsel::TSolverContext {
   TSolverRun& run_;
 };
 
+namespace {
+
+// The chart's spectrum is an extra: a fault in forming it must not turn the calculation's
+// result into an error report.
+std::vector<quorsel::TSpectrumRow> SpectrumOrNone(const quorsel::TSolverCall& call,
+                                                  const quorsel::TGrowthPath& path) {
+  try {
+    return quorsel::PathSpectrum(call, path, kChartSpectrumRows);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
 TSolverRun::TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
                        std::function<void(const QString&)> showMessage,
                        std::function<void(const TSolveOutcome&)> finished, QObject* parent)
@@ -44,15 +59,20 @@ void TSolverRun::Cancel() {
 
 void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) {
   TContext context(*this, std::move(format));
-  TSolveOutcome outcome{TSolveOutcome::TKind::NoResult, 0.0, {}};
+  TSolveOutcome outcome{TSolveOutcome::TKind::NoResult, 0.0, {}, {}};
   try {
-    if (const std::optional<double> value = quorsel::RunSolver(order, context)) {
-      outcome = {TSolveOutcome::TKind::Result, *value, {}};
+    auto plan = std::make_shared<TPlanRecord>();
+    plan->Call = order.Call;
+    if (const std::optional<double> value =
+            quorsel::RunSolverAlongPath(order, kChartPoints, context, plan->Path)) {
+      plan->Result = *value;
+      plan->Spectrum = SpectrumOrNone(order.Call, plan->Path);
+      outcome = {TSolveOutcome::TKind::Result, *value, {}, std::move(plan)};
     }
   } catch (const quorsel::TCancelled&) {
     outcome.Kind = TSolveOutcome::TKind::Cancelled;
   } catch (const std::exception& error) {
-    outcome = {TSolveOutcome::TKind::Error, 0.0, QString::fromStdString(error.what())};
+    outcome = {TSolveOutcome::TKind::Error, 0.0, QString::fromStdString(error.what()), {}};
   }
   // A cancel that came after the last check still discards the result.
   if (handover_->cancelled) outcome.Kind = TSolveOutcome::TKind::Cancelled;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "command/Calculate.h"
+#include "ui/TPlanRecord.h"
 
 // How a solver run ended.
 struct TSolveOutcome {
@@ -24,6 +25,8 @@ struct TSolveOutcome {
   TKind Kind;
   double Value = 0.0;  // with Result
   QString Error;       // with Error: the error's message
+  // With Result: the path recorded on the way.
+  std::shared_ptr<const TPlanRecord> Plan;
 };
 
 class TSolverRun : public QObject {

@@ -1,4 +1,5 @@
-// Start-up: the application object, the main window, the hidden Info window, the message loop.
+// Start-up: the application object, the main window, the hidden Info and Chart windows, the
+// message loop.
 // The program ends when the main window is closed.
 #include <QApplication>
 

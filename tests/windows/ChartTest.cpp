@@ -1,0 +1,471 @@
+// Drives the Chart button and the Chart window on the offscreen platform: the path the
+// calculation records, the series and axes drawn from it, the export of each view, the keyboard,
+// and the program's end. Messages go to a recording sink instead of modal boxes.
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineSeries>
+#include <QLocale>
+#include <QLogValueAxis>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QValueAxis>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+
+#include "command/Tables.h"
+#include "model/GrowthPath.h"
+#include "ui/CHART/TfrmChart.h"
+#include "ui/INFO/TfrmInfo.h"
+#include "ui/Platform.h"
+#include "ui/Startup.h"
+#include "ui/THlavni.h"
+
+namespace {
+
+class TSilentContext : public quorsel::TSolverContext {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
+// One question of each kind, with the boxes that ask it and the solver call the same figures
+// make when given to the core directly.
+struct TQuestion {
+  QStringList Boxes;
+  int Mode;
+  quorsel::TSolverCall Call;
+};
+
+const QStringList kCurrent = {"10000000", "200000", "100000"};
+
+QList<QPointF> PointsOf(const QChart* chart, const QString& name) {
+  for (QAbstractSeries* series : chart->series()) {
+    if (series->name() == name) return static_cast<QXYSeries*>(series)->points();
+  }
+  return {};
+}
+
+// The move of a mouse with no button pressed, as the view's viewport receives it.
+void MoveMouse(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(quorsel::TSolverCall)
+
+class TChartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void ChartButtonWaitsForAResult();
+  void ChartButtonGivesWayToProgress();
+  void RecordedPathIsTheCurveTable_data();
+  void RecordedPathIsTheCurveTable();
+  void SeriesHoldTheRecordedPoints();
+  void LogCheckBoxSwitchesTheAxes();
+  void ValueUnderTheMouseInTheLocalesFormat();
+  void SpectrumBarsAndLine();
+  void MessageOrErrorLeavesTheLastChart();
+  void NewResultReplacesTheChart();
+  void ExportReadsBack_data();
+  void ExportReadsBack();
+  void FailedWriteLeavesNoFile();
+  void KeyboardReachesEveryControl();
+  void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
+
+ private:
+  void Calculate(const QStringList& boxes, int mode);
+
+  std::unique_ptr<THlavni> window_;
+  QStringList shown_;
+};
+
+void TChartTest::initTestCase() {
+  quorsel::ui::ProvideWindowFont();
+  quorsel::ui::SetMessageSink([this](const QString& text, bool) { shown_.append(text); });
+}
+
+void TChartTest::init() {
+  shown_.clear();
+  window_ = quorsel::ui::CreateWindows();
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TChartTest::cleanup() {
+  window_.reset();
+  Hlavni = nullptr;
+  frmInfo = nullptr;
+  frmChart = nullptr;
+}
+
+void TChartTest::Calculate(const QStringList& boxes, int mode) {
+  const QList<TLabeledEdit*> edits = {window_->LabelStaryTokenu, window_->LabelStaryTypu,
+                                      window_->LabelStaryHapaxu, window_->LabelNovyTokenu,
+                                      window_->LabelNovyTypu,    window_->LabeKolikrat};
+  for (int i = 0; i < edits.size(); ++i) edits[i]->setText(boxes.value(i));
+  window_->ComboVicMinPresne->setCurrentIndex(mode);
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+}
+
+void TChartTest::ChartButtonWaitsForAResult() {
+  QCOMPARE(window_->BtnChart->geometry(), QRect(370, 314, 50, 25));
+  QCOMPARE(window_->BtnChart->text(), QStringLiteral("Chart"));
+  QVERIFY(!window_->BtnChart->isEnabled());
+  // Calculations that stop with a message give nothing to draw: in the solver (a growth that
+  // could never end) and before it (three planned figures).
+  Calculate(kCurrent + QStringList{"1E16", "", "1"}, 0);
+  QVERIFY(!window_->BtnChart->isEnabled());
+  Calculate(kCurrent + QStringList{"11000000", "100", "1"}, 0);
+  QVERIFY(!window_->BtnChart->isEnabled());
+  Calculate(kCurrent + QStringList{"11000000", "", "1"}, 0);
+  QVERIFY(window_->BtnChart->isEnabled());
+  QVERIFY(!frmChart->isVisible());
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QVERIFY(frmChart->isVisible());
+  QCOMPARE(frmChart->windowTitle(), QStringLiteral("Chart"));
+  QCOMPARE(frmChart->size(), QSize(640, 420));
+  QVERIFY(frmChart->isWindow());
+  QCOMPARE(frmChart->parentWidget(), window_.get());
+  // Tab order: after Pocitej, before BtnInfo.
+  QApplication::setActiveWindow(window_.get());
+  window_->Pocitej->setFocus();
+  QTest::keyClick(window_->Pocitej, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), window_->BtnChart);
+  QTest::keyClick(window_->BtnChart, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), window_->BtnInfo);
+}
+
+void TChartTest::ChartButtonGivesWayToProgress() {
+  window_->LabelStaryTokenu->setText(QStringLiteral("100000000"));
+  window_->LabelStaryTypu->setText(QStringLiteral("2000000"));
+  window_->LabelStaryHapaxu->setText(QStringLiteral("1000000"));
+  window_->LabelNovyTokenu->setText(QStringLiteral("5000000000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  QVERIFY(window_->Calculating());
+  QVERIFY(window_->BtnChart->isHidden());
+  QVERIFY(window_->BtnCancel->isVisible());
+  QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  QVERIFY(window_->BtnChart->isVisible());
+  QVERIFY(!window_->BtnChart->isEnabled());  // a cancelled calculation gives no result
+}
+
+void TChartTest::RecordedPathIsTheCurveTable_data() {
+  using quorsel::TMode;
+  using quorsel::TSolverKind;
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<quorsel::TSolverCall>("call");
+  QTest::newRow("types")
+      << kCurrent + QStringList{"11000000", "", "3"} << 0
+      << quorsel::TSolverCall{
+             TSolverKind::ChcePocetTypu, 1e7, 2e5, 1e5, 11e6, 0.0, 3, TMode::OrMore};
+  QTest::newRow("tokens")
+      << kCurrent + QStringList{"", "26000", "2"} << 1
+      << quorsel::TSolverCall{
+             TSolverKind::ChcePocetTokenu, 1e7, 2e5, 1e5, 0.0, 26000.0, 2, TMode::Exactly};
+  QTest::newRow("frequency")
+      << kCurrent + QStringList{"11000000", "1000", ""} << 2
+      << quorsel::TSolverCall{
+             TSolverKind::ChceFrekvenci, 1e7, 2e5, 1e5, 11e6, 1000.0, 0, TMode::OrLess};
+  QTest::newRow("fractional sizes")
+      << QStringList{"10000000.5", "200000", "100000", "", "1500", "20"} << 0
+      << quorsel::TSolverCall{
+             TSolverKind::ChcePocetTokenu, 10000000.5, 2e5, 1e5, 0.0, 1500.0, 20, TMode::OrMore};
+}
+
+void TChartTest::RecordedPathIsTheCurveTable() {
+  QFETCH(QStringList, boxes);
+  QFETCH(int, mode);
+  QFETCH(quorsel::TSolverCall, call);
+  Calculate(boxes, mode);
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan);
+
+  TSilentContext context;
+  quorsel::TGrowthPath expected;
+  const double result = quorsel::SolveAlongPath(call, kChartPoints, context, expected);
+  QVERIFY(SameBits(plan->Result, result));
+  QCOMPARE(plan->Path.Steps, expected.Steps);
+  QCOMPARE(plan->Path.HasSelected, expected.HasSelected);
+  QCOMPARE(plan->Path.Points.size(), expected.Points.size());
+  for (std::size_t i = 0; i < expected.Points.size(); ++i) {
+    const quorsel::TPathPoint& got = plan->Path.Points[i];
+    const quorsel::TPathPoint& want = expected.Points[i];
+    QVERIFY2(SameBits(got.Tokens, want.Tokens) && SameBits(got.Types, want.Types) &&
+                 SameBits(got.Hapax, want.Hapax) &&
+                 (!expected.HasSelected || SameBits(got.Selected, want.Selected)),
+             qPrintable(QStringLiteral("point %1").arg(i)));
+  }
+  QCOMPARE(quorsel::PathTable(plan->Path), quorsel::PathTable(expected));
+  // The spectrum at the planned size, or at the size the token question found.
+  const std::vector<quorsel::TSpectrumRow> spectrum = quorsel::PlannedSpectrum(
+      call.StaryTokenu, call.StaryTypu, call.StaryHapaxu,
+      call.Solver == quorsel::TSolverKind::ChcePocetTokenu ? result : call.novytokenu,
+      kChartSpectrumRows, context);
+  QCOMPARE(quorsel::SpectrumTable(plan->Spectrum), quorsel::SpectrumTable(spectrum));
+}
+
+void TChartTest::SeriesHoldTheRecordedPoints() {
+  Calculate(kCurrent + QStringList{"", "26000", "2"}, 1);
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan);
+  const QChart* chart = frmChart->GrowthView->chart();
+  const QList<QPointF> types = PointsOf(chart, QStringLiteral("types"));
+  const QList<QPointF> hapax = PointsOf(chart, QStringLiteral("hapax legomena"));
+  const QList<QPointF> selected =
+      PointsOf(chart, QStringLiteral("types that occur exactly 2 times"));
+  QCOMPARE(types.size(), static_cast<qsizetype>(plan->Path.Points.size()));
+  QCOMPARE(hapax.size(), types.size());
+  QCOMPARE(selected.size(), types.size());
+  for (qsizetype i = 0; i < types.size(); ++i) {
+    const quorsel::TPathPoint& point = plan->Path.Points[static_cast<std::size_t>(i)];
+    QVERIFY(SameBits(types[i].x(), point.Tokens) && SameBits(types[i].y(), point.Types));
+    QVERIFY(SameBits(hapax[i].x(), point.Tokens) && SameBits(hapax[i].y(), point.Hapax));
+    QVERIFY(SameBits(selected[i].x(), point.Tokens) && SameBits(selected[i].y(), point.Selected));
+  }
+  // The current size and the answer are marked.
+  const QString answer =
+      QStringLiteral("answer: %1 tokens").arg(QLocale().toString(10816001.0, 'f', 0));
+  QCOMPARE(window_->LabelNovyTokenu->text(), QStringLiteral("10816001"));
+  const QList<QPointF> marked = PointsOf(chart, answer);
+  QVERIFY(!marked.isEmpty());
+  QVERIFY(SameBits(marked[0].x(), plan->Path.Points.back().Tokens));
+}
+
+void TChartTest::LogCheckBoxSwitchesTheAxes() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QChart* chart = frmChart->GrowthView->chart();
+  const auto covers = [&](const QList<QAbstractAxis*>& axes, bool log) {
+    QCOMPARE(axes.size(), 2);
+    for (QAbstractAxis* axis : axes) {
+      QCOMPARE(axis->type(), log ? QAbstractAxis::AxisTypeLogValue : QAbstractAxis::AxisTypeValue);
+    }
+    const auto range = [log](QAbstractAxis* axis) {
+      if (log) {
+        auto* a = static_cast<QLogValueAxis*>(axis);
+        return std::pair{a->min(), a->max()};
+      }
+      auto* a = static_cast<QValueAxis*>(axis);
+      return std::pair{a->min(), a->max()};
+    };
+    const auto [xMin, xMax] = range(chart->axes(Qt::Horizontal).constFirst());
+    const auto [yMin, yMax] = range(chart->axes(Qt::Vertical).constFirst());
+    for (QAbstractSeries* series : chart->series()) {
+      QCOMPARE(series->attachedAxes().size(), 2);
+      for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) {
+        QVERIFY2(xMin <= point.x() && point.x() <= xMax, qPrintable(series->name()));
+        QVERIFY2(yMin <= point.y() && point.y() <= yMax, qPrintable(series->name()));
+      }
+    }
+  };
+  covers(chart->axes(), false);
+  if (QTest::currentTestFailed()) return;
+  QTest::mouseClick(frmChart->LogAxes, Qt::LeftButton);
+  QVERIFY(frmChart->LogAxes->isChecked());
+  covers(chart->axes(), true);
+  if (QTest::currentTestFailed()) return;
+  QTest::mouseClick(frmChart->LogAxes, Qt::LeftButton);
+  covers(chart->axes(), false);
+}
+
+void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QChart* chart = frmChart->GrowthView->chart();
+  const QPoint middle = frmChart->GrowthView->mapFromScene(chart->plotArea().center());
+  MoveMouse(frmChart->GrowthView->viewport(), middle);
+  const QString shown = frmChart->Position->text();
+  QLocale::setDefault(before);
+  // About halfway from 10 to 11 million tokens, grouped with "." and with "," before decimals.
+  static const QRegularExpression german(QStringLiteral(
+      "^10\\.[0-9]{3}\\.[0-9]{3} tokens: [0-9.]+,[0-9] types, [0-9.]+,[0-9] hapax legomena, "
+      "[0-9.]+,[0-9] types that occur 3 times or more$"));
+  QVERIFY2(german.match(shown).hasMatch(), qPrintable(shown));
+  MoveMouse(frmChart->GrowthView->viewport(), QPoint(1, 1));  // outside the plot area
+  QCOMPARE(frmChart->Position->text(), QString());
+}
+
+void TChartTest::SpectrumBarsAndLine() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan);
+  QCOMPARE(plan->Spectrum.size(), kChartSpectrumRows);
+  const QChart* chart = frmChart->SpectrumView->chart();
+  QBarSeries* bars = nullptr;
+  for (QAbstractSeries* series : chart->series()) {
+    if (auto* found = qobject_cast<QBarSeries*>(series)) bars = found;
+  }
+  QVERIFY(bars);
+  QCOMPARE(bars->barSets().size(), 1);
+  const QBarSet* exactly = bars->barSets().constFirst();
+  QCOMPARE(exactly->count(), 50);
+  const QList<QPointF> orMore = PointsOf(chart, QStringLiteral("types that occur k times or more"));
+  QCOMPARE(orMore.size(), 50);
+  for (int k = 1; k <= 50; ++k) {
+    const quorsel::TSpectrumRow& row = plan->Spectrum[static_cast<std::size_t>(k - 1)];
+    QVERIFY(SameBits(exactly->at(k - 1), row.Exactly));
+    QVERIFY(SameBits(orMore[k - 1].y(), row.OrMore));
+  }
+  const QList<QAbstractAxis*> counts = chart->axes(Qt::Vertical);
+  QCOMPARE(counts.size(), 1);
+  QCOMPARE(counts[0]->type(), QAbstractAxis::AxisTypeLogValue);
+}
+
+void TChartTest::MessageOrErrorLeavesTheLastChart() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan);
+  const QString table = QString::fromStdString(quorsel::PathTable(plan->Path));
+  Calculate(kCurrent + QStringList{"1E16", "", "3"}, 0);        // the solver stops with a message
+  Calculate({"1E200", "1E200", "1E200", "1E200", "", "1"}, 0);  // ends in an error report
+  QCOMPARE(shown_.constLast(), QStringLiteral("Floating point overflow."));
+  QCOMPARE(frmChart->Plan(), plan);
+  QCOMPARE(QString::fromStdString(quorsel::PathTable(frmChart->Plan()->Path)), table);
+  QVERIFY(window_->BtnChart->isEnabled());
+}
+
+void TChartTest::NewResultReplacesTheChart() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  Calculate(kCurrent + QStringList{"12000000", "", "5"}, 2);
+  QVERIFY(frmChart->isVisible());
+  // The growth ends at the first size above the planned one.
+  QCOMPARE(frmChart->Plan()->Path.Points.back().Tokens, 12000001.0);
+  const QChart* chart = frmChart->GrowthView->chart();
+  QVERIFY(!PointsOf(chart, QStringLiteral("types that occur 5 times or less")).isEmpty());
+  QVERIFY(PointsOf(chart, QStringLiteral("types that occur 3 times or more")).isEmpty());
+}
+
+void TChartTest::ExportReadsBack_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("growth as PNG") << 0 << "growth.png";
+  QTest::newRow("spectrum as PNG") << 1 << "spectrum.png";
+  QTest::newRow("growth as SVG") << 0 << "growth.svg";
+  QTest::newRow("spectrum as SVG") << 1 << "spectrum.svg";
+  QTest::newRow("growth as CSV") << 0 << "growth.csv";
+  QTest::newRow("spectrum as CSV") << 1 << "spectrum.csv";
+}
+
+void TChartTest::ExportReadsBack() {
+  QFETCH(int, tab);
+  QFETCH(QString, name);
+  Calculate(kCurrent + QStringList{"", "26000", "2"}, 1);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->Tabs->setCurrentIndex(tab);
+  QChartView* view = tab == 0 ? frmChart->GrowthView : frmChart->SpectrumView;
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath(name);
+  shown_.clear();
+  // An existing file is replaced.
+  {
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old contents that are longer than nothing");
+  }
+  QVERIFY(frmChart->Save(path, TfrmChart::ExportOf(path)));
+  QVERIFY(shown_.isEmpty());
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{name});
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  if (name.endsWith(QStringLiteral(".png"))) {
+    QImage image;
+    QVERIFY(image.loadFromData(bytes, "PNG"));
+    QCOMPARE(image.size(), view->size() * view->devicePixelRatio());
+  } else if (name.endsWith(QStringLiteral(".svg"))) {
+    QVERIFY(bytes.contains("<svg"));
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  } else {
+    const std::string table = tab == 0 ? quorsel::PathTable(frmChart->Plan()->Path)
+                                       : quorsel::SpectrumTable(frmChart->Plan()->Spectrum);
+    QCOMPARE(bytes, QByteArray::fromStdString(table));
+  }
+}
+
+void TChartTest::FailedWriteLeavesNoFile() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  for (const QString& name :
+       {QStringLiteral("growth.png"), QStringLiteral("growth.svg"), QStringLiteral("growth.csv")}) {
+    shown_.clear();
+    const QString path = folder.filePath(QStringLiteral("missing/") + name);
+    QVERIFY(!frmChart->Save(path, TfrmChart::ExportOf(path)));
+    QCOMPARE(shown_.size(), 1);
+    QVERIFY(shown_[0].startsWith(QStringLiteral("The chart could not be saved to ")));
+    QVERIFY(!QFile::exists(path));
+  }
+  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TChartTest::KeyboardReachesEveryControl() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QApplication::setActiveWindow(frmChart);
+  frmChart->Tabs->setFocus();
+  const QList<QWidget*> expected = {frmChart->LogAxes, frmChart->BtnSave, frmChart->BtnClose,
+                                    frmChart->Tabs->tabBar()};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
+  QTest::keyClick(frmChart->Tabs->tabBar(), Qt::Key_Right);
+  QCOMPARE(frmChart->Tabs->currentIndex(), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QVERIFY(!frmChart->isVisible());
+  QVERIFY(window_->isVisible());
+  QVERIFY(frmChart->Plan());
+}
+
+void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  bool timedOut = false;
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+    window_->close();
+  });
+  QTimer::singleShot(5000, [&] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!timedOut);
+}
+
+QTEST_MAIN(TChartTest)
+#include "ChartTest.moc"

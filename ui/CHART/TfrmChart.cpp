@@ -1,0 +1,439 @@
+#include "ui/CHART/TfrmChart.h"
+
+#include <QCategoryAxis>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QLogValueAxis>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScatterSeries>
+#include <QSvgGenerator>
+#include <QValueAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "command/Tables.h"
+#include "ui/Platform.h"
+
+TfrmChart* frmChart = nullptr;
+
+namespace {
+
+QString Number(double value, int decimals) { return QLocale().toString(value, 'f', decimals); }
+
+// The selected count in the main window's words.
+QString ConditionName(const quorsel::TSolverCall& call) {
+  const QString times = QLocale().toString(call.novykolikrat);
+  switch (call.mód) {
+    case quorsel::TMode::OrMore:
+      return QStringLiteral("types that occur %1 times or more").arg(times);
+    case quorsel::TMode::Exactly:
+      return QStringLiteral("types that occur exactly %1 times").arg(times);
+    case quorsel::TMode::OrLess:
+      return QStringLiteral("types that occur %1 times or less").arg(times);
+  }
+  return {};
+}
+
+QString AnswerName(const TPlanRecord& plan) {
+  switch (plan.Call.Solver) {
+    case quorsel::TSolverKind::ChcePocetTokenu:
+      return QStringLiteral("answer: %1 tokens").arg(Number(plan.Result, 0));
+    case quorsel::TSolverKind::ChcePocetTypu:
+      return QStringLiteral("answer: %1 types").arg(Number(plan.Result, 0));
+    case quorsel::TSolverKind::ChceFrekvenci:
+      return QStringLiteral("planned corpus, answer: %1 times").arg(Number(plan.Result, 0));
+  }
+  return {};
+}
+
+// Replaces the view's chart; the view hands the old one back to its caller.
+QChart* NewChart(QChartView* view) {
+  auto* chart = new QChart;
+  chart->setLocalizeNumbers(true);
+  chart->setLocale(QLocale());
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  QChart* old = view->chart();
+  view->setChart(chart);
+  delete old;
+  return chart;
+}
+
+struct TRange {
+  double Min = std::numeric_limits<double>::infinity();
+  double Max = -std::numeric_limits<double>::infinity();
+  void Cover(double value) {
+    Min = std::min(Min, value);
+    Max = std::max(Max, value);
+  }
+};
+
+// The values of the curves (not the markers, which lie on them), positive ones only for a
+// logarithmic axis.
+std::pair<TRange, TRange> RangesOf(const QList<QAbstractSeries*>& series, bool positiveOnly) {
+  TRange x, y;
+  for (QAbstractSeries* one : series) {
+    const auto* line = qobject_cast<QXYSeries*>(one);
+    if (!line) continue;
+    for (const QPointF& point : line->points()) {
+      if (positiveOnly && (point.x() <= 0.0 || point.y() <= 0.0)) continue;
+      x.Cover(point.x());
+      y.Cover(point.y());
+    }
+  }
+  return {x, y};
+}
+
+// Whole numbers with the locale's digit grouping, unless the axis reaches below 1.
+QString LabelFormat(TRange range) {
+  return range.Min >= 1.0 ? QStringLiteral("%.0f") : QStringLiteral("%.3g");
+}
+
+// A logarithmic axis over [min, max], widened by `room` at both ends, whose base leaves about
+// `ticks` major ticks even when the range is narrower than a power of ten.
+QLogValueAxis* LogAxis(TRange range, double room, double ticks) {
+  auto* axis = new QLogValueAxis;
+  const double min = range.Min / room, max = range.Max * room;
+  const double ratio = max / min;
+  axis->setBase(ratio >= 1e4 ? 10.0 : std::max(std::pow(ratio, 1.0 / ticks), 1.0 + 1e-9));
+  axis->setLabelFormat(LabelFormat(range));
+  axis->setRange(min, max);
+  return axis;
+}
+
+// A linear axis over [min, max], widened to round numbers unless `exact`; an exact axis has its
+// ticks at round numbers inside the range.
+QValueAxis* LinearAxis(TRange range, bool exact) {
+  auto* axis = new QValueAxis;
+  axis->setLabelFormat(QStringLiteral("%.0f"));
+  axis->setRange(range.Min, range.Max);
+  if (!exact) {
+    axis->applyNiceNumbers();
+  } else if (range.Max > range.Min) {
+    const double rough = (range.Max - range.Min) / 4.0;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    const double step = rough / power >= 5.0   ? 5.0 * power
+                        : rough / power >= 2.0 ? 2.0 * power
+                                               : power;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickInterval(step);
+    axis->setTickAnchor(std::ceil(range.Min / step) * step);
+  }
+  return axis;
+}
+
+// Gives the chart its axes, each series both.
+void AttachAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y) {
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* series : chart->series()) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+}
+
+}  // namespace
+
+TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setupUi(this);
+  for (QChartView* view : {GrowthView, SpectrumView}) {
+    view->setRenderHint(QPainter::Antialiasing);
+    view->viewport()->setMouseTracking(true);
+    view->viewport()->installEventFilter(this);
+  }
+  connect(LogAxes, &QCheckBox::toggled, this, &TfrmChart::LogAxesClick);
+  connect(BtnSave, &QPushButton::clicked, this, &TfrmChart::BtnSaveClick);
+  connect(BtnClose, &QPushButton::clicked, this, &TfrmChart::BtnCloseClick);
+  connect(Tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    LogAxes->setEnabled(tab == 0);  // the spectrum's count axis is always logarithmic
+    Position->clear();
+  });
+}
+
+void TfrmChart::ShowPlan(std::shared_ptr<const TPlanRecord> plan) {
+  plan_ = std::move(plan);
+  Position->clear();
+  BuildGrowth();
+  BuildSpectrum();
+}
+
+void TfrmChart::BuildGrowth() {
+  QChart* chart = NewChart(GrowthView);
+  if (!plan_ || plan_->Path.Points.empty()) return;
+  const quorsel::TGrowthPath& path = plan_->Path;
+  auto* types = new QLineSeries;
+  types->setName(QStringLiteral("types"));
+  auto* hapax = new QLineSeries;
+  hapax->setName(QStringLiteral("hapax legomena"));
+  QLineSeries* selected = nullptr;
+  if (path.HasSelected) {
+    selected = new QLineSeries;
+    selected->setName(ConditionName(plan_->Call));
+  }
+  QList<QPointF> typesPoints, hapaxPoints, selectedPoints;
+  for (const quorsel::TPathPoint& point : path.Points) {
+    typesPoints.append({point.Tokens, point.Types});
+    hapaxPoints.append({point.Tokens, point.Hapax});
+    if (selected) selectedPoints.append({point.Tokens, point.Selected});
+  }
+  types->replace(typesPoints);
+  hapax->replace(hapaxPoints);
+  chart->addSeries(types);
+  chart->addSeries(hapax);
+  if (selected) {
+    selected->replace(selectedPoints);
+    chart->addSeries(selected);
+  }
+
+  const quorsel::TPathPoint& first = path.Points.front();
+  const quorsel::TPathPoint& last = path.Points.back();
+  auto* current = new QScatterSeries;
+  current->setName(QStringLiteral("current corpus: %1 tokens").arg(Number(first.Tokens, 0)));
+  current->setMarkerSize(9.0);
+  auto* answer = new QScatterSeries;
+  answer->setName(AnswerName(*plan_));
+  answer->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+  answer->setMarkerSize(10.0);
+  if (selected) {
+    current->append(first.Tokens, first.Selected);
+    answer->append(last.Tokens, last.Selected);
+  } else {
+    current->append(first.Tokens, first.Hapax);
+    answer->append(last.Tokens, last.Hapax);
+  }
+  current->append(first.Tokens, first.Types);
+  answer->append(last.Tokens, last.Types);
+  chart->addSeries(current);
+  chart->addSeries(answer);
+  // The markers are named in the title, so that the legend has room for the curves' names.
+  for (QScatterSeries* marker : {current, answer}) {
+    for (QLegendMarker* entry : chart->legend()->markers(marker)) entry->setVisible(false);
+  }
+  chart->setTitle(current->name() + QStringLiteral(" (circles), ") + answer->name() +
+                  QStringLiteral(" (squares)"));
+  SetGrowthAxes();
+}
+
+void TfrmChart::SetGrowthAxes() {
+  QChart* chart = GrowthView->chart();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+  if (chart->series().isEmpty()) return;
+  const bool log = LogAxes->isChecked();
+  auto [x, y] = RangesOf(chart->series(), log);
+  if (!(x.Min <= x.Max) || !(y.Min <= y.Max)) return;
+  QAbstractAxis* xAxis;
+  QAbstractAxis* yAxis;
+  if (log) {
+    // The sizes from the current to the final one, with room for three labels of full numbers;
+    // a little room beyond the counts, so that a curve does not run along the frame.
+    xAxis = LogAxis(x, 1.0, 3.0);
+    yAxis = LogAxis(y, 1.2, 4.0);
+  } else {
+    y.Min = std::min(y.Min, 0.0);  // counts read best from zero
+    xAxis = LinearAxis(x, true);   // from the current to the final size
+    yAxis = LinearAxis(y, false);
+  }
+  xAxis->setTitleText(QStringLiteral("corpus size in tokens"));
+  yAxis->setTitleText(QStringLiteral("number of types"));
+  AttachAxes(chart, xAxis, yAxis);
+}
+
+void TfrmChart::BuildSpectrum() {
+  QChart* chart = NewChart(SpectrumView);
+  if (!plan_ || plan_->Spectrum.empty()) {
+    chart->setTitle(plan_ ? QStringLiteral("No spectrum for this calculation") : QString());
+    return;
+  }
+  const double plannedTokens = plan_->Call.Solver == quorsel::TSolverKind::ChcePocetTokenu
+                                   ? plan_->Result
+                                   : plan_->Call.novytokenu;
+  chart->setTitle(QStringLiteral("The planned corpus of %1 tokens").arg(Number(plannedTokens, 0)));
+  auto* exactly = new QBarSet(QStringLiteral("types that occur exactly k times"));
+  auto* orMore = new QLineSeries;
+  orMore->setName(QStringLiteral("types that occur k times or more"));
+  TRange counts;
+  for (std::size_t k = 1; k <= plan_->Spectrum.size(); ++k) {
+    const quorsel::TSpectrumRow& row = plan_->Spectrum[k - 1];
+    exactly->append(row.Exactly);
+    orMore->append(static_cast<double>(k - 1), row.OrMore);
+    for (double count : {row.Exactly, row.OrMore}) {
+      if (count > 0.0) counts.Cover(count);
+    }
+  }
+  auto* bars = new QBarSeries;
+  bars->append(exactly);
+  bars->setBarWidth(0.7);
+  chart->addSeries(bars);
+  chart->addSeries(orMore);
+  if (!(counts.Min <= counts.Max)) return;
+
+  // Bar k stands at k - 1: label every fifth.
+  auto* kAxis = new QCategoryAxis;
+  kAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  kAxis->setRange(-0.5, static_cast<double>(plan_->Spectrum.size()) - 0.5);
+  kAxis->append(QStringLiteral("1"), 0.0);
+  for (std::size_t k = 5; k <= plan_->Spectrum.size(); k += 5) {
+    kAxis->append(QLocale().toString(static_cast<int>(k)), static_cast<double>(k - 1));
+  }
+  kAxis->setTitleText(QStringLiteral("k (times)"));
+  auto* countAxis = new QLogValueAxis;
+  countAxis->setBase(10.0);
+  countAxis->setLabelFormat(LabelFormat(counts));
+  countAxis->setRange(counts.Min / 1.5, counts.Max * 1.5);
+  countAxis->setMinorTickCount(8);
+  countAxis->setTitleText(QStringLiteral("number of types"));
+  AttachAxes(chart, kAxis, countAxis);
+}
+
+void TfrmChart::LogAxesClick() {
+  SetGrowthAxes();
+  Position->clear();
+}
+
+TfrmChart::TExport TfrmChart::ExportOf(const QString& path) {
+  if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return TExport::Svg;
+  if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return TExport::Csv;
+  return TExport::Png;
+}
+
+bool TfrmChart::Save(const QString& path, TExport format) {
+  QChartView* view = Tabs->currentIndex() == 0 ? GrowthView : SpectrumView;
+  // QSaveFile writes a temporary file beside the target and renames it only on commit.
+  QSaveFile file(path);
+  bool written = file.open(QIODevice::WriteOnly);
+  if (written) {
+    switch (format) {
+      case TExport::Png:
+        written = view->grab().toImage().save(&file, "PNG");
+        break;
+      case TExport::Svg: {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(view->size());
+        generator.setViewBox(QRect(QPoint(0, 0), view->size()));
+        generator.setTitle(windowTitle());
+        QPainter painter;
+        written = painter.begin(&generator);
+        if (written) {
+          view->render(&painter);
+          written = painter.end();
+        }
+        break;
+      }
+      case TExport::Csv: {
+        std::string table;
+        if (plan_) {
+          table = view == GrowthView ? quorsel::PathTable(plan_->Path)
+                                     : quorsel::SpectrumTable(plan_->Spectrum);
+        }
+        written = file.write(table.data(), static_cast<qint64>(table.size())) ==
+                  static_cast<qint64>(table.size());
+        break;
+      }
+    }
+    written = written && file.commit();
+  }
+  if (!written) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    quorsel::ui::ShowMessage(QStringLiteral("The chart could not be saved to %1.\n%2")
+                                 .arg(QDir::toNativeSeparators(path), reason));
+  }
+  return written;
+}
+
+void TfrmChart::BtnSaveClick() {
+  const QString png = QStringLiteral("PNG image (*.png)"),
+                svg = QStringLiteral("SVG image (*.svg)"),
+                csv = QStringLiteral("CSV table (*.csv)");
+  QFileDialog dialog(this, QStringLiteral("Save"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({png, svg, csv});
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    dialog.setDefaultSuffix(filter == svg   ? QStringLiteral("svg")
+                            : filter == csv ? QStringLiteral("csv")
+                                            : QStringLiteral("png"));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().constFirst();
+  Save(path, ExportOf(path));
+}
+
+void TfrmChart::BtnCloseClick() { hide(); }
+
+void TfrmChart::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove) {
+    const QPointF at = static_cast<QMouseEvent*>(event)->position();
+    for (QChartView* view : {GrowthView, SpectrumView}) {
+      if (watched != view->viewport() || view->chart()->series().isEmpty()) continue;
+      QChart* chart = view->chart();
+      const QPointF value =
+          chart->mapToValue(view->mapToScene(at.toPoint()), chart->series().constLast());
+      if (!chart->plotArea().contains(view->mapToScene(at.toPoint()))) {
+        Position->clear();
+      } else if (view == GrowthView) {
+        ShowGrowthPosition(value);
+      } else {
+        ShowSpectrumPosition(value);
+      }
+    }
+  } else if (event->type() == QEvent::Leave) {
+    Position->clear();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmChart::ShowGrowthPosition(QPointF value) {
+  if (!plan_ || plan_->Path.Points.empty()) return;
+  // The recorded point nearest to the mouse's size.
+  const std::vector<quorsel::TPathPoint>& points = plan_->Path.Points;
+  auto next = std::lower_bound(
+      points.begin(), points.end(), value.x(),
+      [](const quorsel::TPathPoint& point, double tokens) { return point.Tokens < tokens; });
+  if (next == points.end()) --next;
+  if (next != points.begin() && value.x() - std::prev(next)->Tokens < next->Tokens - value.x()) {
+    --next;
+  }
+  QString text = QStringLiteral("%1 tokens: %2 types, %3 hapax legomena")
+                     .arg(Number(next->Tokens, 0), Number(next->Types, 1), Number(next->Hapax, 1));
+  if (plan_->Path.HasSelected) {
+    text += QStringLiteral(", %1 %2").arg(Number(next->Selected, 1), ConditionName(plan_->Call));
+  }
+  Position->setText(text);
+}
+
+void TfrmChart::ShowSpectrumPosition(QPointF value) {
+  if (!plan_) return;
+  const double k = std::round(value.x()) + 1.0;
+  if (!(k >= 1.0 && k <= static_cast<double>(plan_->Spectrum.size()))) {
+    Position->clear();
+    return;
+  }
+  const quorsel::TSpectrumRow& row = plan_->Spectrum[static_cast<std::size_t>(k) - 1];
+  Position->setText(QStringLiteral("k = %1: %2 types exactly, %3 or more")
+                        .arg(QLocale().toString(static_cast<int>(k)), Number(row.Exactly, 1),
+                             Number(row.OrMore, 1)));
+}

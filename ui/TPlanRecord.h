@@ -1,0 +1,21 @@
+// What the chart shows of one calculation that gave a result: the solver call, its result, the
+// counts recorded along its growth and the spectrum of the planned corpus. The core's types only.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "model/GrowthPath.h"
+#include "model/Solvers.h"
+
+// The rows of the command line's `--curve=1001` and `--spectrum=50`.
+inline constexpr std::size_t kChartPoints = 1001;
+inline constexpr std::size_t kChartSpectrumRows = 50;
+
+struct TPlanRecord {
+  quorsel::TSolverCall Call;
+  double Result = 0.0;
+  quorsel::TGrowthPath Path;
+  // Empty when the spectrum could not be formed (a floating-point fault past the result).
+  std::vector<quorsel::TSpectrumRow> Spectrum;
+};
