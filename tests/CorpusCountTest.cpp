@@ -110,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, ChunkSplitTest,
 TEST(ChunkSplitTest, MalformedLineNumberCountsEveryEarlierPiece) {
   TFixture fixture;
   std::string list;
-  for (int i = 1; i <= 5000; ++i) list += (i % 2 ? "w" : "W") + std::to_string(i) + "\t1\r\n";
+  for (int i = 1; i <= 5000; ++i) {
+    list += i % 2 ? 'w' : 'W';
+    list += std::to_string(i);
+    list += "\t1\r\n";
+  }
   const std::string good = fixture.Write("good", list);
   list += "w\t1\nbad line\nw\t0\n";  // lines 5002 and 5003 are malformed
   const std::string bad = fixture.Write("bad", list);
