@@ -56,5 +56,5 @@ import -frame -window "$chart" "$docs/chart-growth.png"
 xdotool mousemove --window "$chart" 120 17 click 1  # the Spectrum tab
 xdotool mousemove --window "$chart" 200 250
 sleep 1
-import -frame -window "$chart" "$docs/chart-spectrum.png"
-echo "Written: $docs/main-window.png $docs/chart-growth.png $docs/chart-spectrum.png"
+import -frame -window "$chart" "$docs/chart-frequencies.png"
+echo "Written: $docs/main-window.png $docs/chart-growth.png $docs/chart-frequencies.png"
