@@ -1,5 +1,7 @@
 #include "cli/CountCommand.h"
 
+#include "cli/ProgressLine.h"
+
 #ifndef _WIN32
 #include <signal.h>
 #endif
@@ -23,15 +25,12 @@ std::string Name(const std::string& file) { return file == "-" ? "standard input
 class TCountProgress : public TCountObserver {
  public:
   TCountProgress(bool show, const volatile std::sig_atomic_t& interrupted)
-      : show_(show), interrupted_(interrupted) {}
+      : line_(show), interrupted_(interrupted) {}
 
   void Progress(std::uint64_t done, std::uint64_t total) override {
-    if (!show_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
-    lastDrawn_ = now;
-    const double seconds = std::chrono::duration<double>(now - started_).count();
-    const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+    const std::optional<double> seconds = line_.Due();
+    if (!seconds) return;
+    const double rate = *seconds > 0.0 ? static_cast<double>(done) / *seconds : 0.0;
     const double megabytes = static_cast<double>(done) / 1e6;
     char line[128];
     if (total > 0 && done <= total && rate > 0.0) {
@@ -41,28 +40,16 @@ class TCountProgress : public TCountObserver {
     } else {
       std::snprintf(line, sizeof line, "%.0f MB  %.1f MB/s", megabytes, rate / 1e6);
     }
-    const std::string text = line;
-    std::fprintf(stderr, "\r%s%s", text.c_str(),
-                 std::string(width_ > text.size() ? width_ - text.size() : 0, ' ').c_str());
-    std::fflush(stderr);
-    width_ = text.size();
+    line_.Draw(line);
   }
 
   bool CancelRequested() override { return interrupted_ != 0; }
 
-  void Clear() {
-    if (width_ == 0) return;
-    std::fprintf(stderr, "\r%s\r", std::string(width_, ' ').c_str());
-    std::fflush(stderr);
-    width_ = 0;
-  }
+  void Clear() { line_.Clear(); }
 
  private:
-  bool show_;
+  TProgressLine line_;
   const volatile std::sig_atomic_t& interrupted_;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastDrawn_{};
-  std::size_t width_ = 0;
 };
 
 // Ctrl-C must also end a read that waits for a terminal or a pipe, so the handler no longer

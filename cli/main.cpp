@@ -23,6 +23,7 @@
 #include "cli/CountCommand.h"
 #include "cli/EscapedError.h"
 #include "cli/Options.h"
+#include "cli/ProgressLine.h"
 #include "cli/Version.h"
 #include "command/Batch.h"
 #include "command/BoxText.h"
@@ -45,7 +46,7 @@ void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
 class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
  public:
   TCommandLineWindow(const TCliOptions& options, TNumberFormat format, bool showProgress)
-      : TSolverContext(std::move(format)), mode_(options.Mode), showProgress_(showProgress) {
+      : TSolverContext(std::move(format)), mode_(options.Mode), progress_(showProgress) {
     for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = NormalizedBoxText(options.Boxes[i]);
   }
 
@@ -61,12 +62,9 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
   }
 
   void Progress(std::uint64_t done, std::uint64_t expected) override {
-    if (!showProgress_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
-    lastDrawn_ = now;
-    const double seconds = std::chrono::duration<double>(now - started_).count();
-    const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+    const std::optional<double> seconds = progress_.Due();
+    if (!seconds) return;
+    const double rate = *seconds > 0.0 ? static_cast<double>(done) / *seconds : 0.0;
     char line[128];
     if (expected > 0 && done <= expected && rate > 0.0) {
       const double left = static_cast<double>(expected - done) / rate;
@@ -77,22 +75,12 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
       std::snprintf(line, sizeof line, "%.0f M steps  %.1f M steps/s",
                     static_cast<double>(done) / 1e6, rate / 1e6);
     }
-    const std::string text = line;
-    std::fprintf(
-        stderr, "\r%s%s", text.c_str(),
-        std::string(drawnWidth_ > text.size() ? drawnWidth_ - text.size() : 0, ' ').c_str());
-    std::fflush(stderr);
-    drawnWidth_ = text.size();
+    progress_.Draw(line);
   }
 
   bool CancelRequested() override { return interrupted != 0; }
 
-  void ClearProgress() {
-    if (drawnWidth_ == 0) return;
-    std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
-    std::fflush(stderr);
-    drawnWidth_ = 0;
-  }
+  void ClearProgress() { progress_.Clear(); }
 
   const std::string& Result() const { return result_; }
 
@@ -101,31 +89,25 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
 
   std::array<std::string, 6> boxes_;
   TMode mode_;
-  bool showProgress_;
+  TProgressLine progress_;
   std::string result_;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastDrawn_{};
-  std::size_t drawnWidth_ = 0;
 };
 
 // Progress of a batch on standard error, drawn by whichever thread reports, at most ten times a
 // second: rows done (of all, when known), steps per second, and the time left.
 class TBatchProgress : public TBatchMonitor {
  public:
-  explicit TBatchProgress(bool show) : show_(show) {}
+  explicit TBatchProgress(bool show) : line_(show) {}
 
   void Progress(std::uint64_t rowsDone, std::uint64_t rowsTotal, std::uint64_t steps) override {
-    if (!show_) return;
     std::lock_guard lock(mutex_);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
-    lastDrawn_ = now;
-    const double seconds = std::chrono::duration<double>(now - started_).count();
-    const double rate = seconds > 0.0 ? static_cast<double>(steps) / seconds : 0.0;
+    const std::optional<double> seconds = line_.Due();
+    if (!seconds) return;
+    const double rate = *seconds > 0.0 ? static_cast<double>(steps) / *seconds : 0.0;
     char line[160];
     if (rowsTotal > 0 && rowsDone > 0 && rowsDone <= rowsTotal) {
       const double left =
-          seconds * static_cast<double>(rowsTotal - rowsDone) / static_cast<double>(rowsDone);
+          *seconds * static_cast<double>(rowsTotal - rowsDone) / static_cast<double>(rowsDone);
       std::snprintf(line, sizeof line, "%llu of %llu rows  %.1f M steps/s  %s left",
                     static_cast<unsigned long long>(rowsDone),
                     static_cast<unsigned long long>(rowsTotal), rate / 1e6,
@@ -134,30 +116,19 @@ class TBatchProgress : public TBatchMonitor {
       std::snprintf(line, sizeof line, "%llu rows  %.1f M steps/s",
                     static_cast<unsigned long long>(rowsDone), rate / 1e6);
     }
-    const std::string text = line;
-    std::fprintf(
-        stderr, "\r%s%s", text.c_str(),
-        std::string(drawnWidth_ > text.size() ? drawnWidth_ - text.size() : 0, ' ').c_str());
-    std::fflush(stderr);
-    drawnWidth_ = text.size();
+    line_.Draw(line);
   }
 
   bool CancelRequested() override { return interrupted != 0; }
 
   void Clear() {
     std::lock_guard lock(mutex_);
-    if (drawnWidth_ == 0) return;
-    std::fprintf(stderr, "\r%s\r", std::string(drawnWidth_, ' ').c_str());
-    std::fflush(stderr);
-    drawnWidth_ = 0;
+    line_.Clear();
   }
 
  private:
-  bool show_;
   std::mutex mutex_;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastDrawn_{};
-  std::size_t drawnWidth_ = 0;
+  TProgressLine line_;
 };
 
 int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, bool showProgress) {
