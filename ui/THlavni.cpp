@@ -53,7 +53,14 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   connect(escape, &QShortcut::activated, this, &THlavni::BtnCancelClick);
 }
 
-THlavni::~THlavni() = default;  // a running solver is cancelled and joined with run_
+// A running solver is cancelled and joined with run_. The Info and Chart windows go with this
+// window, so the variables that hold the windows never point at a destroyed one.
+THlavni::~THlavni() {
+  if (Hlavni != this) return;
+  Hlavni = nullptr;
+  frmInfo = nullptr;
+  frmChart = nullptr;
+}
 
 void THlavni::PocitejClick() {
   if (run_) return;

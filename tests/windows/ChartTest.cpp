@@ -111,12 +111,7 @@ void TChartTest::init() {
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
-void TChartTest::cleanup() {
-  window_.reset();
-  Hlavni = nullptr;
-  frmInfo = nullptr;
-  frmChart = nullptr;
-}
+void TChartTest::cleanup() { window_.reset(); }
 
 void TChartTest::Calculate(const QStringList& boxes, int mode) {
   const QList<TLabeledEdit*> edits = {window_->LabelStaryTokenu, window_->LabelStaryTypu,

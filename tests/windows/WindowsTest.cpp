@@ -105,11 +105,7 @@ void TWindowsTest::init() {
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
-void TWindowsTest::cleanup() {
-  window_.reset();
-  Hlavni = nullptr;
-  frmInfo = nullptr;
-}
+void TWindowsTest::cleanup() { window_.reset(); }
 
 QList<TLabeledEdit*> TWindowsTest::Boxes() const {
   return {window_->LabelStaryTokenu, window_->LabelStaryTypu, window_->LabelStaryHapaxu,
@@ -562,8 +558,6 @@ void TWindowsTest::ClosingDuringCalculationEndsPromptly() {
   clock.start();
   window_->close();
   window_.reset();  // what the end of the program does
-  Hlavni = nullptr;
-  frmInfo = nullptr;
   QVERIFY(clock.elapsed() < 2000);
 }
 
