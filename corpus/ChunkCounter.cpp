@@ -6,6 +6,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -43,11 +44,57 @@ bool ParseCount(const char* text, const char* end, std::uint64_t& count) {
   return value >= 1;
 }
 
+// The first tab or line feed among the 16 bytes at `p`, or 16 when there is none. A byte equal
+// to the one sought becomes zero after the exclusive or; the lowest flag of the zero-byte test
+// is exact (only bytes above a true zero can be flagged wrongly).
+std::size_t FirstFieldStop(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  for (std::size_t half = 0; half < 2; ++half) {
+    std::uint64_t word;
+    std::memcpy(&word, p + 8 * half, 8);
+    const std::uint64_t tab = word ^ (kOnes * '\t');
+    const std::uint64_t feed = word ^ (kOnes * '\n');
+    const std::uint64_t flags = ((tab - kOnes) & ~tab & kTops) | ((feed - kOnes) & ~feed & kTops);
+    if (flags != 0) return 8 * half + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+  }
+  return 16;
+}
+
 void Check(UErrorCode status, const char* what) {
   if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
 
 }  // namespace
+
+TPieceBytes::~TPieceBytes() {
+  if (bytes_) FreeLarge(bytes_, capacity_ + kPadding);
+}
+
+void TPieceBytes::Reserve(std::size_t capacity) {
+  if (bytes_ && capacity <= capacity_) return;
+  auto* bytes = static_cast<char*>(AllocateLarge(capacity + kPadding, false));
+  if (size_ > 0) std::memcpy(bytes, bytes_, size_);
+  if (bytes_) FreeLarge(bytes_, capacity_ + kPadding);
+  bytes_ = bytes;
+  capacity_ = capacity;
+}
+
+void TPieceBytes::Resize(std::size_t size) {
+  if (size > capacity_ || !bytes_) Reserve(std::max(size, capacity_ + capacity_ / 2));
+  size_ = size;
+  std::memset(bytes_ + size_, 0, kPadding);
+}
+
+void TPieceBytes::EraseFront(std::size_t bytes) {
+  std::memmove(bytes_, bytes_ + bytes, size_ - bytes);
+  Resize(size_ - bytes);
+}
+
+void TPieceBytes::AssignTail(const TPieceBytes& from, std::size_t at) {
+  Resize(from.size_ - at);
+  if (size_ > 0) std::memcpy(bytes_, from.bytes_ + at, size_);
+}
 
 TChunkCounter::TChunkCounter(const TCountSettings& settings) : settings_(settings) {
   if (settings_.Format == TInputFormat::Text) {
@@ -115,6 +162,7 @@ void TChunkCounter::CountText(const TChunk& chunk) {
     if (kind >= UBRK_WORD_NUMBER && kind < UBRK_WORD_IDEO_LIMIT) AddUtf16(out + start, end - start);
   }
   utext_close(&view);
+  Table.Flush();
 }
 
 std::string_view TChunkCounter::Utf8Of(const char16_t* text, std::int32_t length) {
@@ -143,7 +191,7 @@ void TChunkCounter::AddUtf16(const char16_t* word, std::int32_t length) {
     Check(status, "case folding");
     word = folded_.data();
   }
-  Table.Add(Utf8Of(word, length), 1);
+  Table.AddSoon(TTypeKey::Of(Utf8Of(word, length)));
   ++Tokens;
 }
 
@@ -191,10 +239,36 @@ std::string_view TChunkCounter::TypeOf(std::string_view field, const TChunk& chu
 
 TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
   const bool vertical = settings_.Format == TInputFormat::Vertical;
+  const bool exact = vertical && !settings_.FoldCase;
   const char* const begin = chunk.Bytes.data();
   const char* const end = begin + chunk.Bytes.size();
   std::uint64_t line = chunk.FirstLine;
   for (const char* p = begin; p < end; ++line) {
+    if (exact && *p != '<') {
+      // Most tokens are short ASCII words: their key comes straight from the piece's bytes (its
+      // padding makes the 16 bytes readable), and the line's end is sought only past a tab.
+      const std::size_t stop = FirstFieldStop(p);
+      if (stop <= TTypeKey::kInPlace && stop < static_cast<std::size_t>(end - p)) {
+        std::size_t length = stop;
+        const char* next = p + stop + 1;
+        if (p[stop] == '\n') {
+          if (length > 0 && p[length - 1] == '\r') --length;
+        } else {
+          const auto* feed = static_cast<const char*>(
+              std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+          next = feed ? feed + 1 : end;
+        }
+        const TTypeKey key = TTypeKey::InPlaceFrom(p, length);
+        if (length == 0 || key.Ascii()) {
+          if (length > 0) {
+            Table.AddSoon(key);
+            ++Tokens;
+          }
+          p = next;
+          continue;
+        }
+      }
+    }
     const char* newline =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* const next = newline ? newline + 1 : end;
@@ -210,11 +284,7 @@ TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
     const auto at = static_cast<std::size_t>(p - begin);
     if (vertical) {
       if (!field.empty()) {
-        if (!settings_.FoldCase && IsAscii(field)) {
-          Table.AddSoon(field);  // the type is the chunk's own bytes
-        } else {
-          Table.Add(TypeOf(field, chunk, at), 1);
-        }
+        Table.AddSoon(TTypeKey::Of(TypeOf(field, chunk, at)));
         ++Tokens;
       }
     } else {

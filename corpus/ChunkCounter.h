@@ -16,8 +16,43 @@
 
 namespace quorsel {
 
+// The bytes of a piece, followed by kPadding zero bytes that may be read but never count: the
+// scanners load whole words near the end. Growing it does not clear the new bytes.
+class TPieceBytes {
+ public:
+  static constexpr std::size_t kPadding = 16;
+
+  const char* data() const { return bytes_; }
+  char* data() { return bytes_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view View() const { return {bytes_, size_}; }
+
+  TPieceBytes() = default;
+  TPieceBytes(TPieceBytes&& other) noexcept { *this = std::move(other); }
+  TPieceBytes& operator=(TPieceBytes&& other) noexcept {
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
+  ~TPieceBytes();
+
+  // Keeps the first bytes; the ones added are not set.
+  void Resize(std::size_t size);
+  void Reserve(std::size_t capacity);
+  void EraseFront(std::size_t bytes);
+  // Becomes the bytes of `from` from `at` on.
+  void AssignTail(const TPieceBytes& from, std::size_t at);
+
+ private:
+  char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 struct TChunk {
-  std::string Bytes;
+  TPieceBytes Bytes;
   std::size_t File = 0;
   std::uint64_t Offset = 0;     // of Bytes[0] in the file
   std::uint64_t FirstLine = 1;  // the line number of Bytes[0] (kept for frequency lists only)

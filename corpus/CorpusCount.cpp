@@ -58,16 +58,21 @@ class TChunkQueue {
     spaceFree_.notify_all();
   }
 
-  void GiveBack(std::string&& buffer) {
+  void GiveBack(TPieceBytes&& buffer) {
     std::lock_guard lock(mutex_);
-    buffer.clear();
+    buffer.Resize(0);
     spare_.push_back(std::move(buffer));
   }
 
-  std::string TakeBuffer() {
+  // A spare buffer, or a new one of `capacity` bytes.
+  TPieceBytes TakeBuffer(std::size_t capacity) {
     std::lock_guard lock(mutex_);
-    if (spare_.empty()) return {};
-    std::string buffer = std::move(spare_.back());
+    if (spare_.empty()) {
+      TPieceBytes buffer;
+      buffer.Reserve(capacity);
+      return buffer;
+    }
+    TPieceBytes buffer = std::move(spare_.back());
     spare_.pop_back();
     return buffer;
   }
@@ -77,7 +82,7 @@ class TChunkQueue {
   std::condition_variable chunkReady_;
   std::condition_variable spaceFree_;
   std::deque<TChunk> waiting_;
-  std::vector<std::string> spare_;
+  std::vector<TPieceBytes> spare_;
   std::size_t capacity_;
   bool closed_ = false;
 };
@@ -95,7 +100,7 @@ struct TWorker {
 // the last ASCII space followed by ASCII (UAX #29 always breaks there, except between two
 // spaces, which are no word either way). 0 when the piece must grow. The bytes before `from`
 // hold no such place.
-std::size_t CutPoint(const std::string& bytes, std::size_t from, TInputFormat format) {
+std::size_t CutPoint(std::string_view bytes, std::size_t from, TInputFormat format) {
   const auto* data = bytes.data();
   for (std::size_t i = bytes.size(); i > from; --i) {
     if (data[i - 1] == '\n') return i;
@@ -185,19 +190,21 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
 
   const bool countLines = settings.Format == TInputFormat::FrequencyList;
   const std::size_t blockBytes = std::max<std::size_t>(settings.ChunkBytes, 1);
+  // Room for a block read after the unfinished line the previous piece left.
+  const std::size_t bufferBytes = 2 * blockBytes;
   std::uint64_t bytesRead = 0;
   bool stopped = false;
   for (std::size_t f = 0; f < inputs.size() && !stopped; ++f) {
-    std::string pending = queue.TakeBuffer();
+    TPieceBytes pending = queue.TakeBuffer(bufferBytes);
     std::uint64_t offset = 0;
     std::uint64_t line = 1;
     bool atStart = true;
     bool atEnd = false;
     while (!atEnd && !stopped) {
       const std::size_t kept = pending.size();
-      pending.resize(kept + blockBytes);
+      pending.Resize(kept + blockBytes);
       const std::size_t got = std::fread(pending.data() + kept, 1, blockBytes, inputs[f].File);
-      pending.resize(kept + got);
+      pending.Resize(kept + got);
       bytesRead += got;
       if (got < blockBytes) {
         if (std::ferror(inputs[f].File) && !observer.CancelRequested()) {
@@ -217,12 +224,12 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       }
       if (atStart && (pending.size() >= kByteOrderMark.size() || atEnd)) {
         atStart = false;
-        if (std::string_view(pending).starts_with(kByteOrderMark)) {
-          pending.erase(0, kByteOrderMark.size());
+        if (pending.View().starts_with(kByteOrderMark)) {
+          pending.EraseFront(kByteOrderMark.size());
           offset = kByteOrderMark.size();
         }
       }
-      std::size_t cut = atEnd ? pending.size() : CutPoint(pending, kept, settings.Format);
+      std::size_t cut = atEnd ? pending.size() : CutPoint(pending.View(), kept, settings.Format);
       if (cut == 0 && pending.size() >= kLongestUncutPiece) cut = pending.size();
       if (cut == 0) continue;
 
@@ -231,11 +238,12 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       chunk.Offset = offset;
       chunk.FirstLine = line;
       chunk.Bytes = std::move(pending);
-      pending = queue.TakeBuffer();
-      pending.assign(chunk.Bytes, cut);
-      chunk.Bytes.resize(cut);
+      pending = queue.TakeBuffer(bufferBytes);
+      pending.AssignTail(chunk.Bytes, cut);
+      chunk.Bytes.Resize(cut);
       offset += cut;
-      if (countLines) line += static_cast<std::uint64_t>(std::ranges::count(chunk.Bytes, '\n'));
+      if (countLines)
+        line += static_cast<std::uint64_t>(std::ranges::count(chunk.Bytes.View(), '\n'));
       if (chunk.Bytes.empty()) continue;
       if (!queue.Push(std::move(chunk))) stopped = true;  // a thread met a fault
     }
@@ -256,7 +264,7 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
   }
   if (result.Status != TCountStatus::Counted) return result;
 
-  TTypeTable& types = workers[0]->Counter.Table;
+  std::vector<TTypeTable*> tables;
   for (const auto& worker : workers) {
     const TChunkCounter& counter = worker->Counter;
     result.Tokens += counter.Tokens;
@@ -268,14 +276,15 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       result.FirstReplacedOffset = counter.FirstReplacedOffset;
     }
     result.ReplacedBytes += counter.ReplacedBytes;
-    if (worker != workers[0]) types.Merge(std::move(worker->Counter.Table));
+    tables.push_back(&worker->Counter.Table);
   }
   if (result.Tokens > kMaxCount) {
     result.Status = TCountStatus::TooManyTokens;
     return result;
   }
-  result.Types = types.Types();
-  result.Hapax = types.Hapax();
+  const TTypeFigures figures = TTypeTable::Merge(tables, threads);
+  result.Types = figures.Types;
+  result.Hapax = figures.Hapax;
   return result;
 }
 

@@ -4,9 +4,12 @@
 #include <sys/mman.h>
 #endif
 
+#include <absl/hash/hash.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace quorsel {
@@ -17,22 +20,34 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// Arrays from this size on are mapped on their own, so that freeing one gives its pages back.
+constexpr std::size_t kMapped = std::size_t{64} << 10;
+
 }  // namespace
 
-void* AllocateLarge(std::size_t bytes) {
+void* AllocateLarge(std::size_t bytes, [[maybe_unused]] bool populate) {
 #ifdef __linux__
-  if (bytes >= kHugePage) {
+  if (bytes >= kMapped) {
     // Huge pages need an aligned start: map a page more, and give back what lies outside.
-    void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t extra = bytes >= kHugePage ? kHugePage : 0;
+    void* mapped =
+        mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     auto* start = static_cast<char*>(mapped);
-    auto* aligned = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
-    if (aligned != start) munmap(start, static_cast<std::size_t>(aligned - start));
-    munmap(aligned + bytes, static_cast<std::size_t>(start + kHugePage - aligned));
-    madvise(aligned, bytes, MADV_HUGEPAGE);  // advice only: without it, small pages serve
-    return aligned;
+    if (extra > 0) {
+      start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) &
+                                      ~(kHugePage - 1));
+      if (start != mapped)
+        munmap(mapped, static_cast<std::size_t>(start - static_cast<char*>(mapped)));
+      munmap(start + bytes, static_cast<std::size_t>(static_cast<char*>(mapped) + extra - start));
+      madvise(start, bytes, MADV_HUGEPAGE);  // advice only: without it, small pages serve
+    }
+#ifdef MADV_POPULATE_WRITE
+    // One call maps them all instead of a fault each. Advice only: a kernel without it faults
+    // them in one by one.
+    if (populate) madvise(start, bytes, MADV_POPULATE_WRITE);
+#endif
+    return start;
   }
 #endif
   return ::operator new(bytes);
@@ -40,7 +55,7 @@ void* AllocateLarge(std::size_t bytes) {
 
 void FreeLarge(void* memory, std::size_t bytes) {
 #ifdef __linux__
-  if (bytes >= kHugePage) {
+  if (bytes >= kMapped) {
     munmap(memory, bytes);
     return;
   }
@@ -48,12 +63,16 @@ void FreeLarge(void* memory, std::size_t bytes) {
   ::operator delete(memory, bytes);
 }
 
+std::size_t TTypeKey::LongHash() const {
+  const std::string_view type = View();
+  return absl::Hash<absl::string_view>{}(absl::string_view(type.data(), type.size()));
+}
+
 std::string_view TTypeTable::Keep(std::string_view type) {
   if (type.size() > left_) {
     // A long type gets a block of its own, so the current block's rest is not wasted.
     const std::size_t size = std::max(kBlockBytes, type.size());
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    arenaBytes_ += size;
     if (size == kBlockBytes) {
       free_ = blocks_.back().get();
       left_ = size;
@@ -69,25 +88,43 @@ std::string_view TTypeTable::Keep(std::string_view type) {
   return {kept, type.size()};
 }
 
-void TTypeTable::Merge(TTypeTable&& other) {
-  if (other.counts_.size() > counts_.size()) std::swap(*this, other);
-  for (const auto& [type, count] : other.counts_) {
-    // The other table's arena moves here, so its views stay valid without a copy.
-    counts_.try_emplace(type, 0).first->second += count;
+TTypeFigures TTypeTable::Merge(const std::vector<TTypeTable*>& tables, unsigned threads) {
+  TTypeTable& whole = *tables.front();
+  for (TTypeTable* other : tables) {
+    other->Flush();
+    if (other == &whole) continue;
+    // The arenas move, so the views of the other tables' keys stay valid without a copy.
+    for (auto& block : other->blocks_) whole.blocks_.push_back(std::move(block));
+    other->blocks_.clear();
   }
-  for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
-  arenaBytes_ += other.arenaBytes_;
-  other = TTypeTable();
-}
-
-std::uint64_t TTypeTable::Hapax() const {
-  return static_cast<std::uint64_t>(std::count_if(
-      counts_.begin(), counts_.end(), [](const auto& entry) { return entry.second == 1; }));
-}
-
-std::size_t TTypeTable::Bytes() const {
-  using TSlot = decltype(counts_)::value_type;
-  return counts_.capacity() * (sizeof(TSlot) + 1) + arenaBytes_;
+  threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(whole.shards_.size()));
+  std::vector<TTypeFigures> figures(threads);
+  auto mergeShards = [&](unsigned thread) {
+    for (std::size_t s = thread; s < whole.shards_.size(); s += threads) {
+      TShard& shard = whole.shards_[s];
+      for (TTypeTable* table : tables) {
+        if (table == &whole) continue;
+        TShard& other = table->shards_[s];
+        // Merging the smaller into the larger keeps the rehashing small.
+        if (other.size() > shard.size()) std::swap(shard, other);
+        for (const auto& [type, count] : other) shard[type] += count;
+        TShard().swap(other);  // its memory goes back now, not at the end
+      }
+      figures[thread].Types += shard.size();
+      figures[thread].Hapax += static_cast<std::uint64_t>(std::count_if(
+          shard.begin(), shard.end(), [](const auto& entry) { return entry.second == 1; }));
+    }
+  };
+  std::vector<std::thread> running;
+  for (unsigned t = 1; t < threads; ++t) running.emplace_back(mergeShards, t);
+  mergeShards(0);
+  for (std::thread& thread : running) thread.join();
+  TTypeFigures total;
+  for (const TTypeFigures& part : figures) {
+    total.Types += part.Types;
+    total.Hapax += part.Hapax;
+  }
+  return total;
 }
 
 }  // namespace quorsel

@@ -1,12 +1,16 @@
-// The types of a corpus and how often each occurs: a Swiss table (Abseil's flat_hash_map) whose
+// The types of a corpus and how often each occurs: Swiss tables (Abseil's flat_hash_map) whose
 // keys hold a type of up to 15 bytes of UTF-8 in place, and a longer one as a view into an arena
-// that keeps its bytes. Most words are short, so most look-ups never leave the table. A table
-// belongs to one thread.
+// that keeps its bytes. Most words are short, so most look-ups compare two machine words and
+// never leave the table. The table is cut into shards by hash, so that the tables of several
+// threads merge shard by shard on all of them at once. A table belongs to one thread.
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
-#include <absl/hash/hash.h>
+#include <absl/numeric/int128.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,64 +19,112 @@
 
 namespace quorsel {
 
-// A type as a table key: 16 bytes, the last of them the length of a type kept in place, or
-// kElsewhere for a longer type, whose pointer and length then fill the first 12.
+// A type as a table key: 16 bytes. A type of at most kInPlace bytes is kept in place, padded with
+// zeros, its length in the last byte; a longer one is a pointer and a length, with kElsewhere in
+// the last byte. Two keys kept in place are equal when their two words are.
 class TTypeKey {
  public:
   static constexpr std::size_t kInPlace = 15;
+  static_assert(std::endian::native == std::endian::little,
+                "the last byte is the top of words_[1]");
 
-  // `kept` must outlive the key when the type is longer than kInPlace.
-  TTypeKey(std::string_view type, std::string_view kept) {
-    if (type.size() <= kInPlace) {
-      std::memcpy(bytes_, type.data(), type.size());
-      std::memset(bytes_ + type.size(), 0, kInPlace - type.size());
-      bytes_[kInPlace] = static_cast<char>(type.size());
+  TTypeKey() = default;  // the empty type
+
+  // The type at `bytes`, of `size` bytes, at most kInPlace, where 16 bytes may be read: the ones
+  // past the type are masked off, so the caller need not copy it first.
+  static TTypeKey InPlaceFrom(const char* bytes, std::size_t size) {
+    TTypeKey key;
+    std::memcpy(key.words_, bytes, sizeof key.words_);
+    const auto bits = static_cast<unsigned>(size) * 8;
+    if (size < 8) {
+      key.words_[0] &= (std::uint64_t{1} << bits) - 1;  // size 0 masks everything off
+      key.words_[1] = 0;
     } else {
-      const char* data = kept.data();
-      const auto size = static_cast<std::uint32_t>(kept.size());
-      std::memcpy(bytes_, &data, sizeof data);
-      std::memcpy(bytes_ + sizeof data, &size, sizeof size);
-      bytes_[kInPlace] = kElsewhere;
+      key.words_[1] &= (std::uint64_t{1} << (bits - 64)) - 1;
     }
+    key.words_[1] |= std::uint64_t{size} << 56;
+    return key;
+  }
+
+  // Any type; a longer one is only viewed, so `type` must outlive the key.
+  static TTypeKey Of(std::string_view type) {
+    TTypeKey key;
+    if (type.size() <= kInPlace) {
+      char bytes[16] = {};
+      std::memcpy(bytes, type.data(), type.size());
+      return InPlaceFrom(bytes, type.size());
+    }
+    const char* data = type.data();
+    const auto size = static_cast<std::uint32_t>(type.size());
+    key.words_[0] = std::bit_cast<std::uint64_t>(data);
+    key.words_[1] = size | std::uint64_t{kElsewhere} << 56;
+    return key;
+  }
+
+  bool InPlace() const { return words_[1] >> 56 != kElsewhere; }
+
+  // No byte of the type has its top bit set.
+  bool Ascii() const {
+    return ((words_[0] | (words_[1] & 0x00FFFFFFFFFFFFFFu)) & 0x8080808080808080u) == 0 &&
+           InPlace();
   }
 
   std::string_view View() const {
-    if (bytes_[kInPlace] != kElsewhere)
-      return {bytes_, static_cast<std::size_t>(static_cast<unsigned char>(bytes_[kInPlace]))};
-    const char* data;
-    std::uint32_t size;
-    std::memcpy(&data, bytes_, sizeof data);
-    std::memcpy(&size, bytes_ + sizeof data, sizeof size);
-    return {data, size};
+    if (InPlace()) {
+      return {reinterpret_cast<const char*>(words_), static_cast<std::size_t>(words_[1] >> 56)};
+    }
+    return {std::bit_cast<const char*>(words_[0]), static_cast<std::uint32_t>(words_[1])};
+  }
+
+  std::size_t Hash() const {
+    if (!InPlace()) return LongHash();
+    // One 64 by 64 bit multiplication folded in half: every bit of either word reaches the low
+    // bits, which pick the slot, and the high ones, which pick the shard.
+    const absl::uint128 product =
+        absl::uint128(words_[0] ^ 0x9E3779B97F4A7C15u) * (words_[1] ^ 0xC2B2AE3D27D4EB4Fu);
+    return absl::Uint128Low64(product) ^ absl::Uint128High64(product);
+  }
+
+  friend bool operator==(const TTypeKey& a, const TTypeKey& b) {
+    if (a.words_[0] == b.words_[0] && a.words_[1] == b.words_[1]) return true;
+    return !a.InPlace() && !b.InPlace() && a.View() == b.View();
   }
 
  private:
-  static constexpr char kElsewhere = 16;
-  char bytes_[16];
+  static constexpr std::uint64_t kElsewhere = 16;
+  std::size_t LongHash() const;
+  std::uint64_t words_[2] = {0, 0};
+};
+
+// A key with its hash, worked out once for the shard, the prefetch and the look-up.
+struct THashedKey {
+  THashedKey() = default;
+  explicit THashedKey(const TTypeKey& key) : Key(key), Hash(key.Hash()) {}
+  TTypeKey Key;
+  std::size_t Hash = 0;
 };
 
 struct TTypeHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view type) const {
-    return absl::Hash<std::string_view>{}(type);
-  }
-  std::size_t operator()(const TTypeKey& key) const { return (*this)(key.View()); }
+  std::size_t operator()(const TTypeKey& key) const { return key.Hash(); }
+  std::size_t operator()(const THashedKey& key) const { return key.Hash; }
 };
 
 struct TTypeEqual {
   using is_transparent = void;
-  static std::string_view View(std::string_view type) { return type; }
-  static std::string_view View(const TTypeKey& key) { return key.View(); }
+  static const TTypeKey& Key(const TTypeKey& key) { return key; }
+  static const TTypeKey& Key(const THashedKey& key) { return key.Key; }
   template <class A, class B>
   bool operator()(const A& a, const B& b) const {
-    return View(a) == View(b);
+    return Key(a) == Key(b);
   }
 };
 
 // Allocates the table's large arrays on huge pages where the system offers them: the look-ups
 // land on random places of a table of many megabytes, and with small pages nearly each one
-// would also miss the address cache.
-void* AllocateLarge(std::size_t bytes);
+// would also miss the address cache. With `populate`, every page is mapped at once, for memory
+// that is about to be written all over.
+void* AllocateLarge(std::size_t bytes, bool populate);
 void FreeLarge(void* memory, std::size_t bytes);
 
 template <class T>
@@ -81,61 +133,70 @@ struct TLargeAllocator {
   TLargeAllocator() = default;
   template <class U>
   TLargeAllocator(const TLargeAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T), true)); }
   void deallocate(T* memory, std::size_t n) { FreeLarge(memory, n * sizeof(T)); }
   friend bool operator==(const TLargeAllocator&, const TLargeAllocator&) { return true; }
+};
+
+struct TTypeFigures {
+  std::uint64_t Types = 0;
+  std::uint64_t Hapax = 0;
 };
 
 class TTypeTable {
  public:
   void Add(std::string_view type, std::uint64_t count) {
+    Add(THashedKey(TTypeKey::Of(type)), count);
+  }
+
+  void Add(const THashedKey& key, std::uint64_t count) {
     // A long type is copied into the arena only when it is new.
-    auto entry = counts_.lazy_emplace(type, [&](const auto& construct) {
-      construct(TTypeKey(type, type.size() > TTypeKey::kInPlace ? Keep(type) : type), 0);
+    auto entry = ShardOf(key).lazy_emplace(key, [&](const auto& construct) {
+      construct(key.Key.InPlace() ? key.Key : TTypeKey::Of(Keep(key.Key.View())), 0);
     });
     entry->second += count;
   }
 
-  // Adds one occurrence of a type a little later: the table's memory for it is fetched now, so
-  // that the look-ups of the next few types overlap their waits for memory. The caller keeps
-  // the type's bytes unchanged until Flush().
-  void AddSoon(std::string_view type) {
-    counts_.prefetch(type);
-    std::string_view& slot = soon_[soonNext_++ % kAhead];
-    if (!slot.empty()) Add(slot, 1);
-    slot = type;
+  // Adds one occurrence of a type kept in place a little later: the table's memory for it is
+  // fetched now, so that the look-ups of the next few types overlap their waits for memory.
+  void AddSoon(const TTypeKey& type) {
+    const THashedKey key(type);
+    if (!type.InPlace()) {
+      Add(key, 1);  // the bytes it views may change before then
+      return;
+    }
+    ShardOf(key).prefetch(key);
+    THashedKey& slot = soon_[soonNext_++ % kAhead];
+    if (soonNext_ > kAhead) Add(slot, 1);
+    slot = key;
   }
 
   void Flush() {
-    for (std::string_view& type : soon_) {
-      if (!type.empty()) Add(type, 1);
-      type = {};
-    }
+    for (std::size_t i = 0; i < std::min(soonNext_, kAhead); ++i) Add(soon_[i], 1);
+    soonNext_ = 0;
   }
 
-  // Takes over the other table's types and their storage; merging the smaller into the larger
-  // keeps the rehashing small.
-  void Merge(TTypeTable&& other);
-
-  std::uint64_t Types() const { return counts_.size(); }
-  std::uint64_t Hapax() const;
-  // The memory the table holds: its slots and control bytes, and the arena.
-  std::size_t Bytes() const;
+  // Merges the other tables into the first, shard by shard on `threads` threads, and returns the
+  // figures of the whole. The others are left empty, their arenas moved to the first.
+  static TTypeFigures Merge(const std::vector<TTypeTable*>& tables, unsigned threads);
 
  private:
+  using TShard = absl::flat_hash_map<TTypeKey, std::uint64_t, TTypeHash, TTypeEqual,
+                                     TLargeAllocator<std::pair<const TTypeKey, std::uint64_t>>>;
+  static constexpr unsigned kShardBits = 4;
+  static_assert(sizeof(std::size_t) == 8, "the shard is the top bits of a 64-bit hash");
+  static constexpr std::size_t kAhead = 8;
+
+  TShard& ShardOf(const THashedKey& key) { return shards_[key.Hash >> (64 - kShardBits)]; }
   std::string_view Keep(std::string_view type);
 
-  static constexpr std::size_t kAhead = 16;
-  std::string_view soon_[kAhead];
+  std::array<TShard, std::size_t{1} << kShardBits> shards_;
+  std::array<THashedKey, kAhead> soon_{};
   std::size_t soonNext_ = 0;
 
   std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t arenaBytes_ = 0;
   char* free_ = nullptr;
   std::size_t left_ = 0;
-  absl::flat_hash_map<TTypeKey, std::uint64_t, TTypeHash, TTypeEqual,
-                      TLargeAllocator<std::pair<const TTypeKey, std::uint64_t>>>
-      counts_;
 };
 
 }  // namespace quorsel

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "corpus/CorpusCount.h"
+#include "corpus/TypeTable.h"
 
 namespace quorsel {
 namespace {
@@ -135,6 +137,100 @@ TEST(ChunkSplitTest, CountsBeyondTwoToThe53InAllAreAnError) {
   const std::string list = fixture.Write("list", "a\t9007199254740992\nb\t1\n");
   EXPECT_EQ(Count({list}, TInputFormat::FrequencyList, false, 2, 8).Status,
             TCountStatus::TooManyTokens);
+}
+
+// The figures of a vertical file worked out the plain way: lines, their first fields, a map.
+TTypeFigures VerticalByHand(const std::string& text, std::uint64_t& tokens) {
+  std::map<std::string, int> counts;
+  tokens = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '<') continue;
+    const std::string field = line.substr(0, line.find('\t'));
+    if (field.empty()) continue;
+    ++counts[field];
+    ++tokens;
+  }
+  TTypeFigures figures{counts.size(), 0};
+  for (const auto& [field, count] : counts) figures.Hapax += count == 1;
+  return figures;
+}
+
+// Fields of every length around the 8 and 15 bytes where a type stops filling a word or the key,
+// differing only in their last byte, with a zero byte, a carriage return, a tab or a non-ASCII
+// letter near the end, so that a key that keeps a byte past its type, or loses one, shows.
+TEST(VerticalFieldTest, EveryLengthAndEndingGivesTheFiguresWorkedOutByHand) {
+  std::mt19937 random(11);
+  const std::string alphabet = std::string("aab\0\r<", 6);
+  std::string text;
+  for (int i = 0; i < 60000; ++i) {
+    const std::size_t length = random() % 24;
+    std::string field;
+    for (std::size_t j = 0; j < length; ++j) {
+      field += j + 1 == length && random() % 4 == 0 ? std::string("\u00e9")
+                                                    : std::string(1, alphabet[random() % 3]);
+    }
+    if (length > 0 && random() % 9 == 0) field[random() % length] = alphabet[3 + random() % 3];
+    text += field;
+    switch (random() % 6) {
+      case 0:
+        text += "\tlemma\ttag with a \r in it\n";
+        break;
+      case 1:
+        text += "\r\n";
+        break;
+      case 2:
+        text += "\t\r\n";
+        break;
+      default:
+        text += "\n";
+    }
+  }
+  text += "aab";  // the last line has no line feed
+  std::uint64_t tokens = 0;
+  const TTypeFigures expected = VerticalByHand(text, tokens);
+  ASSERT_GT(expected.Hapax, 1000u);
+  TFixture fixture;
+  const std::string file = fixture.Write("vert", text);
+  for (const auto& [threads, chunk] : {std::pair{1u, 1 << 24}, {2u, 5}, {2u, 333}, {3u, 4096}}) {
+    const TCountResult result =
+        Count({file}, TInputFormat::Vertical, false, threads, static_cast<std::size_t>(chunk));
+    ASSERT_EQ(result.Status, TCountStatus::Counted);
+    EXPECT_EQ(result.Tokens, tokens) << threads << " " << chunk;
+    EXPECT_EQ(result.Types, expected.Types) << threads << " " << chunk;
+    EXPECT_EQ(result.Hapax, expected.Hapax) << threads << " " << chunk;
+  }
+}
+
+// Types kept in place and types kept in the arena, split between tables that share some of
+// them, merged on one thread and on several.
+TEST(TypeTableTest, MergedTablesCountEachTypeOnce) {
+  std::vector<std::string> types;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (const char last : {'x', 'y', '\0'}) types.push_back(std::string(length, 'w') + last);
+  }
+  for (const unsigned threads : {1u, 2u, 5u}) {
+    TTypeTable tables[3];
+    std::map<std::string, std::uint64_t> expected;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      // Type i goes to i % 4 tables, once each; each table holds its own copy of the bytes.
+      for (std::size_t t = 0; t < i % 4 && t < 3; ++t) {
+        std::string copy = types[i];
+        tables[t].Add(copy, 1);
+        copy.assign(copy.size(), '?');  // a kept type must not view the caller's bytes
+        ++expected[types[i]];
+      }
+    }
+    const TTypeFigures figures = TTypeTable::Merge({&tables[0], &tables[1], &tables[2]}, threads);
+    std::uint64_t hapax = 0;
+    for (const auto& [type, count] : expected) hapax += count == 1;
+    EXPECT_EQ(figures.Types, expected.size()) << threads;
+    EXPECT_EQ(figures.Hapax, hapax) << threads;
+  }
 }
 
 }  // namespace
