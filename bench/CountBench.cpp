@@ -150,21 +150,29 @@ int main(int argc, char** argv) {
     vsWc.push_back(sw / sv);
     textVsWc.push_back(st / sw);
   }
-  const auto [uniq, sortSeconds] = Run("LC_ALL=C sort " + corpus + " | uniq -c | wc -l");
-  if (std::strtoull(uniq.c_str(), nullptr, 10) != Figure(counted, "--types")) {
-    std::fprintf(stderr, "sort | uniq -c found %s types, --count %s", uniq.c_str(),
-                 counted.c_str());
-    return 1;
+  // sort takes some twenty times longer than the others, so it runs fewer rounds, each beside a
+  // round of the vertical count.
+  std::vector<double> sortVsVertical;
+  double sortSeconds = 0.0;
+  for (int round = 0; round < std::max(1, rounds / 2); ++round) {
+    const auto [uniq, seconds] = Run("LC_ALL=C sort " + corpus + " | uniq -c | wc -l");
+    if (std::strtoull(uniq.c_str(), nullptr, 10) != Figure(counted, "--types")) {
+      std::fprintf(stderr, "sort | uniq -c found %s types, --count %s", uniq.c_str(),
+                   counted.c_str());
+      return 1;
+    }
+    sortSeconds = seconds;
+    sortVsVertical.push_back(seconds / Run(vertical).second);
   }
 
   std::printf("counted: %s", counted.c_str());
   std::printf(
       "seconds (median of %d rounds): vertical %.3f, text %.3f, wc -w %.3f; sort | uniq -c %.3f "
-      "(one run)\n",
-      rounds, Median(tVertical), Median(tText), Median(tWc), sortSeconds);
+      "(the last of %zu rounds)\n",
+      rounds, Median(tVertical), Median(tText), Median(tWc), sortSeconds, sortVsVertical.size());
   std::printf("  wc -w / vertical:         %.2f   [target: at least 1]\n", Median(vsWc));
   std::printf("  sort | uniq -c / vertical: %.1f   [target: at least 20]\n",
-              sortSeconds / Median(tVertical));
+              Median(sortVsVertical));
   std::printf("  text / wc -w:             %.2f   [target: at most 3]\n", Median(textVsWc));
 
   // Memory: distinct tokens of about 8 bytes each, every one a type.

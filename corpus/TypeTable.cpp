@@ -68,6 +68,19 @@ std::size_t TTypeKey::LongHash() const {
   return absl::Hash<absl::string_view>{}(absl::string_view(type.data(), type.size()));
 }
 
+void TTypeTable::Add(const THashedKey& key, std::uint64_t count) {
+  // A long type is copied into the arena only when it is new.
+  bool added = false;
+  const auto entry = ShardOf(key).lazy_emplace(key, [&](const auto& construct) {
+    const TTypeKey kept = key.Key.InPlace() ? key.Key : TTypeKey::Of(Keep(key.Key.View()));
+    if (count > 1) kept.MarkRepeated();
+    construct(kept);
+    added = true;
+  });
+  // A word seen often is marked once: later sightings only read its key.
+  if (!added && !entry->Repeated()) entry->MarkRepeated();
+}
+
 std::string_view TTypeTable::Keep(std::string_view type) {
   if (type.size() > left_) {
     // A long type gets a block of its own, so the current block's rest is not wasted.
@@ -107,12 +120,15 @@ TTypeFigures TTypeTable::Merge(const std::vector<TTypeTable*>& tables, unsigned 
         TShard& other = table->shards_[s];
         // Merging the smaller into the larger keeps the rehashing small.
         if (other.size() > shard.size()) std::swap(shard, other);
-        for (const auto& [type, count] : other) shard[type] += count;
+        for (const TTypeKey& type : other) {
+          const auto [entry, added] = shard.insert(type);
+          if (!added) entry->MarkRepeated();
+        }
         TShard().swap(other);  // its memory goes back now, not at the end
       }
       figures[thread].Types += shard.size();
       figures[thread].Hapax += static_cast<std::uint64_t>(std::count_if(
-          shard.begin(), shard.end(), [](const auto& entry) { return entry.second == 1; }));
+          shard.begin(), shard.end(), [](const TTypeKey& type) { return !type.Repeated(); }));
     }
   };
   std::vector<std::thread> running;

@@ -1,11 +1,13 @@
-// The types of a corpus and how often each occurs: Swiss tables (Abseil's flat_hash_map) whose
-// keys hold a type of up to 15 bytes of UTF-8 in place, and a longer one as a view into an arena
-// that keeps its bytes. Most words are short, so most look-ups compare two machine words and
-// never leave the table. The table is cut into shards by hash, so that the tables of several
-// threads merge shard by shard on all of them at once. A table belongs to one thread.
+// The types of a corpus and whether each occurs once or more often, which is all its figures ask:
+// Swiss tables (Abseil's flat_hash_set) of 16-byte keys that hold a type of up to 15 bytes of
+// UTF-8 in place, and a longer one as a view into an arena that keeps its bytes, with a mark for
+// a type seen again. Most words are short, so most look-ups compare two machine words and never
+// leave the table, and a word seen often is written to only once. The table is cut into shards by
+// hash, so that the tables of several threads merge shard by shard on all of them at once. A table
+// belongs to one thread.
 #pragma once
 
-#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <absl/numeric/int128.h>
 
 #include <algorithm>
@@ -21,7 +23,9 @@ namespace quorsel {
 
 // A type as a table key: 16 bytes. A type of at most kInPlace bytes is kept in place, padded with
 // zeros, its length in the last byte; a longer one is a pointer and a length, with kElsewhere in
-// the last byte. Two keys kept in place are equal when their two words are.
+// the last byte. The top bit of the last byte marks a type seen more than once: it takes no part
+// in hashing or equality, so it may change while the key is in a table. Two keys kept in place
+// are equal when their two words are, but for the mark.
 class TTypeKey {
  public:
   static constexpr std::size_t kInPlace = 15;
@@ -61,7 +65,10 @@ class TTypeKey {
     return key;
   }
 
-  bool InPlace() const { return words_[1] >> 56 != kElsewhere; }
+  bool InPlace() const { return Last() != kElsewhere; }
+
+  bool Repeated() const { return (words_[1] & kRepeated) != 0; }
+  void MarkRepeated() const { words_[1] |= kRepeated; }
 
   // No byte of the type has its top bit set.
   bool Ascii() const {
@@ -71,7 +78,7 @@ class TTypeKey {
 
   std::string_view View() const {
     if (InPlace()) {
-      return {reinterpret_cast<const char*>(words_), static_cast<std::size_t>(words_[1] >> 56)};
+      return {reinterpret_cast<const char*>(words_), static_cast<std::size_t>(Last())};
     }
     return {std::bit_cast<const char*>(words_[0]), static_cast<std::uint32_t>(words_[1])};
   }
@@ -80,20 +87,22 @@ class TTypeKey {
     if (!InPlace()) return LongHash();
     // One 64 by 64 bit multiplication folded in half: every bit of either word reaches the low
     // bits, which pick the slot, and the high ones, which pick the shard.
-    const absl::uint128 product =
-        absl::uint128(words_[0] ^ 0x9E3779B97F4A7C15u) * (words_[1] ^ 0xC2B2AE3D27D4EB4Fu);
+    const absl::uint128 product = absl::uint128(words_[0] ^ 0x9E3779B97F4A7C15u) *
+                                  ((words_[1] & ~kRepeated) ^ 0xC2B2AE3D27D4EB4Fu);
     return absl::Uint128Low64(product) ^ absl::Uint128High64(product);
   }
 
   friend bool operator==(const TTypeKey& a, const TTypeKey& b) {
-    if (a.words_[0] == b.words_[0] && a.words_[1] == b.words_[1]) return true;
+    if (a.words_[0] == b.words_[0] && ((a.words_[1] ^ b.words_[1]) & ~kRepeated) == 0) return true;
     return !a.InPlace() && !b.InPlace() && a.View() == b.View();
   }
 
  private:
   static constexpr std::uint64_t kElsewhere = 16;
+  static constexpr std::uint64_t kRepeated = std::uint64_t{1} << 63;
+  std::uint64_t Last() const { return (words_[1] >> 56) & 0x7F; }
   std::size_t LongHash() const;
-  std::uint64_t words_[2] = {0, 0};
+  mutable std::uint64_t words_[2] = {0, 0};  // mutable for the mark only
 };
 
 // A key with its hash, worked out once for the shard, the prefetch and the look-up.
@@ -145,17 +154,13 @@ struct TTypeFigures {
 
 class TTypeTable {
  public:
+  // Adds `count` occurrences, at least 1, of a type.
   void Add(std::string_view type, std::uint64_t count) {
     Add(THashedKey(TTypeKey::Of(type)), count);
   }
 
-  void Add(const THashedKey& key, std::uint64_t count) {
-    // A long type is copied into the arena only when it is new.
-    auto entry = ShardOf(key).lazy_emplace(key, [&](const auto& construct) {
-      construct(key.Key.InPlace() ? key.Key : TTypeKey::Of(Keep(key.Key.View())), 0);
-    });
-    entry->second += count;
-  }
+  // Out of line, so that the callers of AddSoon keep their keys in registers.
+  void Add(const THashedKey& key, std::uint64_t count);
 
   // Adds one occurrence of a type kept in place a little later: the table's memory for it is
   // fetched now, so that the look-ups of the next few types overlap their waits for memory.
@@ -181,8 +186,7 @@ class TTypeTable {
   static TTypeFigures Merge(const std::vector<TTypeTable*>& tables, unsigned threads);
 
  private:
-  using TShard = absl::flat_hash_map<TTypeKey, std::uint64_t, TTypeHash, TTypeEqual,
-                                     TLargeAllocator<std::pair<const TTypeKey, std::uint64_t>>>;
+  using TShard = absl::flat_hash_set<TTypeKey, TTypeHash, TTypeEqual, TLargeAllocator<TTypeKey>>;
   static constexpr unsigned kShardBits = 4;
   static_assert(sizeof(std::size_t) == 8, "the shard is the top bits of a 64-bit hash");
   static constexpr std::size_t kAhead = 8;
