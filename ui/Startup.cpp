@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 
 #include <future>
 #include <vector>
@@ -14,16 +15,44 @@
 
 namespace quorsel::ui {
 
+namespace {
+
+void CreateToolWindows() {
+  frmInfo = new TfrmInfo(Hlavni);
+  frmChart = new TfrmChart(Hlavni);
+}
+
+// Makes the Info and Chart windows once the main window has painted: the first look at the
+// program does not wait for windows nobody sees yet. They take a few milliseconds, so they exist
+// long before a person can click; until then the buttons that show them do nothing.
+class TAfterFirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, Hlavni, [] {
+        if (!frmInfo) CreateToolWindows();
+      });
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
 std::unique_ptr<THlavni> CreateWindows() {
   auto main = std::make_unique<THlavni>();
   Hlavni = main.get();
-  frmInfo = new TfrmInfo(Hlavni);
-  frmChart = new TfrmChart(Hlavni);
+  CreateToolWindows();
   return main;
 }
 
 std::unique_ptr<THlavni> ShowWindows() {
-  // Decoding the icon's images takes about as long as creating the windows: it runs meanwhile, on
+  // Decoding the icon's images takes about as long as creating the window: it runs meanwhile, on
   // a thread of its own (images, unlike pixmaps, may be made off the window thread).
   std::future<std::vector<QImage>> iconImages = std::async(std::launch::async, [] {
     std::vector<QImage> images;
@@ -33,14 +62,16 @@ std::unique_ptr<THlavni> ShowWindows() {
     return images;
   });
   ProvideWindowFont();
-  std::unique_ptr<THlavni> windows = CreateWindows();
+  auto main = std::make_unique<THlavni>();
+  Hlavni = main.get();
+  Hlavni->installEventFilter(new TAfterFirstPaint(Hlavni));
   QIcon icon;
   for (const QImage& image : iconImages.get()) {
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   QApplication::setWindowIcon(icon);
   Hlavni->show();
-  return windows;
+  return main;
 }
 
 }  // namespace quorsel::ui

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
 #include "ui/Platform.h"
 #include "ui/Startup.h"
@@ -71,6 +72,7 @@ class TWindowsTest : public QObject {
   void DecimalSeparatorFollowsRegionalSettings();
 
   void InfoButtonShowsInfoWindow();
+  void StartUpMakesTheToolWindowsAfterTheFirstPaint();
   void InfoWindowIsAToolWindowOfTheMainWindow();
   void InfoWindowHidesWithTheMainWindow();
   void InfoWindowSizeHasNoLimits();
@@ -581,6 +583,20 @@ void TWindowsTest::InfoButtonShowsInfoWindow() {
   QVERIFY(frmInfo->isVisible());
   QCOMPARE(frmInfo->windowTitle(), QStringLiteral("Info"));
   QCOMPARE(frmInfo->size(), QSize(537, 343));
+}
+
+void TWindowsTest::StartUpMakesTheToolWindowsAfterTheFirstPaint() {
+  window_.reset();
+  QVERIFY(!frmInfo && !frmChart);
+  window_ = quorsel::ui::ShowWindows();
+  QVERIFY(!frmInfo);  // the main window is on screen before them
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  QTRY_VERIFY(frmInfo && frmChart);
+  QCOMPARE(frmInfo->parentWidget(), window_.get());
+  QCOMPARE(frmChart->parentWidget(), window_.get());
+  QVERIFY(!frmInfo->isVisible() && !frmChart->isVisible());
+  QTest::mouseClick(window_->BtnInfo, Qt::LeftButton);
+  QVERIFY(frmInfo->isVisible());
 }
 
 void TWindowsTest::InfoWindowIsAToolWindowOfTheMainWindow() {
