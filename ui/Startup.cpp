@@ -17,14 +17,9 @@ namespace quorsel::ui {
 
 namespace {
 
-void CreateToolWindows() {
-  frmInfo = new TfrmInfo(Hlavni);
-  frmChart = new TfrmChart(Hlavni);
-}
-
-// Makes the Info and Chart windows once the main window has painted: the first look at the
-// program does not wait for windows nobody sees yet. They take a few milliseconds, so they exist
-// long before a person can click; until then the buttons that show them do nothing.
+// Makes the Chart window once the main window has painted: the first look at the program does
+// not wait for a window that has nothing to show before the first calculation. It takes a few
+// milliseconds, so it exists long before a calculation can end.
 class TAfterFirstPaint : public QObject {
  public:
   using QObject::QObject;
@@ -34,7 +29,7 @@ class TAfterFirstPaint : public QObject {
     if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
       QTimer::singleShot(0, Hlavni, [] {
-        if (!frmInfo) CreateToolWindows();
+        if (!frmChart) frmChart = new TfrmChart(Hlavni);
       });
       deleteLater();
     }
@@ -47,7 +42,8 @@ class TAfterFirstPaint : public QObject {
 std::unique_ptr<THlavni> CreateWindows() {
   auto main = std::make_unique<THlavni>();
   Hlavni = main.get();
-  CreateToolWindows();
+  frmInfo = new TfrmInfo(Hlavni);
+  frmChart = new TfrmChart(Hlavni);
   return main;
 }
 
@@ -64,6 +60,7 @@ std::unique_ptr<THlavni> ShowWindows() {
   ProvideWindowFont();
   auto main = std::make_unique<THlavni>();
   Hlavni = main.get();
+  frmInfo = new TfrmInfo(Hlavni);
   Hlavni->installEventFilter(new TAfterFirstPaint(Hlavni));
   QIcon icon;
   for (const QImage& image : iconImages.get()) {

@@ -14,8 +14,9 @@ namespace quorsel::ui {
 std::unique_ptr<THlavni> CreateWindows();
 
 // The program's start-up once the application object exists: the windows' font, the application
-// icon (from the program's resources, when linked in), the main window on screen, and the Info
-// and Chart windows as CreateWindows makes them, right after the main window's first paint.
+// icon (from the program's resources, when linked in), the main and Info windows, the main window
+// on screen, and the Chart window as CreateWindows makes it, right after the main window's first
+// paint.
 std::unique_ptr<THlavni> ShowWindows();
 
 }  // namespace quorsel::ui

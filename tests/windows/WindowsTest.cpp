@@ -72,7 +72,7 @@ class TWindowsTest : public QObject {
   void DecimalSeparatorFollowsRegionalSettings();
 
   void InfoButtonShowsInfoWindow();
-  void StartUpMakesTheToolWindowsAfterTheFirstPaint();
+  void StartUpMakesTheChartWindowAfterTheFirstPaint();
   void InfoWindowIsAToolWindowOfTheMainWindow();
   void InfoWindowHidesWithTheMainWindow();
   void InfoWindowSizeHasNoLimits();
@@ -585,13 +585,13 @@ void TWindowsTest::InfoButtonShowsInfoWindow() {
   QCOMPARE(frmInfo->size(), QSize(537, 343));
 }
 
-void TWindowsTest::StartUpMakesTheToolWindowsAfterTheFirstPaint() {
+void TWindowsTest::StartUpMakesTheChartWindowAfterTheFirstPaint() {
   window_.reset();
   QVERIFY(!frmInfo && !frmChart);
   window_ = quorsel::ui::ShowWindows();
-  QVERIFY(!frmInfo);  // the main window is on screen before them
+  QVERIFY(frmInfo && !frmChart);  // the main window is on screen before the chart
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-  QTRY_VERIFY(frmInfo && frmChart);
+  QTRY_VERIFY(frmChart);
   QCOMPARE(frmInfo->parentWidget(), window_.get());
   QCOMPARE(frmChart->parentWidget(), window_.get());
   QVERIFY(!frmInfo->isVisible() && !frmChart->isVisible());
