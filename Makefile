@@ -90,7 +90,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 WERROR ?= OFF
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
-FUZZ_TARGETS := TextToDouble TextToInt FormatGeneral BoxRule Calculate
+FUZZ_TARGETS := TextToDouble TextToInt FormatGeneral BoxRule Calculate VerticalCount
 
 .PHONY: package check fuzz
 

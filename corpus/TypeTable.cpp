@@ -60,7 +60,7 @@ void FreeLarge(void* memory, std::size_t bytes) {
     return;
   }
 #endif
-  ::operator delete(memory, bytes);
+  ::operator delete(memory);
 }
 
 std::size_t TTypeKey::LongHash() const {
