@@ -2,6 +2,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include <absl/hash/hash.h>
@@ -39,7 +40,10 @@ void* AllocateLarge(std::size_t bytes, [[maybe_unused]] bool populate) {
                                       ~(kHugePage - 1));
       if (start != mapped)
         munmap(mapped, static_cast<std::size_t>(start - static_cast<char*>(mapped)));
-      munmap(start + bytes, static_cast<std::size_t>(static_cast<char*>(mapped) + extra - start));
+      // The tail starts at the page after the array's last byte: munmap takes whole pages only.
+      const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+      char* const tail = start + ((bytes + page - 1) & ~(page - 1));
+      munmap(tail, static_cast<std::size_t>(static_cast<char*>(mapped) + bytes + extra - tail));
       madvise(start, bytes, MADV_HUGEPAGE);  // advice only: without it, small pages serve
     }
 #ifdef MADV_POPULATE_WRITE

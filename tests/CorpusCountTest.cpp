@@ -7,6 +7,10 @@
 #include <map>
 #include <random>
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
 #include "corpus/CorpusCount.h"
 #include "corpus/TypeTable.h"
 
@@ -232,6 +236,36 @@ TEST(TypeTableTest, MergedTablesCountEachTypeOnce) {
     EXPECT_EQ(figures.Hapax, hapax) << threads;
   }
 }
+
+#ifdef __linux__
+// Whether any mapping of this process overlaps [from, to), as /proc/self/maps lists them.
+bool Mapped(std::uintptr_t from, std::uintptr_t to) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::size_t dash = line.find('-');
+    const std::uintptr_t start = std::stoull(line.substr(0, dash), nullptr, 16);
+    const std::uintptr_t end = std::stoull(line.substr(dash + 1), nullptr, 16);
+    if (start < to && from < end) return true;
+  }
+  return false;
+}
+
+// An array of a few bytes past a huge page, the size of a piece with its padding, is mapped with
+// room to align it; freeing it must give back every page of that mapping.
+TEST(TypeTableTest, FreedLargeArrayLeavesNothingMapped) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  for (const std::size_t bytes : {kHugePage + 16, 2 * kHugePage, 3 * kHugePage - 100}) {
+    void* memory = AllocateLarge(bytes, false);
+    const auto at = reinterpret_cast<std::uintptr_t>(memory);
+    FreeLarge(memory, bytes);
+    // Before the mapping's end comes the page after the array's last one, mapped before the
+    // array was freed whatever the alignment took from the front.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_FALSE(Mapped(at, at + ((bytes + page - 1) & ~(page - 1)) + 1)) << bytes;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quorsel
