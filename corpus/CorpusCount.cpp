@@ -232,6 +232,9 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       std::size_t cut = atEnd ? pending.size() : CutPoint(pending.View(), kept, settings.Format);
       if (cut == 0 && pending.size() >= kLongestUncutPiece) cut = pending.size();
       if (cut == 0) continue;
+      // A piece cut before three bytes came in ends at a line break or a space, so the file did
+      // not begin with a byte-order mark, and one further on is no mark but text.
+      atStart = false;
 
       TChunk chunk;
       chunk.File = f;

@@ -136,6 +136,19 @@ TEST(ChunkSplitTest, MalformedLineNumberCountsEveryEarlierPiece) {
   EXPECT_EQ(folded.Types, 5000u);
 }
 
+TEST(ChunkSplitTest, ByteOrderMarkAfterTheFirstLineIsText) {
+  TFixture fixture;
+  const std::string file = fixture.Write("vert",
+                                         "b\n\xEF\xBB\xBF"
+                                         "b\n");
+  for (const std::size_t chunk : {1, 2, 3, 1 << 20}) {
+    const TCountResult result = Count({file}, TInputFormat::Vertical, false, 2, chunk);
+    EXPECT_EQ(result.Tokens, 2u) << chunk;
+    EXPECT_EQ(result.Types, 2u) << chunk;
+    EXPECT_EQ(result.Hapax, 2u) << chunk;
+  }
+}
+
 TEST(ChunkSplitTest, CountsBeyondTwoToThe53InAllAreAnError) {
   TFixture fixture;
   const std::string list = fixture.Write("list", "a\t9007199254740992\nb\t1\n");
