@@ -96,12 +96,12 @@ void LanesBenchmark(double steps, int rounds) {
 class TBenchFeed : public TGrowthFeed {
  public:
   explicit TBenchFeed(const std::vector<TGrowthJob>& jobs) : jobs_(jobs), ends_(jobs.size()) {}
-  bool Next(TGrowthJob& job, std::uint64_t& tag) override {
+  TFeedAnswer Next(TGrowthJob& job, std::uint64_t& tag) override {
     std::lock_guard lock(mutex_);
-    if (next_ == jobs_.size()) return false;
+    if (next_ == jobs_.size()) return TFeedAnswer::Done;
     tag = next_;
     job = jobs_[next_++];
-    return true;
+    return TFeedAnswer::Growth;
   }
   void Finish(std::uint64_t tag, const TGrowthEnd& end) override { ends_[tag] = end; }
   const std::vector<TGrowthEnd>& Ends() const { return ends_; }

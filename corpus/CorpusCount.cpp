@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 
-#include "corpus/ChunkCounter.h"
+#include "corpus/PieceCounter.h"
+#include "threads/Workers.h"
 
 namespace quorsel {
 
@@ -24,26 +24,26 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kLongestUncutPiece = std::size_t{1} << 30;
 
 // Pieces waiting for a counting thread, and the buffers the threads have finished with.
-class TChunkQueue {
+class TPieceQueue {
  public:
-  explicit TChunkQueue(std::size_t capacity) : capacity_(capacity) {}
+  explicit TPieceQueue(std::size_t capacity) : capacity_(capacity) {}
 
   // Returns false when the queue was closed before the piece could be put in.
-  bool Push(TChunk&& chunk) {
+  bool Push(TPiece&& piece) {
     std::unique_lock lock(mutex_);
     spaceFree_.wait(lock, [&] { return closed_ || waiting_.size() < capacity_; });
     if (closed_) return false;
-    waiting_.push_back(std::move(chunk));
-    chunkReady_.notify_one();
+    waiting_.push_back(std::move(piece));
+    pieceReady_.notify_one();
     return true;
   }
 
   // Returns false when the queue is closed and nothing is left.
-  bool Pop(TChunk& chunk) {
+  bool Pop(TPiece& piece) {
     std::unique_lock lock(mutex_);
-    chunkReady_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+    pieceReady_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
     if (waiting_.empty()) return false;
-    chunk = std::move(waiting_.front());
+    piece = std::move(waiting_.front());
     waiting_.pop_front();
     spaceFree_.notify_one();
     return true;
@@ -54,7 +54,7 @@ class TChunkQueue {
     std::lock_guard lock(mutex_);
     closed_ = true;
     if (discard) waiting_.clear();
-    chunkReady_.notify_all();
+    pieceReady_.notify_all();
     spaceFree_.notify_all();
   }
 
@@ -79,9 +79,9 @@ class TChunkQueue {
 
  private:
   std::mutex mutex_;
-  std::condition_variable chunkReady_;
+  std::condition_variable pieceReady_;
   std::condition_variable spaceFree_;
-  std::deque<TChunk> waiting_;
+  std::deque<TPiece> waiting_;
   std::vector<TPieceBytes> spare_;
   std::size_t capacity_;
   bool closed_ = false;
@@ -90,7 +90,7 @@ class TChunkQueue {
 // A counting thread: its own counter and table, and the first fault it met.
 struct TWorker {
   explicit TWorker(const TCountSettings& settings) : Counter(settings) {}
-  TChunkCounter Counter;
+  TPieceCounter Counter;
   TCountStatus Fault = TCountStatus::Counted;
   std::size_t FaultFile = 0;
   std::uint64_t FaultLine = 0;
@@ -112,115 +112,101 @@ std::size_t CutPoint(std::string_view bytes, std::size_t from, TInputFormat form
   return 0;
 }
 
-struct TInput {
-  std::FILE* File = nullptr;
-  bool Owned = false;
-};
-
-}  // namespace
-
-TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
-                         TCountObserver& observer) {
-  TCountResult result;
-  // Every file is opened first, so that a wrong name stops the count before any work.
-  std::vector<TInput> inputs;
-  auto closeAll = [&] {
-    for (const TInput& input : inputs) {
+// The files of a count, all opened before any work, so that a wrong name stops the count at once.
+class TInputs {
+ public:
+  TInputs() = default;
+  TInputs(const TInputs&) = delete;
+  TInputs& operator=(const TInputs&) = delete;
+  ~TInputs() {
+    for (const TInput& input : inputs_) {
       if (input.Owned) std::fclose(input.File);
     }
-  };
-  std::uint64_t totalBytes = 0;
-  bool sizesKnown = true;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    TInput input;
-    if (files[i] == "-") {
-      input.File = stdin;
-      sizesKnown = false;
-    } else {
-      errno = 0;
-      input.File = std::fopen(files[i].c_str(), "rb");
-      if (!input.File) {
-        closeAll();
-        result.Status = TCountStatus::CannotOpen;
-        result.File = i;
-        result.SystemError = errno;
-        return result;
-      }
-      input.Owned = true;
-      std::error_code error;
-      const auto size = std::filesystem::file_size(files[i], error);
-      if (error) {
+  }
+
+  // Opens every file; false, with the file and the system's reason in `result`, when one cannot
+  // be opened.
+  bool Open(const std::vector<std::string>& files, TCountResult& result) {
+    bool sizesKnown = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      TInput input;
+      if (files[i] == "-") {
+        input.File = stdin;
         sizesKnown = false;
       } else {
-        totalBytes += size;
-      }
-    }
-    inputs.push_back(input);
-  }
-  if (!sizesKnown) totalBytes = 0;
-
-  const unsigned threads = std::max(1u, settings.Threads);
-  TChunkQueue queue(2 * std::size_t{threads});
-  std::vector<std::unique_ptr<TWorker>> workers;
-  std::vector<std::thread> running;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.push_back(std::make_unique<TWorker>(settings));
-  }
-  for (unsigned t = 0; t < threads; ++t) {
-    running.emplace_back([&, worker = workers[t].get()] {
-      TChunk chunk;
-      while (queue.Pop(chunk)) {
-        const TCountStatus status = worker->Counter.Count(chunk);
-        if (status != TCountStatus::Counted) {
-          // Pieces are taken in order, so every earlier piece is being counted by now: the
-          // rest may be dropped, and the earliest fault of all threads is the file's first.
-          if (worker->Fault == TCountStatus::Counted ||
-              std::pair(chunk.File, worker->Counter.MalformedLine) <
-                  std::pair(worker->FaultFile, worker->FaultLine)) {
-            worker->Fault = status;
-            worker->FaultFile = chunk.File;
-            worker->FaultLine = worker->Counter.MalformedLine;
-          }
-          queue.Close(true);
+        errno = 0;
+        input.File = std::fopen(files[i].c_str(), "rb");
+        if (!input.File) {
+          result.Status = TCountStatus::CannotOpen;
+          result.File = i;
+          result.SystemError = errno;
+          return false;
         }
-        queue.GiveBack(std::move(chunk.Bytes));
+        input.Owned = true;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(files[i], error);
+        if (error) {
+          sizesKnown = false;
+        } else {
+          totalBytes_ += size;
+        }
       }
-    });
+      inputs_.push_back(input);
+    }
+    if (!sizesKnown) totalBytes_ = 0;
+    return true;
   }
 
+  std::size_t size() const { return inputs_.size(); }
+  std::FILE* File(std::size_t i) const { return inputs_[i].File; }
+  // The size of all files, 0 when one of them has no size known in advance.
+  std::uint64_t TotalBytes() const { return totalBytes_; }
+
+ private:
+  struct TInput {
+    std::FILE* File = nullptr;
+    bool Owned = false;
+  };
+  std::vector<TInput> inputs_;
+  std::uint64_t totalBytes_ = 0;
+};
+
+// Reads the files in order and cuts them into pieces for the counting threads. Runs on the
+// calling thread, where the observer is called. Sets a failed read or a cancel in `result`;
+// stops early as well when the queue is closed by a counting thread's fault.
+void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObserver& observer,
+                TPieceQueue& queue, TCountResult& result) {
   const bool countLines = settings.Format == TInputFormat::FrequencyList;
-  const std::size_t blockBytes = std::max<std::size_t>(settings.ChunkBytes, 1);
+  const std::size_t blockBytes = std::max<std::size_t>(settings.PieceSize, 1);
   // Room for a block read after the unfinished line the previous piece left.
   const std::size_t bufferBytes = 2 * blockBytes;
   std::uint64_t bytesRead = 0;
-  bool stopped = false;
-  for (std::size_t f = 0; f < inputs.size() && !stopped; ++f) {
+  for (std::size_t f = 0; f < inputs.size(); ++f) {
+    std::FILE* const file = inputs.File(f);
     TPieceBytes pending = queue.TakeBuffer(bufferBytes);
     std::uint64_t offset = 0;
     std::uint64_t line = 1;
     bool atStart = true;
     bool atEnd = false;
-    while (!atEnd && !stopped) {
+    while (!atEnd) {
       const std::size_t kept = pending.size();
       pending.Resize(kept + blockBytes);
-      const std::size_t got = std::fread(pending.data() + kept, 1, blockBytes, inputs[f].File);
+      const std::size_t got = std::fread(pending.data() + kept, 1, blockBytes, file);
       pending.Resize(kept + got);
       bytesRead += got;
       if (got < blockBytes) {
-        if (std::ferror(inputs[f].File) && !observer.CancelRequested()) {
+        if (std::ferror(file) && !observer.CancelRequested()) {
           result.Status = TCountStatus::CannotRead;
           result.File = f;
           result.SystemError = errno;
-          stopped = true;
-          break;
+          return;
         }
         atEnd = true;
       }
-      observer.Progress(bytesRead, totalBytes);
+      observer.Progress(bytesRead, inputs.TotalBytes());
       if (observer.CancelRequested()) {
         result.Status = TCountStatus::Cancelled;
-        stopped = true;
-        break;
+        return;
       }
       if (atStart && (pending.size() >= kByteOrderMark.size() || atEnd)) {
         atStart = false;
@@ -236,26 +222,48 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       // not begin with a byte-order mark, and one further on is no mark but text.
       atStart = false;
 
-      TChunk chunk;
-      chunk.File = f;
-      chunk.Offset = offset;
-      chunk.FirstLine = line;
-      chunk.Bytes = std::move(pending);
+      TPiece piece;
+      piece.File = f;
+      piece.Offset = offset;
+      piece.FirstLine = line;
+      piece.Bytes = std::move(pending);
       pending = queue.TakeBuffer(bufferBytes);
-      pending.AssignTail(chunk.Bytes, cut);
-      chunk.Bytes.Resize(cut);
+      pending.AssignTail(piece.Bytes, cut);
+      piece.Bytes.Resize(cut);
       offset += cut;
       if (countLines)
-        line += static_cast<std::uint64_t>(std::ranges::count(chunk.Bytes.View(), '\n'));
-      if (chunk.Bytes.empty()) continue;
-      if (!queue.Push(std::move(chunk))) stopped = true;  // a thread met a fault
+        line += static_cast<std::uint64_t>(std::ranges::count(piece.Bytes.View(), '\n'));
+      if (piece.Bytes.empty()) continue;
+      if (!queue.Push(std::move(piece))) return;  // a thread met a fault
     }
   }
-  queue.Close(stopped);
-  for (std::thread& thread : running) thread.join();
-  closeAll();
-  if (result.Status != TCountStatus::Counted) return result;
+}
 
+// A counting thread's loop: counts pieces until the queue is closed and empty, or until its
+// first fault, which closes the queue for every thread.
+void CountPieces(TWorker& worker, TPieceQueue& queue) {
+  TPiece piece;
+  while (queue.Pop(piece)) {
+    const TCountStatus status = worker.Counter.Count(piece);
+    if (status != TCountStatus::Counted) {
+      // Pieces are taken in order, so every earlier piece is being counted by now: the rest may
+      // be dropped, and the earliest fault of all threads is the file's first.
+      if (worker.Fault == TCountStatus::Counted ||
+          std::pair(piece.File, worker.Counter.MalformedLine) <
+              std::pair(worker.FaultFile, worker.FaultLine)) {
+        worker.Fault = status;
+        worker.FaultFile = piece.File;
+        worker.FaultLine = worker.Counter.MalformedLine;
+      }
+      queue.Close(true);
+    }
+    queue.GiveBack(std::move(piece.Bytes));
+  }
+}
+
+// The figures of all threads together, or the earliest fault any of them met.
+void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsigned threads,
+                    TCountResult& result) {
   for (const auto& worker : workers) {
     if (worker->Fault == TCountStatus::Counted) continue;
     if (result.Status == TCountStatus::Counted ||
@@ -265,11 +273,11 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       result.Line = worker->FaultLine;
     }
   }
-  if (result.Status != TCountStatus::Counted) return result;
+  if (result.Status != TCountStatus::Counted) return;
 
   std::vector<TTypeTable*> tables;
   for (const auto& worker : workers) {
-    const TChunkCounter& counter = worker->Counter;
+    const TPieceCounter& counter = worker->Counter;
     result.Tokens += counter.Tokens;
     if (counter.ReplacedBytes > 0 &&
         (result.ReplacedBytes == 0 ||
@@ -283,11 +291,37 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
   }
   if (result.Tokens > kMaxCount) {
     result.Status = TCountStatus::TooManyTokens;
-    return result;
+    return;
   }
   const TTypeFigures figures = TTypeTable::Merge(tables, threads);
   result.Types = figures.Types;
   result.Hapax = figures.Hapax;
+}
+
+}  // namespace
+
+TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
+                         TCountObserver& observer) {
+  TCountResult result;
+  TInputs inputs;
+  if (!inputs.Open(files, result)) return result;
+
+  const unsigned threads = std::max(1u, settings.Threads);
+  TPieceQueue queue(2 * std::size_t{threads});
+  std::vector<std::unique_ptr<TWorker>> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.push_back(std::make_unique<TWorker>(settings));
+  // The calling thread reads; the others count. A fault of either kind closes the queue, which
+  // stops the rest; it is rethrown here once every thread has ended.
+  RunWorkers(
+      threads + 1,
+      [&](unsigned t) {
+        if (t != 0) return CountPieces(*workers[t - 1], queue);
+        ReadPieces(inputs, settings, observer, queue, result);
+        queue.Close(result.Status != TCountStatus::Counted);
+      },
+      [&] { queue.Close(true); });
+  if (result.Status != TCountStatus::Counted) return result;
+  CollectFigures(workers, threads, result);
   return result;
 }
 

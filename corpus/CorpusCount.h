@@ -22,7 +22,7 @@ struct TCountSettings {
   unsigned Threads = 2;
   // Files are handed to the threads in pieces of about this size, cut at a line break (or, in
   // text without line breaks, after a space).
-  std::size_t ChunkBytes = std::size_t{1} << 20;
+  std::size_t PieceSize = std::size_t{1} << 20;
 };
 
 // The largest count a frequency list may give, and the largest total: beyond it a double, and

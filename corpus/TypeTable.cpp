@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <utility>
+
+#include "threads/Workers.h"
 
 namespace quorsel {
 
@@ -135,10 +136,7 @@ TTypeFigures TTypeTable::Merge(const std::vector<TTypeTable*>& tables, unsigned 
           shard.begin(), shard.end(), [](const TTypeKey& type) { return !type.Repeated(); }));
     }
   };
-  std::vector<std::thread> running;
-  for (unsigned t = 1; t < threads; ++t) running.emplace_back(mergeShards, t);
-  mergeShards(0);
-  for (std::thread& thread : running) thread.join();
+  RunWorkers(threads, mergeShards);
   TTypeFigures total;
   for (const TTypeFigures& part : figures) {
     total.Types += part.Types;

@@ -16,11 +16,12 @@
 #include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "threads/Workers.h"
 
 // The vector units: AVX-512 (AVX3), AVX2, 128-bit SSSE3, and below them the baseline of every
 // x86-64 processor, SSE2 one double at a time (SCALAR; the 128-bit emulation that newer compilers
@@ -241,32 +242,20 @@ double SizeBound(double cap, double planned) {
   return std::min(cap, std::nextafter(planned, kNoBound));
 }
 
-// What every worker shares: the stop signal and the first error.
+// What every worker shares: the stop signal, and whether it was a cancel.
 class TCrew {
  public:
   bool Stopping() const { return stop_.load(std::memory_order_relaxed); }
+  void Stop() noexcept { stop_.store(true); }
   void Cancel() {
     cancelled_.store(true);
     stop_.store(true);
   }
-  void Fail(std::exception_ptr error) {
-    {
-      std::lock_guard lock(mutex_);
-      if (!error_) error_ = std::move(error);
-    }
-    stop_.store(true);
-  }
-  // In the calling thread, once every worker has stopped.
-  void Rethrow() const {
-    if (error_) std::rethrow_exception(error_);
-    if (cancelled_.load()) throw TCancelled();
-  }
+  bool Cancelled() const { return cancelled_.load(); }
 
  private:
   std::atomic<bool> stop_{false};
   std::atomic<bool> cancelled_{false};
-  std::mutex mutex_;
-  std::exception_ptr error_;
 };
 
 // One lane's growth as the host sees it: its tag, its steps so far, and its state at the start
@@ -286,9 +275,21 @@ class TWorker {
   }
 
   void Run() {
-    Fill();
     int blocks = 0;
-    while (count_ > 0 && !crew_.Stopping()) {
+    for (;;) {
+      // A lane that ended in the last block is refilled now; so is one the feed could not fill
+      // before, when it answered NotYet.
+      Fill();
+      if (crew_.Stopping()) return;
+      if (count_ == 0) {
+        if (feedDone_) return;
+        if (feed_.CancelRequested()) {
+          crew_.Cancel();
+          return;
+        }
+        feed_.AwaitGrowth();
+        continue;
+      }
       for (int i = 0; i < count_; ++i) {
         jobs_[i].start.N = lanes_.N[i];
         jobs_[i].start.c = lanes_.c[i];
@@ -312,11 +313,12 @@ class TWorker {
  private:
   // Fills the free lanes from the feed while it has growths.
   void Fill() {
-    while (!feedEmpty_ && count_ < kWorkerLanes) {
+    while (!feedDone_ && count_ < kWorkerLanes) {
       TGrowthJob job{};
       std::uint64_t tag = 0;
-      if (!feed_.Next(job, tag)) {
-        feedEmpty_ = true;
+      const TFeedAnswer answer = feed_.Next(job, tag);
+      if (answer != TFeedAnswer::Growth) {
+        feedDone_ = answer == TFeedAnswer::Done;
         return;
       }
       const int i = count_++;
@@ -343,8 +345,8 @@ class TWorker {
     lanes_.targets = targets;
   }
 
-  // Finishes the lanes of the bits `look`, each stopped or faulted, moves the last lanes into
-  // their places, so that the lanes in use stay the first ones, and refills.
+  // Finishes the lanes of the bits `look`, each stopped or faulted, and moves the last lanes into
+  // their places, so that the lanes in use stay the first ones.
   void EndLanes(std::uint64_t look) {
     // From the highest lane down, so that a lane moved down has been looked at.
     for (int i = 63; look != 0; --i) {
@@ -358,7 +360,6 @@ class TWorker {
       feed_.Finish(jobs_[i].tag, {now.N, now.c, jobs_[i].steps, fault});
       MoveLane(--count_, i);
     }
-    Fill();
   }
 
   // The fault of a growth that left a non-finite value in the `taken` steps from `start`, as the
@@ -401,18 +402,9 @@ class TWorker {
   TLanes lanes_{};
   TLaneJob jobs_[kWorkerLanes]{};
   int count_ = 0;
-  bool feedEmpty_ = false;
+  bool feedDone_ = false;
   std::uint64_t unreported_ = 0;
 };
-
-void RunWorker(TGrowthFeed& feed, TCrew& crew, TWorker::TAdvance advance) {
-  try {
-    auto worker = std::make_unique<TWorker>(feed, crew, advance);
-    worker->Run();
-  } catch (...) {
-    crew.Fail(std::current_exception());
-  }
-}
 
 }  // namespace
 
@@ -429,17 +421,11 @@ void GrowInLanes(TGrowthFeed& feed, unsigned threads) {
   VectorUnitName();
   const TWorker::TAdvance advance = HWY_DYNAMIC_DISPATCH(AdvanceLanes);
   TCrew crew;
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned i = 1; i < threads; ++i) {
-      helpers.emplace_back([&feed, &crew, advance] { RunWorker(feed, crew, advance); });
-    }
-  } catch (...) {
-    crew.Fail(std::current_exception());
-  }
-  RunWorker(feed, crew, advance);
-  for (std::thread& helper : helpers) helper.join();
-  crew.Rethrow();
+  // A worker's fault stops the others; it is rethrown here once all have stopped.
+  RunWorkers(
+      threads, [&](unsigned) { std::make_unique<TWorker>(feed, crew, advance)->Run(); },
+      [&] { crew.Stop(); });
+  if (crew.Cancelled()) throw TCancelled();
 }
 
 const char* VectorUnitName() { return hwy::TargetName(HWY_DYNAMIC_DISPATCH(ThisUnit)()); }

@@ -75,23 +75,33 @@ struct TPathGrowth {
 // A fault leaves a non-finite count behind, as in the scalar loop.
 std::uint64_t GrowPath(TPathGrowth& path, std::uint64_t limit);
 
+// What a feed answers a worker that asks for its next growth.
+enum class TFeedAnswer {
+  Growth,  // here is one
+  NotYet,  // none now, but more may come (ask again, or wait in AwaitGrowth)
+  Done,    // none now and none later
+};
+
 // Where a batch of growths comes from and goes to. Every member may be called from several
 // worker threads at once; the feed does its own locking.
 class TGrowthFeed {
  public:
   virtual ~TGrowthFeed() = default;
-  // The next growth and a tag for it; false when there is none left.
-  virtual bool Next(TGrowthJob& job, std::uint64_t& tag) = 0;
+  // The next growth and a tag for it.
+  virtual TFeedAnswer Next(TGrowthJob& job, std::uint64_t& tag) = 0;
   // The growth tagged `tag` has ended.
   virtual void Finish(std::uint64_t tag, const TGrowthEnd& end) = 0;
   // Between chunks of steps: `steps` more steps were taken.
   virtual void Progress(std::uint64_t /*steps*/) {}
   virtual bool CancelRequested() { return false; }
+  // Called by a worker with nothing in its lanes after Next answered NotYet: returns when a
+  // growth may have come, or after a short while, so that the worker can look for a cancel.
+  virtual void AwaitGrowth() {}
 };
 
 // Runs every growth of the feed on `threads` threads (0: one per hardware thread), lanes that
-// end refilled from the feed at once. Returns when the feed is empty and every growth has been
-// finished; throws TCancelled once all workers have stopped when the feed asked to cancel.
+// end refilled from the feed at once. Returns when the feed has answered Done and every growth
+// has been finished; throws TCancelled once all workers have stopped when the feed asked to cancel.
 void GrowInLanes(TGrowthFeed& feed, unsigned threads);
 
 // The vector unit chosen on this processor: "AVX3" (AVX-512), "AVX2", "SSSE3", or "SCALAR" (the

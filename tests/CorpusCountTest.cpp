@@ -71,7 +71,7 @@ TCountResult Count(const std::vector<std::string>& files, TInputFormat format, b
   settings.Format = format;
   settings.FoldCase = fold;
   settings.Threads = threads;
-  settings.ChunkBytes = chunk;
+  settings.PieceSize = chunk;
   return CountCorpus(files, settings, observer);
 }
 

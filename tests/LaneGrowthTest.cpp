@@ -78,17 +78,23 @@ class TListFeed : public TGrowthFeed {
   explicit TListFeed(std::vector<TGrowthJob> jobs)
       : jobs_(std::move(jobs)), ends_(jobs_.size()), finishes_(jobs_.size(), 0) {}
 
-  bool Next(TGrowthJob& job, std::uint64_t& tag) override {
+  TFeedAnswer Next(TGrowthJob& job, std::uint64_t& tag) override {
     std::lock_guard lock(mutex_);
-    if (next_ == jobs_.size()) return false;
+    if (next_ == jobs_.size()) return TFeedAnswer::Done;
+    // Held back: the growths from `holdFrom_` on wait until every one before them has ended.
+    if (next_ >= holdFrom_ && finished_ < holdFrom_) {
+      ++notYet_;
+      return TFeedAnswer::NotYet;
+    }
     tag = next_;
     job = jobs_[next_++];
-    return true;
+    return TFeedAnswer::Growth;
   }
   void Finish(std::uint64_t tag, const TGrowthEnd& end) override {
     std::lock_guard lock(mutex_);
     ends_.at(tag) = end;
     ++finishes_.at(tag);
+    ++finished_;
   }
   void Progress(std::uint64_t steps) override {
     std::lock_guard lock(mutex_);
@@ -109,8 +115,11 @@ class TListFeed : public TGrowthFeed {
   std::uint64_t Progressed() const { return progressed_; }
   std::size_t Handed() const { return next_; }
 
+  std::size_t NotYetAnswers() const { return notYet_; }
+
   std::size_t cancelAfterReports_ = 0;
   std::size_t throwAfterReports_ = 0;
+  std::size_t holdFrom_ = std::numeric_limits<std::size_t>::max();
 
  private:
   std::mutex mutex_;
@@ -118,6 +127,8 @@ class TListFeed : public TGrowthFeed {
   std::vector<TGrowthEnd> ends_;
   std::vector<int> finishes_;
   std::size_t next_ = 0;
+  std::size_t finished_ = 0;
+  std::size_t notYet_ = 0;
   std::uint64_t progressed_ = 0;
   std::size_t reports_ = 0;
 };
@@ -265,6 +276,23 @@ TEST(LaneGrowthTest, MixedBatchOnSeveralThreadsAsOnTheScalarPath) {
       EXPECT_EQ(feed.Progressed(), steps + faultSteps);
     }
   });
+}
+
+// A feed that cannot hand out a growth yet (a batch waiting for rows to be written) answers
+// NotYet; the workers must come back for it rather than take the answer for the end.
+TEST(LaneGrowthTest, GrowthsHeldBackAreCarriedOnceTheFeedHasThem) {
+  const std::vector<TGrowthJob> jobs = MixedBatch();
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TListFeed feed(jobs);
+    feed.holdFrom_ = 3;
+    GrowInLanes(feed, threads);
+    EXPECT_GT(feed.NotYetAnswers(), 0u);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      ASSERT_EQ(feed.Finishes(i), 1) << "growth " << i;
+      EXPECT_TRUE(SameEnd(feed.End(i), ScalarEnd(jobs[i]))) << "growth " << i;
+    }
+  }
 }
 
 // A growth of ten million steps: 300 of them take seconds, so a test that fails to stop them

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "corpus/ChunkCounter.h"
+#include "corpus/PieceCounter.h"
 
 namespace {
 
@@ -65,19 +65,19 @@ TFigures ByHand(std::string_view text) {
   return figures;
 }
 
-TChunk Piece(std::string_view bytes, std::uint64_t sequence) {
-  TChunk chunk;
-  chunk.Bytes.Resize(bytes.size());
-  if (!bytes.empty()) std::memcpy(chunk.Bytes.data(), bytes.data(), bytes.size());
-  chunk.Offset = sequence;
-  return chunk;
+TPiece Piece(std::string_view bytes, std::uint64_t sequence) {
+  TPiece piece;
+  piece.Bytes.Resize(bytes.size());
+  if (!bytes.empty()) std::memcpy(piece.Bytes.data(), bytes.data(), bytes.size());
+  piece.Offset = sequence;
+  return piece;
 }
 
 TFigures Counted(std::string_view text, std::size_t cut) {
   TCountSettings settings;
   settings.Format = TInputFormat::Vertical;
-  TChunkCounter first(settings);
-  TChunkCounter second(settings);
+  TPieceCounter first(settings);
+  TPieceCounter second(settings);
   QUORSEL_FUZZ_CHECK(first.Count(Piece(text.substr(0, cut), 0)) == TCountStatus::Counted, "");
   QUORSEL_FUZZ_CHECK(second.Count(Piece(text.substr(cut), 1)) == TCountStatus::Counted, "");
   const TTypeFigures types = TTypeTable::Merge({&first.Table, &second.Table}, 2);

@@ -1,4 +1,4 @@
-#include "corpus/ChunkCounter.h"
+#include "corpus/PieceCounter.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -96,7 +96,7 @@ void TPieceBytes::AssignTail(const TPieceBytes& from, std::size_t at) {
   if (size_ > 0) std::memcpy(bytes_, from.bytes_ + at, size_);
 }
 
-TChunkCounter::TChunkCounter(const TCountSettings& settings) : settings_(settings) {
+TPieceCounter::TPieceCounter(const TCountSettings& settings) : settings_(settings) {
   if (settings_.Format == TInputFormat::Text) {
     UErrorCode status = U_ZERO_ERROR;
     // The root locale: UAX #29 with ICU's dictionaries for scripts written without spaces.
@@ -105,30 +105,30 @@ TChunkCounter::TChunkCounter(const TCountSettings& settings) : settings_(setting
   }
 }
 
-TCountStatus TChunkCounter::Count(const TChunk& chunk) {
+TCountStatus TPieceCounter::Count(const TPiece& piece) {
   if (settings_.Format == TInputFormat::Text) {
-    CountText(chunk);
+    CountText(piece);
     return TCountStatus::Counted;
   }
-  return CountLines(chunk);
+  return CountLines(piece);
 }
 
-void TChunkCounter::NoteReplaced(const TChunk& chunk, std::size_t at, std::size_t bytes) {
-  const std::uint64_t offset = chunk.Offset + at;
+void TPieceCounter::NoteReplaced(const TPiece& piece, std::size_t at, std::size_t bytes) {
+  const std::uint64_t offset = piece.Offset + at;
   // Pieces arrive out of order; the first replacement is the smallest file and offset.
-  if (ReplacedBytes == 0 || chunk.File < FirstReplacedFile ||
-      (chunk.File == FirstReplacedFile && offset < FirstReplacedOffset)) {
-    FirstReplacedFile = chunk.File;
+  if (ReplacedBytes == 0 || piece.File < FirstReplacedFile ||
+      (piece.File == FirstReplacedFile && offset < FirstReplacedOffset)) {
+    FirstReplacedFile = piece.File;
     FirstReplacedOffset = offset;
   }
   ReplacedBytes += bytes;
 }
 
-void TChunkCounter::CountText(const TChunk& chunk) {
-  const char* text = chunk.Bytes.data();
-  const auto length = static_cast<std::int32_t>(chunk.Bytes.size());
+void TPieceCounter::CountText(const TPiece& piece) {
+  const char* text = piece.Bytes.data();
+  const auto length = static_cast<std::int32_t>(piece.Bytes.size());
   // UTF-16 never needs more units than UTF-8 has bytes.
-  utf16_.resize(chunk.Bytes.size());
+  utf16_.resize(piece.Bytes.size());
   char16_t* out = utf16_.data();
   std::int32_t units = 0;
   for (std::int32_t i = 0; i < length;) {
@@ -142,7 +142,7 @@ void TChunkCounter::CountText(const TChunk& chunk) {
     UChar32 c;
     U8_NEXT(Bytes(text), i, length, c);
     if (c < 0) {
-      NoteReplaced(chunk, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+      NoteReplaced(piece, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
       c = 0xFFFD;
     }
     U16_APPEND_UNSAFE(out, units, c);
@@ -165,7 +165,7 @@ void TChunkCounter::CountText(const TChunk& chunk) {
   Table.Flush();
 }
 
-std::string_view TChunkCounter::Utf8Of(const char16_t* text, std::int32_t length) {
+std::string_view TPieceCounter::Utf8Of(const char16_t* text, std::int32_t length) {
   utf8_.resize(static_cast<std::size_t>(length) * 3);
   bool ascii = true;
   for (std::int32_t i = 0; i < length && ascii; ++i) ascii = text[i] < 0x80;
@@ -181,7 +181,7 @@ std::string_view TChunkCounter::Utf8Of(const char16_t* text, std::int32_t length
   return {utf8_.data(), static_cast<std::size_t>(bytes)};
 }
 
-void TChunkCounter::AddUtf16(const char16_t* word, std::int32_t length) {
+void TPieceCounter::AddUtf16(const char16_t* word, std::int32_t length) {
   if (settings_.FoldCase) {
     // Full case folding can lengthen a word (ß becomes ss), by at most three times.
     folded_.resize(static_cast<std::size_t>(length) * 3);
@@ -195,7 +195,7 @@ void TChunkCounter::AddUtf16(const char16_t* word, std::int32_t length) {
   ++Tokens;
 }
 
-std::string_view TChunkCounter::TypeOf(std::string_view field, const TChunk& chunk,
+std::string_view TPieceCounter::TypeOf(std::string_view field, const TPiece& piece,
                                        std::size_t at) {
   const bool ascii = IsAscii(field);
   if (!ascii) {
@@ -207,7 +207,7 @@ std::string_view TChunkCounter::TypeOf(std::string_view field, const TChunk& chu
       U8_NEXT(Bytes(field.data()), i, length, c);
       const auto bytes = static_cast<std::size_t>(i - start);
       if (c < 0) {
-        NoteReplaced(chunk, at + static_cast<std::size_t>(start), bytes);
+        NoteReplaced(piece, at + static_cast<std::size_t>(start), bytes);
         repaired_ += kReplacement;
       } else {
         repaired_.append(field.data() + start, bytes);
@@ -237,12 +237,12 @@ std::string_view TChunkCounter::TypeOf(std::string_view field, const TChunk& chu
   return Utf8Of(folded_.data(), units);
 }
 
-TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
+TCountStatus TPieceCounter::CountLines(const TPiece& piece) {
   const bool vertical = settings_.Format == TInputFormat::Vertical;
   const bool exact = vertical && !settings_.FoldCase;
-  const char* const begin = chunk.Bytes.data();
-  const char* const end = begin + chunk.Bytes.size();
-  std::uint64_t line = chunk.FirstLine;
+  const char* const begin = piece.Bytes.data();
+  const char* const end = begin + piece.Bytes.size();
+  std::uint64_t line = piece.FirstLine;
   for (const char* p = begin; p < end; ++line) {
     if (exact && *p != '<') {
       // Most tokens are short ASCII words: their key comes straight from the piece's bytes (its
@@ -284,7 +284,7 @@ TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
     const auto at = static_cast<std::size_t>(p - begin);
     if (vertical) {
       if (!field.empty()) {
-        Table.AddSoon(TTypeKey::Of(TypeOf(field, chunk, at)));
+        Table.AddSoon(TTypeKey::Of(TypeOf(field, piece, at)));
         ++Tokens;
       }
     } else {
@@ -293,7 +293,7 @@ TCountStatus TChunkCounter::CountLines(const TChunk& chunk) {
         MalformedLine = line;
         return TCountStatus::MalformedLine;
       }
-      Table.Add(TypeOf(field, chunk, at), count);
+      Table.Add(TypeOf(field, piece, at), count);
       Tokens += count;  // both are at most kMaxCount, so the sum cannot wrap
       if (Tokens > kMaxCount) return TCountStatus::TooManyTokens;
     }

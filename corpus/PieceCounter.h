@@ -51,20 +51,20 @@ class TPieceBytes {
   std::size_t capacity_ = 0;
 };
 
-struct TChunk {
+struct TPiece {
   TPieceBytes Bytes;
   std::size_t File = 0;
   std::uint64_t Offset = 0;     // of Bytes[0] in the file
   std::uint64_t FirstLine = 1;  // the line number of Bytes[0] (kept for frequency lists only)
 };
 
-class TChunkCounter {
+class TPieceCounter {
  public:
-  explicit TChunkCounter(const TCountSettings& settings);
+  explicit TPieceCounter(const TCountSettings& settings);
 
   // Counted, or the fault that stopped the piece: a malformed frequency-list line (its number
   // in MalformedLine) or a total beyond kMaxCount.
-  TCountStatus Count(const TChunk& chunk);
+  TCountStatus Count(const TPiece& piece);
 
   TTypeTable Table;
   std::uint64_t Tokens = 0;
@@ -74,13 +74,13 @@ class TChunkCounter {
   std::uint64_t MalformedLine = 0;
 
  private:
-  void CountText(const TChunk& chunk);
-  TCountStatus CountLines(const TChunk& chunk);
+  void CountText(const TPiece& piece);
+  TCountStatus CountLines(const TPiece& piece);
   // The field as a type: invalid UTF-8 replaced, case folded when asked.
-  std::string_view TypeOf(std::string_view field, const TChunk& chunk, std::size_t at);
+  std::string_view TypeOf(std::string_view field, const TPiece& piece, std::size_t at);
   void AddUtf16(const char16_t* word, std::int32_t length);
   std::string_view Utf8Of(const char16_t* text, std::int32_t length);
-  void NoteReplaced(const TChunk& chunk, std::size_t at, std::size_t bytes);
+  void NoteReplaced(const TPiece& piece, std::size_t at, std::size_t bytes);
 
   TCountSettings settings_;
   std::unique_ptr<icu::BreakIterator> words_;
