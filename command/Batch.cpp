@@ -2,16 +2,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "command/BoxText.h"
 #include "command/Calculate.h"
 #include "command/Csv.h"
 #include "model/LaneGrowth.h"
+#include "threads/Workers.h"
 
 namespace quorsel {
 
@@ -21,9 +30,11 @@ const char* const kModeColumn = "mode";
 
 namespace {
 
-// Rows read but not yet written, at most: a row whose growth is long holds back the writing of
-// every row after it, so reading waits rather than keeping them all.
-constexpr std::uint64_t kMaxRowsInFlight = std::uint64_t{1} << 16;
+// A solver's scalar walk before or after its growth longer than this runs beside the lanes.
+constexpr std::uint64_t kLongWalkSteps = kChunkSteps;
+
+// How long a worker with empty lanes waits for a row before it looks for a cancel again.
+constexpr std::chrono::milliseconds kAwaitSlice{50};
 
 enum class TRowStatus { Ok, Stopped, Error, Invalid };
 
@@ -70,14 +81,22 @@ TColumns FindColumns(const std::vector<std::string>& header) {
 // collected in order.
 class TRowWindow : public TCalculatorWindow, public TSolverContext {
  public:
-  TRowWindow(const TNumberFormat& format, TBatchMonitor& monitor)
-      : TSolverContext(format), monitor_(monitor) {}
+  TRowWindow(const TNumberFormat& format, TBatchMonitor& monitor,
+             std::function<void(std::uint64_t)> stepped)
+      : TSolverContext(format), monitor_(monitor), stepped_(std::move(stepped)) {}
 
   std::string Text(TBox box) const override { return Boxes[static_cast<std::size_t>(box)]; }
   int ItemIndex() const override { return static_cast<int>(Mode); }
   void SetText(TBox, const std::string& text) override { Result = NormalizedBoxText(text); }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   bool CancelRequested() override { return monitor_.CancelRequested(); }
+  // The steps of a solver's own walks, passed on as they are taken.
+  void Progress(std::uint64_t done, std::uint64_t) override {
+    if (done > reported_) stepped_(done - reported_);
+    reported_ = done;
+  }
+  // A new pacer counts from 0.
+  void NewPhase() { reported_ = 0; }
 
   std::array<std::string, 6> Boxes;
   TMode Mode = TMode::OrMore;
@@ -86,12 +105,14 @@ class TRowWindow : public TCalculatorWindow, public TSolverContext {
 
  private:
   TBatchMonitor& monitor_;
+  std::function<void(std::uint64_t)> stepped_;
+  std::uint64_t reported_ = 0;
 };
 
 struct TRow {
   TRow(std::uint64_t number, std::vector<std::string> fields, const TNumberFormat& format,
-       TBatchMonitor& monitor)
-      : Number(number), Fields(std::move(fields)), Window(format, monitor) {}
+       TBatchMonitor& monitor, std::function<void(std::uint64_t)> stepped)
+      : Number(number), Fields(std::move(fields)), Window(format, monitor, std::move(stepped)) {}
 
   std::uint64_t Number;
   std::vector<std::string> Fields;
@@ -99,6 +120,7 @@ struct TRow {
   TRowStatus Status = TRowStatus::Stopped;
   std::optional<TSolveOrder> Order;
   std::optional<TSolverStart> Start;
+  std::optional<TGrowthEnd> End;
 };
 
 // Runs `step` of a row's command; a message that ends it and a floating-point error end the row
@@ -116,6 +138,9 @@ void EndingRow(TRow& row, TStep&& step) {
   }
 }
 
+// The rows of a batch: read on demand by the lane workers, started, grown in the lanes,
+// finished, and written in input order. A row whose solver walks long before or after its growth
+// goes to the side threads (RunSide) for that walk.
 class TBatchFeed : public TGrowthFeed {
  public:
   TBatchFeed(TCsvReader& reader, std::ostream& out, const TBatchSettings& settings,
@@ -127,18 +152,42 @@ class TBatchFeed : public TGrowthFeed {
         monitor_(monitor),
         rowsTotal_(rowsTotal) {}
 
-  bool Next(TGrowthJob& job, std::uint64_t& tag) override {
+  TFeedAnswer Next(TGrowthJob& job, std::uint64_t& tag) override {
     for (;;) {
-      std::unique_ptr<TRow> row = ReadRow();
-      if (!row) return false;
-      if (StartRow(*row)) {
-        job = row->Start->Growth;
-        tag = row->Number;
+      std::unique_ptr<TRow> row;
+      {
         std::lock_guard lock(mutex_);
-        growing_.emplace(tag, std::move(row));
-        return true;
+        if (stopped_) return TFeedAnswer::Done;
+        if (!started_.empty()) {
+          row = std::move(started_.front());
+          started_.pop_front();
+        } else {
+          row = ReadRow();
+          if (!row) {
+            return allRead_ && sideStarts_ == 0 ? TFeedAnswer::Done : TFeedAnswer::NotYet;
+          }
+        }
       }
-      Complete(std::move(row));
+      if (!row->Start) {
+        if (!PrepareRow(*row)) {
+          Complete(std::move(row));
+          continue;
+        }
+        if (ClassSteps(row->Order->Call.novykolikrat, row->Order->Call.mód) > kLongWalkSteps) {
+          ToSide(std::move(row), true);
+          continue;
+        }
+        StartRow(*row);
+        if (!row->Start) {
+          Complete(std::move(row));
+          continue;
+        }
+      }
+      job = row->Start->Growth;
+      tag = row->Number;
+      std::lock_guard lock(mutex_);
+      growing_.emplace(tag, std::move(row));
+      return TFeedAnswer::Growth;
     }
   }
 
@@ -150,15 +199,13 @@ class TBatchFeed : public TGrowthFeed {
       row = std::move(found->second);
       growing_.erase(found);
     }
-    TRowWindow& window = row->Window;
-    EndingRow(*row, [&] {
-      if (end.Fault) throw TFloatError(*end.Fault);
-      TPacer pacer(window);
-      const double result =
-          FinishSolver(row->Order->Call, *row->Start, end.N, end.c, window, pacer);
-      WriteResult(window, row->Order->Target, result, window.Format());
-      row->Status = TRowStatus::Ok;
-    });
+    row->End = end;
+    // The frequency search walks the classes of the planned corpus, up to 2^31 of them.
+    if (!end.Fault && row->Order->Call.Solver == TSolverKind::ChceFrekvenci) {
+      ToSide(std::move(row), false);
+      return;
+    }
+    FinishRow(*row);
     Complete(std::move(row));
   }
 
@@ -166,29 +213,94 @@ class TBatchFeed : public TGrowthFeed {
     const std::uint64_t total = steps_.fetch_add(steps) + steps;
     monitor_.Progress(written_.load(), rowsTotal_, total);
   }
-  bool CancelRequested() override { return monitor_.CancelRequested(); }
+  // A fault elsewhere stops the lanes as a cancel would; the fault is what the caller sees.
+  bool CancelRequested() override { return stopping_.load() || monitor_.CancelRequested(); }
 
-  // Every row of the input has been read.
-  bool AllRead() const {
+  void AwaitGrowth() override {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t seen = changes_;
+    changed_.wait_for(lock, kAwaitSlice, [&] { return changes_ != seen || stopped_; });
+  }
+
+  // A side thread: the long walks of rows, until the lanes have ended and none is left.
+  void RunSide() {
+    for (;;) {
+      std::unique_ptr<TRow> row;
+      bool starting = false;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || !side_.empty() || lanesEnded_; });
+        if (stopped_ || side_.empty()) return;
+        row = std::move(side_.front().first);
+        starting = side_.front().second;
+        side_.pop_front();
+      }
+      if (!starting) {
+        FinishRow(*row);
+        Complete(std::move(row));
+        continue;
+      }
+      StartRow(*row);
+      std::unique_ptr<TRow> unstarted;
+      {
+        std::lock_guard lock(mutex_);
+        --sideStarts_;
+        if (row->Start) {
+          started_.push_back(std::move(row));
+        } else {
+          unstarted = std::move(row);
+        }
+        Changed();
+      }
+      if (unstarted) Complete(std::move(unstarted));
+    }
+  }
+
+  // The lanes have taken every row there will be.
+  void LanesEnded() {
     std::lock_guard lock(mutex_);
-    return allRead_;
+    lanesEnded_ = true;
+    Changed();
+  }
+
+  // A fault: every thread stops as soon as it can.
+  void Stop() noexcept {
+    stopping_.store(true);
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    Changed();
   }
 
  private:
-  // The next row, or nothing at the end of the input or while too many rows wait to be written.
+  // With mutex_ held: wakes whoever waits for a change.
+  void Changed() {
+    ++changes_;
+    changed_.notify_all();
+  }
+
+  // With mutex_ held: the next row, or nothing at the end of the input or while too many rows
+  // wait to be written.
   std::unique_ptr<TRow> ReadRow() {
-    std::lock_guard lock(mutex_);
-    if (allRead_ || read_ - written_.load() >= kMaxRowsInFlight) return nullptr;
+    if (allRead_ || read_ - written_.load() >= settings_.MaxRowsInFlight) return nullptr;
     std::vector<std::string> fields;
     if (!reader_.ReadRow(fields)) {
       allRead_ = true;
+      Changed();
       return nullptr;
     }
-    return std::make_unique<TRow>(read_++, std::move(fields), settings_.Format, monitor_);
+    return std::make_unique<TRow>(read_++, std::move(fields), settings_.Format, monitor_,
+                                  [this](std::uint64_t steps) { Progress(steps); });
   }
 
-  // Fills the row's boxes and runs its command up to the growth; true when it needs one.
-  bool StartRow(TRow& row) {
+  void ToSide(std::unique_ptr<TRow> row, bool starting) {
+    std::lock_guard lock(mutex_);
+    if (starting) ++sideStarts_;
+    side_.emplace_back(std::move(row), starting);
+    Changed();
+  }
+
+  // Fills the row's boxes and prepares its command; true when it has a solver to run.
+  bool PrepareRow(TRow& row) {
     TRowWindow& window = row.Window;
     if (row.Fields.size() != columns_.Count) {
       row.Status = TRowStatus::Invalid;
@@ -211,15 +323,31 @@ class TBatchFeed : public TGrowthFeed {
       }
       window.Mode = *mode;
     }
-    bool grows = false;
+    EndingRow(row, [&] { row.Order = PrepareCalculation(window, window.Format()); });
+    return row.Order.has_value();
+  }
+
+  // Runs the row's solver up to its growth; row.Start holds the growth when it needs one.
+  static void StartRow(TRow& row) {
     EndingRow(row, [&] {
-      row.Order = PrepareCalculation(window, window.Format());
-      if (!row.Order) return;
-      TPacer pacer(window);
-      row.Start = StartSolver(row.Order->Call, window, pacer);
-      grows = true;
+      row.Window.NewPhase();
+      TPacer pacer(row.Window);
+      row.Start = StartSolver(row.Order->Call, row.Window, pacer);
     });
-    return grows;
+  }
+
+  // Runs the row's solver from the end of its growth to the result.
+  static void FinishRow(TRow& row) {
+    TRowWindow& window = row.Window;
+    const TGrowthEnd& end = *row.End;
+    EndingRow(row, [&] {
+      if (end.Fault) throw TFloatError(*end.Fault);
+      window.NewPhase();
+      TPacer pacer(window);
+      const double result = FinishSolver(row.Order->Call, *row.Start, end.N, end.c, window, pacer);
+      WriteResult(window, row.Order->Target, result, window.Format());
+      row.Status = TRowStatus::Ok;
+    });
   }
 
   // The row's line, written with every row before it that is done.
@@ -235,16 +363,28 @@ class TBatchFeed : public TGrowthFeed {
     fields.push_back(messages);
     std::string line = CsvLine(fields, reader_.Separator());
 
-    std::lock_guard lock(outMutex_);
-    done_.emplace(row->Number, std::move(line));
-    std::uint64_t next = written_.load();
-    if (done_.begin()->first != next) return;
-    for (auto it = done_.begin(); it != done_.end() && it->first == next; it = done_.erase(it)) {
-      out_ << it->second;
-      ++next;
+    std::uint64_t next = 0;
+    {
+      std::lock_guard lock(outMutex_);
+      done_.emplace(row->Number, std::move(line));
+      next = written_.load();
+      if (done_.begin()->first != next) return;
+      for (auto it = done_.begin(); it != done_.end() && it->first == next; it = done_.erase(it)) {
+        out_ << it->second;
+        ++next;
+      }
+      out_.flush();
+      if (!out_) {
+        const int error = errno;
+        throw TBatchOutputError(error != 0 ? std::strerror(error) : "the output failed");
+      }
+      written_.store(next);
     }
-    out_.flush();
-    written_.store(next);
+    {
+      // Room for more rows.
+      std::lock_guard lock(mutex_);
+      Changed();
+    }
     monitor_.Progress(next, rowsTotal_, steps_.load());
   }
 
@@ -255,10 +395,19 @@ class TBatchFeed : public TGrowthFeed {
   TBatchMonitor& monitor_;
   const std::uint64_t rowsTotal_;
 
-  mutable std::mutex mutex_;  // the reader and the rows growing
+  // The reader, the rows growing and waiting, and the threads' state.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t changes_ = 0;
   bool allRead_ = false;
+  bool lanesEnded_ = false;
+  bool stopped_ = false;
   std::uint64_t read_ = 0;
+  std::uint64_t sideStarts_ = 0;  // rows on the side threads that may yet need a growth
   std::map<std::uint64_t, std::unique_ptr<TRow>> growing_;
+  std::deque<std::unique_ptr<TRow>> started_;                // by the side threads
+  std::deque<std::pair<std::unique_ptr<TRow>, bool>> side_;  // walks waiting; true: a start
+  std::atomic<bool> stopping_{false};
 
   std::mutex outMutex_;  // the output and the rows done but not written
   std::map<std::uint64_t, std::string> done_;
@@ -279,12 +428,21 @@ TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings
   header.insert(header.end(), {"result", "status", "messages"});
   out << CsvLine(header, reader.Separator());
   out.flush();
+  if (!out) throw TBatchOutputError(errno != 0 ? std::strerror(errno) : "the output failed");
 
   TBatchFeed feed(reader, out, settings, columns, monitor, rowsTotal);
+  const unsigned threads =
+      settings.Jobs != 0 ? settings.Jobs : std::max(1u, std::thread::hardware_concurrency());
   try {
-    // The engine stops taking rows while too many wait to be written; it is started again once
-    // it has finished every row it took, and so written them all.
-    while (!feed.AllRead()) GrowInLanes(feed, settings.Jobs);
+    // Thread 0 runs the lanes (on `threads` threads of their own), the others the long walks.
+    RunWorkers(
+        1 + threads,
+        [&](unsigned worker) {
+          if (worker != 0) return feed.RunSide();
+          GrowInLanes(feed, threads);
+          feed.LanesEnded();
+        },
+        [&] { feed.Stop(); });
   } catch (const TCancelled&) {
     return TBatchOutcome::Cancelled;
   }

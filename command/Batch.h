@@ -22,6 +22,9 @@ struct TBatchSettings {
   TMode Mode = TMode::OrMore;
   unsigned Jobs = 0;  // threads; 0 for one per hardware thread
   TNumberFormat Format;
+  // Rows read but not yet written, at most: a row whose growth is long holds back the writing of
+  // every row after it, so reading waits rather than keeping them all.
+  std::uint64_t MaxRowsInFlight = std::uint64_t{1} << 16;
 };
 
 // Watches a batch from any of its threads.
@@ -45,11 +48,21 @@ class TBatchInputError : public std::runtime_error {
 extern const std::array<const char*, 6> kBoxColumns;
 extern const char* const kModeColumn;
 
+// Writing a row to the output failed (a full disk, a closed pipe); what() gives the system's
+// reason. The rows before it may have been written.
+class TBatchOutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 enum class TBatchOutcome { Done, Cancelled };
 
 // Reads the rows of `in`, writes the header and every row with its result, status and messages
 // to `out`, flushing after each group of rows. `rowsTotal` is the number of rows when known, for
-// progress. Throws TBatchInputError before anything is written when the batch cannot start.
+// progress. Throws TBatchInputError before anything is written when the batch cannot start, and
+// TBatchOutputError when `out` fails. The growths run in the lanes of the growth engine; the
+// solvers' long scalar walks (a frequency search, the classes of a high frequency) run on
+// threads of their own beside it, so that they hold up no lane.
 TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
                        TBatchMonitor& monitor, std::uint64_t rowsTotal = 0);
 
