@@ -13,6 +13,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/EscapedError.h"
 #include "command/ClockText.h"
 
 namespace quorsel {
@@ -24,7 +25,7 @@ std::string Name(const std::string& file) { return file == "-" ? "standard input
 // Draws bytes read, speed and time left on standard error, at most ten times a second.
 class TCountProgress : public TCountObserver {
  public:
-  TCountProgress(bool show, const volatile std::sig_atomic_t& interrupted)
+  TCountProgress(bool show, const std::atomic<bool>& interrupted)
       : line_(show), interrupted_(interrupted) {}
 
   void Progress(std::uint64_t done, std::uint64_t total) override {
@@ -43,13 +44,13 @@ class TCountProgress : public TCountObserver {
     line_.Draw(line);
   }
 
-  bool CancelRequested() override { return interrupted_ != 0; }
+  bool CancelRequested() override { return interrupted_.load(); }
 
   void Clear() { line_.Clear(); }
 
  private:
   TProgressLine line_;
-  const volatile std::sig_atomic_t& interrupted_;
+  const std::atomic<bool>& interrupted_;
 };
 
 // Ctrl-C must also end a read that waits for a terminal or a pipe, so the handler no longer
@@ -64,10 +65,26 @@ void InterruptReads() {
 #endif
 }
 
+// A figure of 0 is one the calculation cannot take as it is: its boxes turn 0 into 1.
+void WarnOfZeros(const TCountResult& result) {
+  const struct {
+    std::uint64_t Figure;
+    const char* Option;
+    const char* What;
+  } figures[] = {{result.Tokens, "--tokens", "tokens"},
+                 {result.Types, "--types", "types"},
+                 {result.Hapax, "--hapax", "hapax legomena"}};
+  for (const auto& figure : figures) {
+    if (figure.Figure != 0) continue;
+    std::fprintf(stderr,
+                 "quorsel-cli: warning: the corpus has no %s; a calculation reads %s=0 as 1\n",
+                 figure.What, figure.Option);
+  }
+}
+
 }  // namespace
 
-int RunCount(const TCliOptions& options, bool showProgress,
-             const volatile std::sig_atomic_t& interrupted) {
+int RunCount(const TCliOptions& options, bool showProgress, const std::atomic<bool>& interrupted) {
   InterruptReads();
   std::vector<std::string> files = options.Files;
   if (files.empty()) files.push_back("-");
@@ -78,13 +95,15 @@ int RunCount(const TCliOptions& options, bool showProgress,
   TCountResult result;
   try {
     result = CountCorpus(files, settings, progress);
-  } catch (const std::exception& error) {
+  } catch (...) {
+    // Bad input has statuses of its own; whatever escapes is the program's fault.
     progress.Clear();
-    std::fprintf(stderr, "quorsel-cli: %s\n", error.what());
-    return 3;
+    const TEscapedError report = ReportEscapedError(std::current_exception());
+    std::fprintf(stderr, "%s\n", report.Text.c_str());
+    return report.Status;
   }
   progress.Clear();
-  if (interrupted) return 130;
+  if (interrupted.load()) return 130;
 
   const std::string file = Name(files[result.File]);
   switch (result.Status) {
@@ -116,6 +135,7 @@ int RunCount(const TCliOptions& options, bool showProgress,
                  result.ReplacedBytes, result.ReplacedBytes == 1 ? "byte" : "bytes",
                  result.FirstReplacedOffset, Name(files[result.FirstReplacedFile]).c_str());
   }
+  WarnOfZeros(result);
   std::printf("--tokens=%" PRIu64 " --types=%" PRIu64 " --hapax=%" PRIu64 "\n", result.Tokens,
               result.Types, result.Hapax);
   return 0;

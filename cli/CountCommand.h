@@ -2,14 +2,13 @@
 // options of a calculation. Messages go to standard error.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 
 #include "cli/Options.h"
 
 namespace quorsel {
 
 // Returns the exit status. `interrupted` is set by the program's Ctrl-C handler.
-int RunCount(const TCliOptions& options, bool showProgress,
-             const volatile std::sig_atomic_t& interrupted);
+int RunCount(const TCliOptions& options, bool showProgress, const std::atomic<bool>& interrupted);
 
 }  // namespace quorsel

@@ -11,6 +11,9 @@ namespace quorsel {
 // Exit statuses of escaped errors. 70 is sysexits' EX_SOFTWARE, an internal software error.
 constexpr int kFloatErrorStatus = 3;
 constexpr int kInternalErrorStatus = 70;
+// Standard output could not be written (a full disk, a closed pipe): like a file that cannot be
+// read, a fault of the surroundings rather than of the program.
+constexpr int kOutputErrorStatus = 2;
 
 struct TEscapedError {
   int Status;

@@ -7,25 +7,21 @@
 
 namespace quorsel {
 
-const char* const kUsageText =
-    "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"
-    "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"
-    "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"
-    "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"
-    "       quorsel-cli --curve=POINTS [box options]\n"
-    "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n"
-    "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n";
+// The usage lines, written once for the short usage text and the help.
+#define QUORSEL_USAGE_LINES                                                                 \
+  "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"                      \
+  "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"      \
+  "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"    \
+  "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                  \
+  "       quorsel-cli --curve=POINTS [box options]\n"                                       \
+  "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
+  "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n"
+
+const char* const kUsageText = QUORSEL_USAGE_LINES;
 
 const char* const kHelpText =
     "quorsel-cli: plan the size of a text corpus from the one you have.\n"
-    "\n"
-    "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"
-    "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"
-    "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"
-    "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"
-    "       quorsel-cli --curve=POINTS [box options]\n"
-    "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n"
-    "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n"
+    "\n" QUORSEL_USAGE_LINES
     "\n"
     "The current corpus:\n"
     "  --tokens=TEXT          its tokens\n"
@@ -103,16 +99,6 @@ std::optional<TInputFormat> ParseInputFormat(std::string_view text) {
   return std::nullopt;
 }
 
-// The box index of an option that takes a box's text.
-std::optional<std::size_t> BoxOption(std::string_view name) {
-  constexpr std::array<std::string_view, 6> kNames = {
-      "--tokens", "--types", "--hapax", "--planned-tokens", "--planned-types", "--times"};
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == name) return i;
-  }
-  return std::nullopt;
-}
-
 // A whole number from `low` to `high`, in decimal digits only.
 std::optional<std::size_t> ParseCount(std::string_view text, std::size_t low, std::size_t high) {
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -125,18 +111,141 @@ std::optional<std::size_t> ParseCount(std::string_view text, std::size_t low, st
   return value;
 }
 
-// The options that take a value besides the boxes and the mode.
-bool TakesValue(std::string_view name) {
-  return name == "--mode" || name == "--input-format" || name == "--batch" || name == "--jobs" ||
-         name == "--curve" || name == "--spectrum";
+// Which command an option belongs to: a calculation (and its batch, curve and spectrum), the
+// count, or both.
+enum class TOptionUse { Calculation, Count, Any };
+
+// What an option does with its value (an empty view for an option without one); a text when the
+// value is not understood.
+using TApply = std::optional<std::string> (*)(TCliOptions&, std::string_view);
+
+struct TOptionRule {
+  std::string_view Name;
+  bool TakesValue;
+  TOptionUse Use;
+  TApply Apply;
+};
+
+template <std::size_t Box>
+std::optional<std::string> SetBox(TCliOptions& options, std::string_view value) {
+  options.Boxes[Box] = std::string(value);
+  options.BoxGiven[Box] = true;
+  return std::nullopt;
+}
+
+constexpr TOptionRule kOptions[] = {
+    {"--tokens", true, TOptionUse::Calculation, SetBox<0>},
+    {"--types", true, TOptionUse::Calculation, SetBox<1>},
+    {"--hapax", true, TOptionUse::Calculation, SetBox<2>},
+    {"--planned-tokens", true, TOptionUse::Calculation, SetBox<3>},
+    {"--planned-types", true, TOptionUse::Calculation, SetBox<4>},
+    {"--times", true, TOptionUse::Calculation, SetBox<5>},
+    {"--mode", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       const std::optional<TMode> mode = ModeOfText(std::string(value));
+       if (!mode) return "unknown mode '" + std::string(value) + "'";
+       options.Mode = *mode;
+       return std::nullopt;
+     }},
+    {"--batch", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       if (value.empty()) return "--batch needs a file name";
+       options.Batch = std::string(value);
+       return std::nullopt;
+     }},
+    {"--jobs", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       const std::optional<std::size_t> jobs = ParseCount(value, 1, 1024);
+       if (!jobs) return "--jobs takes a number of threads from 1 to 1024";
+       options.Jobs = static_cast<unsigned>(*jobs);
+       return std::nullopt;
+     }},
+    {"--curve", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       options.CurvePoints = ParseCount(value, 2, 1000000);
+       if (!options.CurvePoints) return "--curve takes from 2 to 1000000 points";
+       return std::nullopt;
+     }},
+    {"--spectrum", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       options.SpectrumRows = ParseCount(value, 1, 1000000);
+       if (!options.SpectrumRows) return "--spectrum takes from 1 to 1000000 frequencies";
+       return std::nullopt;
+     }},
+    {"--input-format", true, TOptionUse::Count,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       const std::optional<TInputFormat> format = ParseInputFormat(value);
+       if (!format) return "unknown input format '" + std::string(value) + "'";
+       options.InputFormat = *format;
+       return std::nullopt;
+     }},
+    {"--fold-case", false, TOptionUse::Count,
+     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
+       options.FoldCase = true;
+       return std::nullopt;
+     }},
+    {"--count", false, TOptionUse::Any,
+     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
+       options.Count = true;
+       return std::nullopt;
+     }},
+    {"--progress", false, TOptionUse::Any,
+     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
+       options.Progress = TProgressChoice::On;
+       return std::nullopt;
+     }},
+    {"--no-progress", false, TOptionUse::Any,
+     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
+       options.Progress = TProgressChoice::Off;
+       return std::nullopt;
+     }},
+    {"--help", false, TOptionUse::Any,
+     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
+       options.Help = true;
+       return std::nullopt;
+     }},
+    {"--version", false, TOptionUse::Any,
+     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
+       options.Version = true;
+       return std::nullopt;
+     }},
+};
+
+const TOptionRule* FindOption(std::string_view name) {
+  for (const TOptionRule& rule : kOptions) {
+    if (rule.Name == name) return &rule;
+  }
+  return nullptr;
+}
+
+// The rules between options, once every option is read.
+std::optional<std::string> CheckCombination(const TCliOptions& options,
+                                            const std::optional<std::string>& calculationOption,
+                                            const std::optional<std::string>& countOption) {
+  if (options.Count && calculationOption) {
+    return "--count cannot be combined with " + *calculationOption;
+  }
+  if (!options.Count && countOption) return *countOption + " needs --count";
+  if (!options.Count && !options.Files.empty()) {
+    return "unexpected argument '" + options.Files.front() + "'";
+  }
+  if (int{options.Batch.has_value()} + int{options.CurvePoints.has_value()} +
+          int{options.SpectrumRows.has_value()} >
+      1) {
+    return "--batch, --curve and --spectrum exclude each other";
+  }
+  if (options.Jobs != 0 && !options.Batch) return "--jobs goes with --batch";
+  if (options.SpectrumRows && !options.BoxGiven[3]) return "--spectrum needs --planned-tokens";
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::string>& args) {
   TCliOptions options;
-  std::optional<std::string> boxGiven;
-  std::optional<std::string> countOnly;  // an option that means nothing without --count
+  // The first option of each command that the other command cannot take.
+  std::optional<std::string> calculationOption;
+  std::optional<std::string> countOption;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {  // the rest are files, even those beginning with a dash
@@ -153,76 +262,23 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
     std::optional<std::string> value;
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
-    const std::optional<std::size_t> box = BoxOption(name);
-    if (box || TakesValue(name)) {
-      if (!value) {
-        if (i + 1 == args.size()) return TUsageError{name + " needs a value"};
-        value = args[++i];
-      }
-      if (box) {
-        options.Boxes[*box] = *value;
-        options.BoxGiven[*box] = true;
-        boxGiven = name;
-      } else if (name == "--input-format") {
-        const std::optional<TInputFormat> format = ParseInputFormat(*value);
-        if (!format) return TUsageError{"unknown input format '" + *value + "'"};
-        options.InputFormat = *format;
-        countOnly = name;
-      } else if (name == "--mode") {
-        const std::optional<TMode> mode = ModeOfText(*value);
-        if (!mode) return TUsageError{"unknown mode '" + *value + "'"};
-        options.Mode = *mode;
-      } else if (name == "--batch") {
-        if (value->empty()) return TUsageError{"--batch needs a file name"};
-        options.Batch = *value;
-      } else if (name == "--jobs") {
-        const std::optional<std::size_t> jobs = ParseCount(*value, 1, 1024);
-        if (!jobs) return TUsageError{"--jobs takes a number of threads from 1 to 1024"};
-        options.Jobs = static_cast<unsigned>(*jobs);
-      } else if (name == "--curve") {
-        options.CurvePoints = ParseCount(*value, 2, 1000000);
-        if (!options.CurvePoints) return TUsageError{"--curve takes from 2 to 1000000 points"};
-      } else {
-        options.SpectrumRows = ParseCount(*value, 1, 1000000);
-        if (!options.SpectrumRows) {
-          return TUsageError{"--spectrum takes from 1 to 1000000 frequencies"};
-        }
-      }
-      continue;
+    const TOptionRule* rule = FindOption(name);
+    if (!rule) return TUsageError{"unknown option '" + name + "'"};
+    if (rule->TakesValue && !value) {
+      if (i + 1 == args.size()) return TUsageError{name + " needs a value"};
+      value = args[++i];
     }
-    if (value) return TUsageError{name + " takes no value"};
-    if (name == "--progress") {
-      options.Progress = TProgressChoice::On;
-    } else if (name == "--no-progress") {
-      options.Progress = TProgressChoice::Off;
-    } else if (name == "--help") {
-      options.Help = true;
-    } else if (name == "--version") {
-      options.Version = true;
-    } else if (name == "--count") {
-      options.Count = true;
-    } else if (name == "--fold-case") {
-      options.FoldCase = true;
-      countOnly = name;
-    } else {
-      return TUsageError{"unknown option '" + name + "'"};
+    if (!rule->TakesValue && value) return TUsageError{name + " takes no value"};
+    if (std::optional<std::string> error = rule->Apply(options, value.value_or(""))) {
+      return TUsageError{*error};
     }
+    std::optional<std::string>& firstOfUse =
+        rule->Use == TOptionUse::Calculation ? calculationOption : countOption;
+    if (rule->Use != TOptionUse::Any && !firstOfUse) firstOfUse = name;
   }
-  if (int{options.Batch.has_value()} + int{options.CurvePoints.has_value()} +
-          int{options.SpectrumRows.has_value()} >
-      1) {
-    return TUsageError{"--batch, --curve and --spectrum exclude each other"};
-  }
-  if (options.Jobs != 0 && !options.Batch) return TUsageError{"--jobs goes with --batch"};
-  if (options.SpectrumRows && !options.BoxGiven[3]) {
-    return TUsageError{"--spectrum needs --planned-tokens"};
-  }
-  if (options.Count && boxGiven) return TUsageError{"--count cannot be combined with " + *boxGiven};
-  if (!options.Count && countOnly) return TUsageError{*countOnly + " needs --count"};
-  if (!options.Count && !options.Files.empty())
-    return TUsageError{"unexpected argument '" + options.Files.front() + "'"};
-  if (options.Count && (options.Batch || options.CurvePoints || options.SpectrumRows)) {
-    return TUsageError{"--count cannot be combined with --batch, --curve or --spectrum"};
+  if (std::optional<std::string> error =
+          CheckCombination(options, calculationOption, countOption)) {
+    return TUsageError{*error};
   }
   return options;
 }

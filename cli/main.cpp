@@ -8,10 +8,13 @@
 #define QUORSEL_ISATTY(file) isatty(fileno(file))
 #endif
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -36,9 +39,13 @@ namespace {
 
 using namespace quorsel;
 
-volatile std::sig_atomic_t interrupted = 0;
+constexpr const char* kCannotWrite = "quorsel-cli: cannot write standard output: ";
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+// Set by Ctrl-C and read by every thread of a calculation, a batch or a count.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
+
+extern "C" void OnInterrupt(int) { interrupted.store(true); }
 
 void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
 
@@ -78,7 +85,7 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
     progress_.Draw(line);
   }
 
-  bool CancelRequested() override { return interrupted != 0; }
+  bool CancelRequested() override { return interrupted.load(); }
 
   void ClearProgress() { progress_.Clear(); }
 
@@ -119,7 +126,7 @@ class TBatchProgress : public TBatchMonitor {
     line_.Draw(line);
   }
 
-  bool CancelRequested() override { return interrupted != 0; }
+  bool CancelRequested() override { return interrupted.load(); }
 
   void Clear() {
     std::lock_guard lock(mutex_);
@@ -165,6 +172,10 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
     std::fprintf(stderr, "quorsel-cli: %s: %s\n",
                  fromStdin ? "standard input" : options.Batch->c_str(), error.what());
     return 2;
+  } catch (const TBatchOutputError& error) {
+    progress.Clear();
+    std::fprintf(stderr, "%s%s\n", kCannotWrite, error.what());
+    return kOutputErrorStatus;
   } catch (...) {
     // Rows end their floating-point errors themselves; whatever escapes is the program's fault.
     progress.Clear();
@@ -176,7 +187,18 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Everything written to standard output must have reached it: a full disk or a closed pipe is an
+// error, never a silent success. An earlier failure keeps its own status.
+int FlushOutput(int status) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int error = errno;
+  std::fprintf(stderr, "%s%s\n", kCannotWrite,
+               error != 0 ? std::strerror(error) : "the output failed");
+  return status == 0 ? kOutputErrorStatus : status;
+}
+
+int Run(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "");
   const std::lconv* numeric = std::localeconv();
   TNumberFormat format =
@@ -221,7 +243,7 @@ int main(int argc, char** argv) {
       table = window.Result() + "\n";
     }
     window.ClearProgress();
-    if (interrupted) return 130;
+    if (interrupted.load()) return 130;
     if (outcome == TCalculateOutcome::Stopped) return 1;
     std::fputs(table.c_str(), stdout);
     return 0;
@@ -235,3 +257,5 @@ int main(int argc, char** argv) {
     return report.Status;
   }
 }
+
+int main(int argc, char** argv) { return FlushOutput(Run(argc, argv)); }

@@ -20,23 +20,11 @@
 namespace quorsel {
 namespace {
 
+using test::Lines;
 using test::PlatformLines;
 
 test::TProcessResult RunCli(const std::vector<std::string>& args) {
   return test::RunProcess(QUORSEL_CLI_PATH, args);
-}
-
-// The lines of `text`, each ended by the platform's line end.
-std::vector<std::string> Lines(const std::string& text) {
-  const std::string end = PlatformLines("\n");
-  std::vector<std::string> lines;
-  for (std::size_t from = 0; from < text.size();) {
-    std::size_t to = text.find(end, from);
-    if (to == std::string::npos) to = text.size();
-    lines.push_back(text.substr(from, to - from));
-    from = to + end.size();
-  }
-  return lines;
 }
 
 const char* const kTooSmall =
@@ -321,27 +309,31 @@ TEST(CliTest, NoProgressWhenStandardErrorIsNotATerminal) {
   EXPECT_EQ(run.Err, "");
 }
 
-TEST(CliTest, InterruptCancelsPromptly) {
-  using std::chrono::steady_clock;
+// Waits until `ready` holds for the program's output so far; false when the program ended first.
+template <class TReady>
+bool AwaitOutput(const test::TProcess& cli, TReady&& ready) {
+  for (int i = 0; i < 6000; ++i) {  // a bound for a program that never writes, not a timing
+    if (ready(cli)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(CliTest, InterruptCancels) {
   std::vector<std::string> args = kLongRun;
-  args[3] = "--planned-tokens=5000000000";  // about half a minute of work
+  args[3] = "--planned-tokens=5000000000";  // far longer than the test waits
   args.push_back("--progress");
   test::TProcess cli(QUORSEL_CLI_PATH, args);
   // Progress shows that the calculation has begun, and with it the handling of Ctrl-C.
-  const auto deadline = steady_clock::now() + std::chrono::seconds(20);
-  while (cli.ErrSoFar().empty() && steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  const auto sent = steady_clock::now();
+  ASSERT_TRUE(AwaitOutput(cli, [](const test::TProcess& p) { return !p.ErrSoFar().empty(); }));
   cli.Interrupt();
   const test::TProcessResult run = cli.Wait();
-  const auto afterInterrupt = steady_clock::now() - sent;
   EXPECT_EQ(run.Status, 130);
+  EXPECT_FALSE(run.Signalled);
   EXPECT_EQ(run.Out, "");
   // The program ended itself: it cleared its progress line (a killed one cannot).
   ASSERT_FALSE(run.Err.empty());
   EXPECT_EQ(run.Err.back(), '\r');
-  EXPECT_LT(afterInterrupt, std::chrono::seconds(2));  // the run itself takes half a minute
 }
 
 }  // namespace

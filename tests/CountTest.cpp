@@ -1,7 +1,9 @@
 // quorsel-cli --count through the real binary: small corpora in each format with their figures
 // worked out by hand, the bad-input cases, and the count as options of a calculation.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,15 +13,21 @@
 #include <fstream>
 #include <thread>
 
-#include "CliRun.h"
+#include "ProcessRun.h"
 #include "TestSupport.h"
 
 namespace quorsel {
 namespace {
 
 using test::Lines;
-using test::RunCli;
-using test::TRun;
+using TRun = test::TProcessResult;
+
+const std::string kNoHapax =
+    "quorsel-cli: warning: the corpus has no hapax legomena; a calculation reads --hapax=0 as 1";
+
+TRun RunCli(const std::vector<std::string>& args, const std::string& input = test::kNoInput) {
+  return test::RunProcess(QUORSEL_CLI_PATH, args, input);
+}
 
 // A temporary folder for the corpus files of one test.
 class TCorpusFolder {
@@ -62,13 +70,16 @@ TEST_P(CountCaseTest, FiguresWorkedOutByHand) {
   std::vector<std::string> args = {"--count", std::string("--input-format=") + c.format};
   for (const TFile& file : c.files) args.push_back(folder.Write(file.name, file.bytes));
   const TRun exact = RunCli(args);
-  EXPECT_EQ(exact.status, 0) << exact.err;
-  EXPECT_EQ(exact.out, std::string(c.counts) + "\n");
-  EXPECT_EQ(exact.err, "");
+  EXPECT_EQ(exact.Status, 0) << exact.Err;
+  EXPECT_EQ(exact.Out, std::string(c.counts) + "\n");
+  // Nothing but the warnings of figures that are 0 (ZeroFiguresAreWarnedOf checks those).
+  for (const std::string& line : Lines(exact.Err)) {
+    EXPECT_EQ(line.rfind("quorsel-cli: warning: the corpus has no ", 0), 0u) << line;
+  }
   args.push_back("--fold-case");
   const TRun folded = RunCli(args);
-  EXPECT_EQ(folded.status, 0) << folded.err;
-  EXPECT_EQ(folded.out, std::string(c.foldedCounts) + "\n");
+  EXPECT_EQ(folded.Status, 0) << folded.Err;
+  EXPECT_EQ(folded.Out, std::string(c.foldedCounts) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,8 +182,8 @@ TEST(CountTest, TextVerticalAndFrequencyListAgree) {
     for (const auto& [format, file] :
          {std::pair{"text", text}, {"vertical", vertical}, {"frequency-list", list}}) {
       const TRun run = RunCli({"--count", std::string("--input-format=") + format, fold, file});
-      EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(run.out, expected) << format << " " << fold;
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Out, expected) << format << " " << fold;
     }
   }
 }
@@ -185,10 +196,10 @@ TEST(CountTest, InvalidUtf8IsCountedAsReplacementWithOneWarning) {
                                        "\xEF\xBB\xBFok x\xE2\x82 y ab\xFF"
                                        "cd\n");
   const TRun run = RunCli({"--count", good, bad});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.Status, 0);
   // ok ×2, x, y, ab, cd: the replacement characters split words and are no words themselves.
-  EXPECT_EQ(run.out, "--tokens=6 --types=5 --hapax=4\n");
-  EXPECT_EQ(Lines(run.err),
+  EXPECT_EQ(run.Out, "--tokens=6 --types=5 --hapax=4\n");
+  EXPECT_EQ(Lines(run.Err),
             std::vector<std::string>{"quorsel-cli: warning: 3 bytes of invalid UTF-8 counted as "
                                      "U+FFFD, the first at byte offset 7 of " +
                                      bad});
@@ -200,12 +211,53 @@ TEST(CountTest, InvalidUtf8IsCountedAsReplacementWithOneWarning) {
                                             "b\na\xC0\xAF"
                                             "b\n");
   const TRun lines = RunCli({"--count", "--input-format=vertical", vertical});
-  EXPECT_EQ(lines.status, 0);
-  EXPECT_EQ(lines.out, "--tokens=2 --types=1 --hapax=0\n");
-  EXPECT_EQ(Lines(lines.err),
-            std::vector<std::string>{"quorsel-cli: warning: 4 bytes of invalid UTF-8 counted as "
-                                     "U+FFFD, the first at byte offset 1 of " +
-                                     vertical});
+  EXPECT_EQ(lines.Status, 0);
+  EXPECT_EQ(lines.Out, "--tokens=2 --types=1 --hapax=0\n");
+  EXPECT_EQ(Lines(lines.Err),
+            (std::vector<std::string>{"quorsel-cli: warning: 4 bytes of invalid UTF-8 counted as "
+                                      "U+FFFD, the first at byte offset 1 of " +
+                                          vertical,
+                                      kNoHapax}));
+
+  // One byte is one byte.
+  const std::string one = folder.Write("one.txt",
+                                       "ab\xFF"
+                                       "cd ef\n");
+  const TRun single = RunCli({"--count", one});
+  EXPECT_EQ(single.Out, "--tokens=3 --types=3 --hapax=3\n");
+  EXPECT_EQ(Lines(single.Err),
+            std::vector<std::string>{"quorsel-cli: warning: 1 byte of invalid UTF-8 counted as "
+                                     "U+FFFD, the first at byte offset 2 of " +
+                                     one});
+}
+
+// A figure of 0 is read as 1 by a calculation (the boxes turn 0 into 1): the count says so,
+// figures and status unchanged, for a pipeline into a calculation.
+TEST(CountTest, ZeroFiguresAreWarnedOf) {
+  TCorpusFolder folder;
+  const struct {
+    const char* format;
+    std::string bytes;
+    const char* figures;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"text",
+       "",
+       "--tokens=0 --types=0 --hapax=0",
+       {"quorsel-cli: warning: the corpus has no tokens; a calculation reads --tokens=0 as 1",
+        "quorsel-cli: warning: the corpus has no types; a calculation reads --types=0 as 1",
+        kNoHapax}},
+      // A frequency list cut at a minimum count of 2.
+      {"frequency-list", "the\t7\ncat\t2\n", "--tokens=9 --types=2 --hapax=0", {kNoHapax}},
+      {"text", "the cat the\n", "--tokens=3 --types=2 --hapax=1", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder.Write("corpus", c.bytes);
+    const TRun run = RunCli({"--count", std::string("--input-format=") + c.format, file});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, std::string(c.figures) + "\n");
+    EXPECT_EQ(Lines(run.Err), c.warnings) << c.figures;
+  }
 }
 
 struct TBadInput {
@@ -224,9 +276,9 @@ TEST_P(CountBadInputTest, MessageStatusAndNothingOnStandardOutput) {
   const std::string good = folder.Write("good", "a\t1\n");
   const std::string bad = folder.Write("bad", c.bytes);
   const TRun run = RunCli({"--count", std::string("--input-format=") + c.format, good, bad});
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(Lines(run.err), std::vector<std::string>{"quorsel-cli: " + bad + c.message});
+  EXPECT_EQ(run.Status, c.status);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(Lines(run.Err), std::vector<std::string>{"quorsel-cli: " + bad + c.message});
 }
 
 const char* const kNotAListLine =
@@ -256,9 +308,9 @@ TEST(CountTest, FileThatCannotBeReadNamesTheSystemsReason) {
   for (const auto& [file, reason] :
        {std::pair{missing, "No such file or directory"}, {folder.Path(""), "Is a directory"}}) {
     const TRun run = RunCli({"--count", good, file});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Lines(run.err), std::vector<std::string>{"quorsel-cli: " + file + ": " + reason});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Lines(run.Err), std::vector<std::string>{"quorsel-cli: " + file + ": " + reason});
   }
 }
 
@@ -270,9 +322,9 @@ TEST(CountTest, CommandLinesThatAreNotUnderstood) {
         {"--input-format=vertical"},
         {"--count", "--input-format=xml", "a.txt"}}) {
     const TRun run = RunCli(args);
-    EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("quorsel-cli: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.Status, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("quorsel-cli: ", 0), 0u) << run.Err;
   }
 }
 
@@ -280,15 +332,13 @@ TEST(CountTest, StandardInputAsDashOrNoFile) {
   TCorpusFolder folder;
   const std::string corpus = folder.Write("in.txt", "one two two\n");
   const std::string file = folder.Write("file.txt", "three\n");
-  const TRun dash = RunCli(
-      {"--count", file, "-"}, [](pid_t) {}, corpus);
-  EXPECT_EQ(dash.out, "--tokens=4 --types=3 --hapax=2\n");
-  const TRun none = RunCli(
-      {"--count"}, [](pid_t) {}, corpus);
-  EXPECT_EQ(none.out, "--tokens=3 --types=2 --hapax=1\n");
+  const TRun dash = RunCli({"--count", file, "-"}, corpus);
+  EXPECT_EQ(dash.Out, "--tokens=4 --types=3 --hapax=2\n");
+  const TRun none = RunCli({"--count"}, corpus);
+  EXPECT_EQ(none.Out, "--tokens=3 --types=2 --hapax=1\n");
   const TRun empty = RunCli({"--count"});  // standard input is /dev/null
-  EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.out, "--tokens=0 --types=0 --hapax=0\n");
+  EXPECT_EQ(empty.Status, 0);
+  EXPECT_EQ(empty.Out, "--tokens=0 --types=0 --hapax=0\n");
 }
 
 // quorsel-cli $(quorsel-cli --count corpus) --planned-tokens=... --times=2
@@ -302,30 +352,30 @@ TEST(CountTest, CountIsTheOptionsOfACalculation) {
   }
   const std::string corpus = folder.Write("corpus.txt", text);
   const TRun count = RunCli({"--count", corpus});
-  ASSERT_EQ(count.status, 0);
-  ASSERT_EQ(count.out, "--tokens=200 --types=100 --hapax=75\n");
+  ASSERT_EQ(count.Status, 0);
+  ASSERT_EQ(count.Out, "--tokens=200 --types=100 --hapax=75\n");
   std::vector<std::string> args;
-  std::istringstream words(count.out);
+  std::istringstream words(count.Out);
   for (std::string word; words >> word;) args.push_back(word);
   args.push_back("--planned-tokens=400");
   args.push_back("--times=2");
   const TRun piped = RunCli(args);
   const TRun typed =
       RunCli({"--tokens=200", "--types=100", "--hapax=75", "--planned-tokens=400", "--times=2"});
-  EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_FALSE(piped.out.empty());
-  EXPECT_EQ(piped.out, typed.out);
+  EXPECT_EQ(piped.Status, 0) << piped.Err;
+  EXPECT_FALSE(piped.Out.empty());
+  EXPECT_EQ(piped.Out, typed.Out);
 }
 
 TEST(CountTest, ProgressIsDrawnAndCleared) {
   TCorpusFolder folder;
   const std::string corpus = folder.Write("a.txt", "a b c\n");
   const TRun run = RunCli({"--count", "--progress", corpus});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("MB/s"), std::string::npos) << run.err;
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.back(), '\r');
-  EXPECT_EQ(run.err.find('\n'), std::string::npos);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Err.find("MB/s"), std::string::npos) << run.Err;
+  ASSERT_FALSE(run.Err.empty());
+  EXPECT_EQ(run.Err.back(), '\r');
+  EXPECT_EQ(run.Err.find('\n'), std::string::npos);
 }
 
 // Ctrl-C ends the count even while it waits for input that does not come.
@@ -333,19 +383,30 @@ TEST(CountTest, InterruptWhileWaitingForInput) {
   TCorpusFolder folder;
   const std::string fifo = folder.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const TRun run = RunCli(
-      {"--count", "-"},
-      [&](pid_t pid) {
-        const int writer = open(fifo.c_str(), O_WRONLY);  // meets the program's reading end
-        ::write(writer, "some words ", 11);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, SIGINT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        close(writer);  // had the interrupt not ended the count, it would now end with figures
-      },
-      fifo);
-  EXPECT_EQ(run.status, 130);
-  EXPECT_EQ(run.out, "");
+  // Opened for reading and writing, so that the program's reading end opens at once; the input
+  // never ends while it is open.
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  test::TProcess cli(QUORSEL_CLI_PATH, {"--count", "--progress", "-"}, fifo);
+  // More than one piece: the first is read and shown as progress, then the program waits.
+  std::thread feed([writer] {
+    const std::string words(std::size_t{3} << 20, 'w');
+    for (std::size_t at = 0; at < words.size();) {
+      const ssize_t wrote = ::write(writer, words.data() + at, words.size() - at);
+      if (wrote <= 0) return;
+      at += static_cast<std::size_t>(wrote);
+    }
+  });
+  for (int i = 0; i < 6000 && cli.ErrSoFar().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  feed.join();
+  cli.Interrupt();
+  const TRun run = cli.Wait();
+  close(writer);
+  EXPECT_EQ(run.Status, 130);
+  EXPECT_FALSE(run.Signalled);  // ended by itself, not by the signal
+  EXPECT_EQ(run.Out, "");
 }
 
 }  // namespace

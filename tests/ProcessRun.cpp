@@ -83,14 +83,15 @@ struct TProcess::TImpl {
   bool Waited = false;
 };
 
-TProcess::TProcess(const std::string& program, const std::vector<std::string>& args)
+TProcess::TProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input)
     : impl_(std::make_unique<TImpl>()) {
   std::string commandLine = Quoted(program);
   for (const std::string& arg : args) commandLine += ' ' + Quoted(arg);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                OPEN_EXISTING, 0, nullptr);
+  const HANDLE in = CreateFileA(input.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inherit, OPEN_EXISTING, 0, nullptr);
   const HANDLE out = CreateCaptureFile(impl_->OutPath);
   const HANDLE err = CreateCaptureFile(impl_->ErrPath);
   STARTUPINFOA startup{};
@@ -185,7 +186,8 @@ struct TProcess::TImpl {
   bool Waited = false;
 };
 
-TProcess::TProcess(const std::string& program, const std::vector<std::string>& args)
+TProcess::TProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input)
     : impl_(std::make_unique<TImpl>()) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
@@ -206,7 +208,7 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
   impl_->ErrPath = CreateCaptureFile(err);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
   const int error =
@@ -237,6 +239,7 @@ TProcessResult TProcess::Wait() {
   TProcessResult result{ReadAll(impl_->OutPath), ReadAll(impl_->ErrPath)};
   if (waited == impl_->Pid) {
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Signalled = WIFSIGNALED(status);
   }
   unlink(impl_->OutPath.c_str());
   unlink(impl_->ErrPath.c_str());
@@ -247,10 +250,24 @@ std::string PlatformLines(const std::string& text) { return text; }
 
 #endif
 
+std::vector<std::string> Lines(const std::string& text) {
+  const std::string end = PlatformLines("\n");
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t to = text.find(end, from);
+    if (to == std::string::npos) to = text.size();
+    lines.push_back(text.substr(from, to - from));
+    from = to + end.size();
+  }
+  return lines;
+}
+
+std::string TProcess::OutSoFar() const { return ReadAll(impl_->OutPath); }
 std::string TProcess::ErrSoFar() const { return ReadAll(impl_->ErrPath); }
 
-TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
-  return TProcess(program, args).Wait();
+TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input) {
+  return TProcess(program, args, input).Wait();
 }
 
 }  // namespace quorsel::test

@@ -9,19 +9,28 @@
 
 namespace quorsel::test {
 
+// The empty standard input: the null device.
+#ifdef _WIN32
+inline const std::string kNoInput = "NUL";
+#else
+inline const std::string kNoInput = "/dev/null";
+#endif
+
 struct TProcessResult {
-  std::string Out;  // standard output, raw bytes (CR LF stays CR LF)
-  std::string Err;  // standard error, raw bytes
-  int Status = -1;  // the exit status, 128 + the signal that ended the program, or -1
+  std::string Out;         // standard output, raw bytes (CR LF stays CR LF)
+  std::string Err;         // standard error, raw bytes
+  int Status = -1;         // the exit status, 128 + the signal that ended the program, or -1
+  bool Signalled = false;  // a signal ended the program: it did not exit by itself
 };
 
 // One started program. Its output goes to temporary files, not pipes: a program that leaves a
 // helper process behind (Wine does) keeps a pipe open long after it has ended.
 class TProcess {
  public:
-  // Starts `program` (a path) with `args` in the C locale; throws std::runtime_error when the
-  // program cannot be started.
-  TProcess(const std::string& program, const std::vector<std::string>& args);
+  // Starts `program` (a path) with `args` in the C locale, standard input read from the file
+  // `input`; throws std::runtime_error when the program cannot be started.
+  TProcess(const std::string& program, const std::vector<std::string>& args,
+           const std::string& input = kNoInput);
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
   ~TProcess();  // waits for the program when Wait has not
@@ -29,7 +38,8 @@ class TProcess {
   // What Ctrl-C does in a terminal: SIGINT on POSIX, a Ctrl-C console event on Windows.
   void Interrupt();
 
-  // What the program has written to standard error so far.
+  // What the program has written to standard output and standard error so far.
+  std::string OutSoFar() const;
   std::string ErrSoFar() const;
 
   // Waits for the program to end; call once.
@@ -40,10 +50,14 @@ class TProcess {
   std::unique_ptr<TImpl> impl_;
 };
 
-// Starts `program` with `args` and waits for it.
-TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args);
+// Starts `program` with `args` (and standard input from the file `input`) and waits for it.
+TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input = kNoInput);
 
 // `text` with each "\n" written as the platform writes a line end in a text stream.
 std::string PlatformLines(const std::string& text);
+
+// The lines of `text`, each ended by the platform's line end (the last one may have none).
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace quorsel::test
