@@ -187,15 +187,22 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
 
 }  // namespace
 
+// The reason of the first failed write to standard output; 0 while none has failed.
+int outputError = 0;
+
+void Print(const char* text) {
+  if (std::fputs(text, stdout) == EOF && outputError == 0) outputError = errno != 0 ? errno : EIO;
+}
+
 // Everything written to standard output must have reached it: a full disk or a closed pipe is an
-// error, never a silent success. An earlier failure keeps its own status.
+// error, never a silent success. A run that failed otherwise has said so already.
 int FlushOutput(int status) {
+  if (status != 0) return status;
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-  const int error = errno;
-  std::fprintf(stderr, "%s%s\n", kCannotWrite,
-               error != 0 ? std::strerror(error) : "the output failed");
-  return status == 0 ? kOutputErrorStatus : status;
+  const int error = outputError != 0 ? outputError : errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "%s%s\n", kCannotWrite, std::strerror(error));
+  return kOutputErrorStatus;
 }
 
 int Run(int argc, char** argv) {
@@ -211,11 +218,11 @@ int Run(int argc, char** argv) {
   }
   const TCliOptions& options = std::get<TCliOptions>(parsed);
   if (options.Help) {
-    std::fputs(kHelpText, stdout);
+    Print(kHelpText);
     return 0;
   }
   if (options.Version) {
-    std::puts("quorsel-cli " QUORSEL_VERSION);
+    Print("quorsel-cli " QUORSEL_VERSION "\n");
     return 0;
   }
 
@@ -245,7 +252,7 @@ int Run(int argc, char** argv) {
     window.ClearProgress();
     if (interrupted.load()) return 130;
     if (outcome == TCalculateOutcome::Stopped) return 1;
-    std::fputs(table.c_str(), stdout);
+    Print(table.c_str());
     return 0;
   } catch (const TCancelled&) {
     window.ClearProgress();

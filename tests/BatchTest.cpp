@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -218,20 +219,100 @@ TEST(BatchTest, HeaderWithoutKnownColumnsIsRefused) {
   }
 }
 
-TEST(BatchTest, CancelledBatchLeavesTheRowsBefore) {
-  std::string text = "planned-tokens\n";
-  for (int i = 0; i < 200; ++i) text += "2E8\n";  // 10^8 steps each
+// A cancel keeps the rows written before it: the two short rows are done at once, the long ones
+// after them never.
+TEST(BatchTest, CancelledBatchKeepsTheRowsDoneBeforeIt) {
+  std::string text = "planned-tokens\n110000000\n120000000\n";
+  for (int i = 0; i < 200; ++i) text += "2E9\n";  // 1.9 * 10^9 steps each
   std::istringstream in(text);
   std::ostringstream out;
   TBatchSettings settings;
   settings.Boxes = {"100000000", "2000000", "1000000", "", "", "2"};
   settings.Jobs = 2;
-  TCancelAfter monitor(0);
+  TCancelAfter monitor(2);
   EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Cancelled);
   const auto rows = ReadAll(out.str());
-  ASSERT_GE(rows.size(), 1u);
-  EXPECT_LT(rows.size(), 201u);
-  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][2], "ok");
+  ASSERT_EQ(rows.size(), 3u) << out.str();
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const TSingle single = RunSingle({"100000000", "2000000", "1000000", rows[i][0], "", "2"}, 0);
+    EXPECT_EQ(rows[i][1], single.result);
+    EXPECT_EQ(rows[i][2], "ok");
+  }
+}
+
+// Past the limit of rows in flight, reading waits for the writing; no row is lost however long
+// the first row holds the others back.
+TEST(BatchTest, RowsPastTheLimitInFlightAreAllWritten) {
+  std::string text = "planned-tokens\n150000000\n";  // 5 * 10^7 steps
+  for (int i = 0; i < 300; ++i) text += std::to_string(100000000 + i) + "\n";
+  for (unsigned jobs : {1u, 2u}) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    settings.Jobs = jobs;
+    settings.MaxRowsInFlight = 8;
+    TBatchMonitor monitor;
+    ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+    const auto rows = ReadAll(out.str());
+    ASSERT_EQ(rows.size(), 302u) << jobs << " jobs";
+    EXPECT_EQ(rows[1][0], "150000000");
+    for (int i = 0; i < 300; i += 37) {
+      const std::string planned = std::to_string(100000000 + i);
+      const auto& row = rows[static_cast<std::size_t>(i) + 2];
+      ASSERT_EQ(row[0], planned);
+      EXPECT_EQ(row[1], RunSingle({"100000000", "2000000", "1000000", planned, "", "1"}, 0).result);
+    }
+  }
+}
+
+// A frequency search of some 10^8 classes runs beside the lanes: the rows growing beside it in
+// the same worker's lanes are done and written while it searches, so a cancel after them finds
+// the search unfinished. Run in the worker, it would hold them back until it ends.
+TEST(BatchTest, LongFrequencySearchHoldsUpNoLane) {
+  const std::string text =
+      "planned-tokens,planned-types,times\n"
+      "150000000,,1\n150000000,,2\n150000000,,3\n"  // 5 * 10^7 steps each
+      "100000010,60,\n";                            // 10 steps, then the search
+  std::istringstream in(text);
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", ""};
+  settings.Jobs = 1;
+  TCancelAfter monitor(3);
+  EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Cancelled);
+  const auto rows = ReadAll(out.str());
+  ASSERT_EQ(rows.size(), 4u) << out.str();
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][4], "ok") << out.str();
+}
+
+// A failed write ends the batch with the error, whether it is the header or a row that fails.
+class TFailingBuffer : public std::streambuf {
+ public:
+  explicit TFailingBuffer(std::size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+TEST(BatchTest, FailedWriteIsAnError) {
+  const std::string text = "planned-tokens\n110000000\n120000000\n";
+  for (std::size_t room : {std::size_t{0}, std::size_t{60}}) {
+    std::istringstream in(text);
+    TFailingBuffer buffer(room);
+    std::ostream out(&buffer);
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "2"};
+    TBatchMonitor monitor;
+    EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchOutputError) << room;
+  }
 }
 
 }  // namespace

@@ -215,7 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  nullptr,
-                 "quorsel-cli: --count"}),
+                 "quorsel-cli: --count cannot be combined with --curve"},
+        TCliCase{"CountWithMode",
+                 {"--count", "--mode=exactly", "-"},
+                 2,
+                 "",
+                 nullptr,
+                 "quorsel-cli: --count cannot be combined with --mode"},
+        TCliCase{"CountWithSpectrumNamesTheExclusion",
+                 {"--count", "--spectrum=5", "-"},
+                 2,
+                 "",
+                 nullptr,
+                 "quorsel-cli: --count cannot be combined with --spectrum"}),
     test::CaseName<TCliCase>);
 
 // The same texts as a batch row and as a single run give the same result and messages.
@@ -303,6 +315,28 @@ TEST(CliTest, ProgressIsDrawnAndClearedOnStandardError) {
   EXPECT_EQ(run.Err.find('\n'), std::string::npos);
 }
 
+// The percentages drawn rise from 0 towards 100 as the calculation goes.
+TEST(CliTest, ProgressPercentagesRiseWithTheSteps) {
+  std::vector<std::string> args = kLongRun;
+  args[3] = "--planned-tokens=1000000000";  // long enough for several lines a second apart
+  args.push_back("--progress");
+  const test::TProcessResult run = RunCli(args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::vector<double> percentages;
+  for (std::size_t at = run.Err.find('%'); at != std::string::npos;
+       at = run.Err.find('%', at + 1)) {
+    const std::size_t line = run.Err.rfind('\r', at);
+    percentages.push_back(std::stod(run.Err.substr(line + 1, at - line - 1)));
+  }
+  ASSERT_GE(percentages.size(), 2u) << run.Err;
+  for (std::size_t i = 0; i < percentages.size(); ++i) {
+    EXPECT_GE(percentages[i], i == 0 ? 0.0 : percentages[i - 1]) << run.Err;
+    EXPECT_LE(percentages[i], 100.0) << run.Err;
+  }
+  // The last line is drawn at most a tenth of a second before the end of a run of seconds.
+  EXPECT_GE(percentages.back(), 50.0) << run.Err;
+}
+
 TEST(CliTest, NoProgressWhenStandardErrorIsNotATerminal) {
   const test::TProcessResult run = RunCli(kLongRun);
   EXPECT_EQ(run.Status, 0);
@@ -335,6 +369,59 @@ TEST(CliTest, InterruptCancels) {
   ASSERT_FALSE(run.Err.empty());
   EXPECT_EQ(run.Err.back(), '\r');
 }
+
+// Each row of a batch is written as soon as it and the rows before it are done: a script reads
+// the first row while the second still grows, and Ctrl-C then leaves the rows done.
+TEST(CliTest, BatchRowsAreWrittenAsTheyAreDoneAndKeptOnCtrlC) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "quorsel-batch-early.csv").string();
+  std::ofstream(path) << "label,planned-tokens\nshort,110000000\nlong,9000000000\n";
+  test::TProcess cli(QUORSEL_CLI_PATH, {"--tokens=100000000", "--types=2000000", "--hapax=1000000",
+                                        "--times=1", "--batch=" + path});
+  const bool firstRow =
+      AwaitOutput(cli, [](const test::TProcess& p) { return Lines(p.OutSoFar()).size() >= 2; });
+  cli.Interrupt();
+  const test::TProcessResult run = cli.Wait();
+  std::filesystem::remove(path);
+  ASSERT_TRUE(firstRow) << run.Out;
+  EXPECT_EQ(run.Status, 130);
+  EXPECT_FALSE(run.Signalled);
+  const std::string single = RunCli({"--tokens=100000000", "--types=2000000", "--hapax=1000000",
+                                     "--times=1", "--planned-tokens=110000000"})
+                                 .Out;
+  EXPECT_EQ(run.Out,
+            PlatformLines("label,planned-tokens,result,status,messages\nshort,110000000,") +
+                single.substr(0, single.size() - PlatformLines("\n").size()) +
+                PlatformLines(",ok,\n"));
+}
+
+#ifndef _WIN32
+// A full disk is an error in every mode, never a silent success.
+TEST(CliTest, WritingToAFullDiskFails) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "quorsel-batch-full.csv").string();
+  std::ofstream(path) << "planned-tokens\n110000000\n";
+  const std::string count =
+      (std::filesystem::temp_directory_path() / "quorsel-count-full.txt").string();
+  std::ofstream(count) << "a b a\n";
+  const std::string corpus = "--tokens=100000000 --types=2000000 --hapax=1000000 ";
+  for (const std::string& args :
+       {corpus + "--planned-tokens=110000000 --times=1",
+        corpus + "--planned-tokens=110000000 --times=1 --curve=5",
+        corpus + "--planned-tokens=110000000 --spectrum=5", corpus + "--times=1 --batch=" + path,
+        "--count " + count, std::string("--help"), std::string("--version")}) {
+    const test::TProcessResult run =
+        test::RunProcess("/bin/sh", {"-c", "exec \"$0\" $1 > /dev/full", QUORSEL_CLI_PATH, args});
+    EXPECT_EQ(run.Status, 2) << args;
+    EXPECT_FALSE(run.Signalled) << args;
+    EXPECT_EQ(Lines(run.Err).back(),
+              "quorsel-cli: cannot write standard output: No space left on device")
+        << args;
+  }
+  std::filesystem::remove(path);
+  std::filesystem::remove(count);
+}
+#endif
 
 }  // namespace
 }  // namespace quorsel

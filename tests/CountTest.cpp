@@ -132,6 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xEF\xBB\xBFThe\tDT\r\n<doc id=\"1\">\r\ncat\tNN\r\n\r\nthe\r\n</doc>\r\n"}},
                    "--tokens=3 --types=3 --hapax=3",
                    "--tokens=3 --types=2 --hapax=1"},
+        // A mark at the start of every file is skipped, the second's too: "beta" with a mark in
+        // front would be a type of its own.
+        TCountCase{"VerticalMarkAtTheStartOfTheSecondFile",
+                   "vertical",
+                   {{"a.vert",
+                     "\xEF\xBB\xBF"
+                     "alpha\nbeta\n"},
+                    {"b.vert",
+                     "\xEF\xBB\xBF"
+                     "beta\n"}},
+                   "--tokens=3 --types=2 --hapax=1",
+                   "--tokens=3 --types=2 --hapax=1"},
+        TCountCase{"FrequencyListMarkAtTheStartOfTheSecondFile",
+                   "frequency-list",
+                   {{"a.tsv", "alpha\t1\nbeta\t1\n"},
+                    {"b.tsv",
+                     "\xEF\xBB\xBF"
+                     "beta\t2\r\n"}},
+                   "--tokens=4 --types=2 --hapax=1",
+                   "--tokens=4 --types=2 --hapax=1"},
         TCountCase{"VerticalWordInTwoFiles",
                    "vertical",
                    {{"a.vert", "alpha\nbeta"}, {"b.vert", "beta\ngamma\n"}},
@@ -376,6 +396,33 @@ TEST(CountTest, ProgressIsDrawnAndCleared) {
   ASSERT_FALSE(run.Err.empty());
   EXPECT_EQ(run.Err.back(), '\r');
   EXPECT_EQ(run.Err.find('\n'), std::string::npos);
+}
+
+// Memory that runs out on the counting threads is reported as the program's own fault, with its
+// status, not as a crash: 3 million types do not fit in 150 MB of address space.
+TEST(CountTest, OutOfMemoryIsAnInternalError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  TCorpusFolder folder;
+  std::string words;
+  for (int i = 0; i < 3000000; ++i) {
+    words += 'w';
+    words += std::to_string(i);
+    words += '\n';
+  }
+  const std::string corpus = folder.Write("many.vert", words);
+  const TRun run = test::RunProcess(
+      "/bin/sh", {"-c", "ulimit -v 150000 && exec \"$0\" --count --input-format=vertical \"$1\"",
+                  QUORSEL_CLI_PATH, corpus});
+  EXPECT_EQ(run.Status, 70) << run.Err;
+  EXPECT_FALSE(run.Signalled);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(Lines(run.Err), std::vector<std::string>{"quorsel-cli: internal error: out of memory"});
 }
 
 // Ctrl-C ends the count even while it waits for input that does not come.
