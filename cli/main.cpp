@@ -33,6 +33,7 @@
 #include "command/Calculate.h"
 #include "command/ClockText.h"
 #include "command/Tables.h"
+#include "command/TextWindow.h"
 #include "model/FloatArithmetic.h"
 
 namespace {
@@ -50,19 +51,14 @@ extern "C" void OnInterrupt(int) { interrupted.store(true); }
 void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
 
 // The boxes are the options' texts; messages and progress go to standard error.
-class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
+class TCommandLineWindow : public TTextWindow {
  public:
   TCommandLineWindow(const TCliOptions& options, TNumberFormat format, bool showProgress)
-      : TSolverContext(std::move(format)), mode_(options.Mode), progress_(showProgress) {
-    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = NormalizedBoxText(options.Boxes[i]);
+      : TTextWindow(std::move(format)), progress_(showProgress) {
+    Type(options.Boxes);
+    ModeIndex = static_cast<int>(options.Mode);
   }
 
-  std::string Text(TBox box) const override { return boxes_[Index(box)]; }
-  // The mode list's index of the chosen mode.
-  int ItemIndex() const override { return static_cast<int>(mode_); }
-  void SetText(TBox box, const std::string& text) override {
-    result_ = boxes_[Index(box)] = NormalizedBoxText(text);
-  }
   void ShowMessage(const std::string& text) override {
     ClearProgress();
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -89,15 +85,8 @@ class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
 
   void ClearProgress() { progress_.Clear(); }
 
-  const std::string& Result() const { return result_; }
-
  private:
-  static std::size_t Index(TBox box) { return static_cast<std::size_t>(box); }
-
-  std::array<std::string, 6> boxes_;
-  TMode mode_;
   TProgressLine progress_;
-  std::string result_;
 };
 
 // Progress of a batch on standard error, drawn by whichever thread reports, at most ten times a
@@ -247,7 +236,7 @@ int Run(int argc, char** argv) {
       table = PathTable(path);
     } else {
       outcome = Calculate(window, window);
-      table = window.Result() + "\n";
+      table = window.Result + "\n";
     }
     window.ClearProgress();
     if (interrupted.load()) return 130;

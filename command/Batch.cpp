@@ -19,6 +19,7 @@
 #include "command/BoxText.h"
 #include "command/Calculate.h"
 #include "command/Csv.h"
+#include "command/TextWindow.h"
 #include "model/LaneGrowth.h"
 #include "threads/Workers.h"
 
@@ -79,16 +80,12 @@ TColumns FindColumns(const std::vector<std::string>& header) {
 
 // One row's boxes and mode as its Calculate command sees them; the messages it shows are
 // collected in order.
-class TRowWindow : public TCalculatorWindow, public TSolverContext {
+class TRowWindow : public TTextWindow {
  public:
   TRowWindow(const TNumberFormat& format, TBatchMonitor& monitor,
              std::function<void(std::uint64_t)> stepped)
-      : TSolverContext(format), monitor_(monitor), stepped_(std::move(stepped)) {}
+      : TTextWindow(format), monitor_(monitor), stepped_(std::move(stepped)) {}
 
-  std::string Text(TBox box) const override { return Boxes[static_cast<std::size_t>(box)]; }
-  int ItemIndex() const override { return static_cast<int>(Mode); }
-  void SetText(TBox, const std::string& text) override { Result = NormalizedBoxText(text); }
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   bool CancelRequested() override { return monitor_.CancelRequested(); }
   // The steps of a solver's own walks, passed on as they are taken.
   void Progress(std::uint64_t done, std::uint64_t) override {
@@ -97,11 +94,6 @@ class TRowWindow : public TCalculatorWindow, public TSolverContext {
   }
   // A new pacer counts from 0.
   void NewPhase() { reported_ = 0; }
-
-  std::array<std::string, 6> Boxes;
-  TMode Mode = TMode::OrMore;
-  std::string Result;
-  std::vector<std::string> Messages;
 
  private:
   TBatchMonitor& monitor_;
@@ -312,7 +304,7 @@ class TBatchFeed : public TGrowthFeed {
       const std::optional<std::size_t> column = columns_.Boxes[box];
       window.Boxes[box] = NormalizedBoxText(column ? row.Fields[*column] : settings_.Boxes[box]);
     }
-    window.Mode = settings_.Mode;
+    window.ModeIndex = static_cast<int>(settings_.Mode);
     if (columns_.Mode && !row.Fields[*columns_.Mode].empty()) {
       const std::optional<TMode> mode = ModeOfText(row.Fields[*columns_.Mode]);
       if (!mode) {
@@ -321,7 +313,7 @@ class TBatchFeed : public TGrowthFeed {
                                   "': use or more, exactly or or less.");
         return false;
       }
-      window.Mode = *mode;
+      window.ModeIndex = static_cast<int>(*mode);
     }
     EndingRow(row, [&] { row.Order = PrepareCalculation(window, window.Format()); });
     return row.Order.has_value();

@@ -10,6 +10,10 @@
 #include <memory>
 #include <mutex>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "corpus/PieceCounter.h"
 #include "threads/Workers.h"
 
@@ -171,6 +175,36 @@ class TInputs {
   std::uint64_t totalBytes_ = 0;
 };
 
+struct TBlock {
+  std::size_t Bytes = 0;
+  int Error = 0;  // the system's reason of a failed read
+};
+
+// Up to `size` bytes of `file`: fewer only at its end, on an error, or when a cancel is
+// requested. A terminal or a pipe may give a block in many reads; the cancel is looked at before
+// each, so that Ctrl-C (which ends a read that waits) never waits for more input.
+TBlock ReadBlock(std::FILE* file, char* into, std::size_t size, TCountObserver& observer) {
+  TBlock block;
+#ifdef _WIN32
+  block.Bytes = std::fread(into, 1, size, file);
+  if (block.Bytes < size && std::ferror(file)) block.Error = errno != 0 ? errno : EIO;
+#else
+  const int fd = fileno(file);
+  while (block.Bytes < size && !observer.CancelRequested()) {
+    const ssize_t got = ::read(fd, into + block.Bytes, size - block.Bytes);
+    if (got > 0) {
+      block.Bytes += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      block.Error = errno;
+      break;
+    }
+  }
+#endif
+  return block;
+}
+
 // Reads the files in order and cuts them into pieces for the counting threads. Runs on the
 // calling thread, where the observer is called. Sets a failed read or a cancel in `result`;
 // stops early as well when the queue is closed by a counting thread's fault.
@@ -191,18 +225,16 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
     while (!atEnd) {
       const std::size_t kept = pending.size();
       pending.Resize(kept + blockBytes);
-      const std::size_t got = std::fread(pending.data() + kept, 1, blockBytes, file);
-      pending.Resize(kept + got);
-      bytesRead += got;
-      if (got < blockBytes) {
-        if (std::ferror(file) && !observer.CancelRequested()) {
-          result.Status = TCountStatus::CannotRead;
-          result.File = f;
-          result.SystemError = errno;
-          return;
-        }
-        atEnd = true;
+      const TBlock block = ReadBlock(file, pending.data() + kept, blockBytes, observer);
+      pending.Resize(kept + block.Bytes);
+      bytesRead += block.Bytes;
+      if (block.Error != 0 && !observer.CancelRequested()) {
+        result.Status = TCountStatus::CannotRead;
+        result.File = f;
+        result.SystemError = block.Error;
+        return;
       }
+      atEnd = block.Bytes < blockBytes;
       observer.Progress(bytesRead, inputs.TotalBytes());
       if (observer.CancelRequested()) {
         result.Status = TCountStatus::Cancelled;

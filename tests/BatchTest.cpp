@@ -13,6 +13,7 @@
 #include "command/BoxText.h"
 #include "command/Calculate.h"
 #include "command/Csv.h"
+#include "command/TextWindow.h"
 
 namespace quorsel {
 namespace {
@@ -24,31 +25,24 @@ struct TSingle {
   std::string messages;
 };
 
-class TSingleWindow : public TCalculatorWindow, public TSolverContext {
- public:
-  std::string Text(TBox box) const override { return boxes[static_cast<std::size_t>(box)]; }
-  int ItemIndex() const override { return mode; }
-  void SetText(TBox, const std::string& text) override { result = NormalizedBoxText(text); }
-  void ShowMessage(const std::string& text) override {
-    messages += (messages.empty() ? "" : " | ") + text;
-  }
-  std::array<std::string, 6> boxes;
-  int mode = 0;
-  std::string result;
-  std::string messages;
-};
+// The messages of a calculation as a batch row joins them.
+std::string Joined(const std::vector<std::string>& messages) {
+  std::string joined;
+  for (const std::string& message : messages) joined += (joined.empty() ? "" : " | ") + message;
+  return joined;
+}
 
 TSingle RunSingle(const std::vector<std::string>& texts, int mode) {
-  TSingleWindow window;
-  for (std::size_t i = 0; i < 6; ++i) window.boxes[i] = NormalizedBoxText(texts[i]);
-  window.mode = mode;
+  TTextWindow window;
+  window.Type({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+  window.ModeIndex = mode;
   try {
     const TCalculateOutcome outcome = Calculate(window, window);
-    return {window.result, outcome == TCalculateOutcome::Written ? "ok" : "stopped",
-            window.messages};
+    return {window.Result, outcome == TCalculateOutcome::Written ? "ok" : "stopped",
+            Joined(window.Messages)};
   } catch (const TFloatError& error) {
     window.ShowMessage(ErrorReportText(error.what()));
-    return {"", "error", window.messages};
+    return {"", "error", Joined(window.Messages)};
   }
 }
 

@@ -1,4 +1,5 @@
 #include "command/Calculate.h"
+#include "command/TextWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -26,42 +27,29 @@ const char* const kQuiteSmall =
     "reliable results you need at least 100 M tokens";
 const char* const kTwoBoxes = "Exactly two boxes should be filled.";
 
-// A window whose boxes normalise what is written into them, and a context that shares its
-// message list, so that the order of all messages shows.
-class TFakeWindow : public TCalculatorWindow, public TSolverContext {
+// The plain-text window of the front ends, with the current and planned boxes filled raw (as
+// typed, before the box rule); its message list shows the order of all messages.
+class TFakeWindow : public TTextWindow {
  public:
-  explicit TFakeWindow(TNumberFormat format = {}) : TSolverContext(std::move(format)) {}
-
-  std::string Text(TBox box) const override { return boxes[static_cast<std::size_t>(box)]; }
-  int ItemIndex() const override { return mode; }
-  void SetText(TBox box, const std::string& text) override {
-    ++writes;
-    boxes[static_cast<std::size_t>(box)] = NormalizedBoxText(text);
-  }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  using TTextWindow::TTextWindow;
 
   void Current(const char* tokens, const char* types, const char* hapax) {
-    boxes[0] = tokens;
-    boxes[1] = types;
-    boxes[2] = hapax;
+    Boxes[0] = tokens;
+    Boxes[1] = types;
+    Boxes[2] = hapax;
   }
   void Planned(const char* tokens, const char* types, const char* times) {
-    boxes[3] = tokens;
-    boxes[4] = types;
-    boxes[5] = times;
+    Boxes[3] = tokens;
+    Boxes[4] = types;
+    Boxes[5] = times;
   }
-
-  std::array<std::string, 6> boxes;
-  int mode = 0;
-  int writes = 0;
-  std::vector<std::string> messages;
 };
 
 TEST(CalculateTest, AllBoxesEmpty) {
   TFakeWindow window;
   EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
-  EXPECT_EQ(window.messages, std::vector<std::string>{kNotPositive});
-  EXPECT_EQ(window.writes, 0);
+  EXPECT_EQ(window.Messages, std::vector<std::string>{kNotPositive});
+  EXPECT_EQ(window.Writes, 0);
 }
 
 struct TValidationCase {
@@ -80,8 +68,8 @@ TEST_P(ValidationTest, StopsWithItsMessage) {
   window.Current(c.tokens, c.types, c.hapax);
   window.Planned("200000000", "", "");  // one planned figure only
   EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
-  EXPECT_EQ(window.messages, c.messages);
-  EXPECT_EQ(window.writes, 0);
+  EXPECT_EQ(window.Messages, c.messages);
+  EXPECT_EQ(window.Writes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +97,7 @@ TEST(CalculateTest, AllThreePlannedFilledAfterBothWarnings) {
   window.Current("5000000", "200000", "100000");
   window.Planned("6000000", "100", "2");
   EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
-  EXPECT_EQ(window.messages, (std::vector<std::string>{kTooSmall, kQuiteSmall, kTwoBoxes}));
+  EXPECT_EQ(window.Messages, (std::vector<std::string>{kTooSmall, kQuiteSmall, kTwoBoxes}));
 }
 
 TEST(CalculateTest, SecondClickAfterAResultNeedsABoxCleared) {
@@ -117,10 +105,10 @@ TEST(CalculateTest, SecondClickAfterAResultNeedsABoxCleared) {
   window.Current("10000000", "200000", "100000");
   window.Planned("11000000", "", "1");
   ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
-  EXPECT_EQ(window.boxes[4], "209762");
-  window.messages.clear();
+  EXPECT_EQ(window.Boxes[4], "209762");
+  window.Messages.clear();
   EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
-  EXPECT_EQ(window.messages, (std::vector<std::string>{kQuiteSmall, kTwoBoxes}));
+  EXPECT_EQ(window.Messages, (std::vector<std::string>{kQuiteSmall, kTwoBoxes}));
 }
 
 struct TResultCase {
@@ -142,11 +130,11 @@ TEST_P(ResultTest, WritesTheEmptyBox) {
   TFakeWindow window(c.format);
   window.Current("10000000", "200000", "100000");
   window.Planned(c.plannedTokens, c.plannedTypes, c.times);
-  window.mode = c.mode;
+  window.ModeIndex = c.mode;
   ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written)
-      << (window.messages.empty() ? "" : window.messages.back());
-  EXPECT_EQ(window.messages, std::vector<std::string>{kQuiteSmall});
-  EXPECT_EQ(window.writes, 1);
+      << (window.Messages.empty() ? "" : window.Messages.back());
+  EXPECT_EQ(window.Messages, std::vector<std::string>{kQuiteSmall});
+  EXPECT_EQ(window.Writes, 1);
   EXPECT_EQ(window.Text(c.target), c.text);
 }
 
@@ -199,9 +187,9 @@ TEST_P(SeparatorTest, ReadsTheFormatsSeparatorOnly) {
   window.Current("10000", "2000", "1000");
   window.Planned("1", c.plannedTypes, "");
   Calculate(window, window);
-  EXPECT_EQ(window.boxes[5], c.times);
+  EXPECT_EQ(window.Boxes[5], c.times);
   if (*c.times == '\0') {
-    EXPECT_EQ(window.messages.back(), kTwoBoxes);
+    EXPECT_EQ(window.Messages.back(), kTwoBoxes);
   }
 }
 
@@ -219,11 +207,11 @@ TEST(CalculateTest, SolverMessageComesAfterTheWarnings) {
   window.Current("10000", "2000", "1000");
   window.Planned("9999", "", "1");
   ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
-  ASSERT_EQ(window.messages.size(), 3u);
-  EXPECT_EQ(window.messages[2],
+  ASSERT_EQ(window.Messages.size(), 3u);
+  EXPECT_EQ(window.Messages[2],
             "The current corpus contains more tokens than the planned one. You cannot have less "
             "tokens after upgrading your corpus.");
-  EXPECT_EQ(window.boxes[4], "2000");
+  EXPECT_EQ(window.Boxes[4], "2000");
 }
 
 TEST(CalculateTest, EndlessCalculationStopsWithoutWriting) {
@@ -231,9 +219,9 @@ TEST(CalculateTest, EndlessCalculationStopsWithoutWriting) {
   window.Current("100000000", "1000000", "500000");
   window.Planned("1E17", "", "1");
   EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_NE(window.messages[0].find("never end"), std::string::npos);
-  EXPECT_EQ(window.writes, 0);
+  ASSERT_EQ(window.Messages.size(), 1u);
+  EXPECT_NE(window.Messages[0].find("never end"), std::string::npos);
+  EXPECT_EQ(window.Writes, 0);
 }
 
 TEST(CalculateTest, FloatingPointErrorEscapesWithoutWriting) {
@@ -246,8 +234,8 @@ TEST(CalculateTest, FloatingPointErrorEscapesWithoutWriting) {
   } catch (const TFloatError& error) {
     EXPECT_EQ(ErrorReportText(error.what()), "Floating point overflow.");
   }
-  EXPECT_EQ(window.writes, 0);
-  EXPECT_EQ(window.boxes[4], "");
+  EXPECT_EQ(window.Writes, 0);
+  EXPECT_EQ(window.Boxes[4], "");
 }
 
 // The list's index is read by its low 8 bits; an index the list does not have is a fault of the
@@ -256,16 +244,16 @@ TEST(CalculateTest, ModeComesFromTheListIndexOnly) {
   TFakeWindow window;
   window.Current("100000000", "2000000", "1000000");
   window.Planned("150000000", "", "2");
-  window.mode = 256 + 1;  // "exactly"
+  window.ModeIndex = 256 + 1;  // "exactly"
   ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
-  EXPECT_EQ(window.boxes[4], "306186");
+  EXPECT_EQ(window.Boxes[4], "306186");
 
   for (const int index : {3, 255, -1}) {
     window.Planned("150000000", "", "2");
-    window.mode = index;
-    window.writes = 0;
+    window.ModeIndex = index;
+    window.Writes = 0;
     EXPECT_THROW(Calculate(window, window), std::logic_error) << index;
-    EXPECT_EQ(window.writes, 0);
+    EXPECT_EQ(window.Writes, 0);
   }
 }
 

@@ -399,7 +399,8 @@ TEST(CountTest, ProgressIsDrawnAndCleared) {
 }
 
 // Memory that runs out on the counting threads is reported as the program's own fault, with its
-// status, not as a crash: 3 million types do not fit in 150 MB of address space.
+// status, not as a crash: 3 million types do not fit in 100 MB of address space (a tiny count needs
+// some 70 MB).
 TEST(CountTest, OutOfMemoryIsAnInternalError) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
@@ -417,7 +418,7 @@ TEST(CountTest, OutOfMemoryIsAnInternalError) {
   }
   const std::string corpus = folder.Write("many.vert", words);
   const TRun run = test::RunProcess(
-      "/bin/sh", {"-c", "ulimit -v 150000 && exec \"$0\" --count --input-format=vertical \"$1\"",
+      "/bin/sh", {"-c", "ulimit -v 100000 && exec \"$0\" --count --input-format=vertical \"$1\"",
                   QUORSEL_CLI_PATH, corpus});
   EXPECT_EQ(run.Status, 70) << run.Err;
   EXPECT_FALSE(run.Signalled);

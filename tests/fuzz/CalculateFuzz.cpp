@@ -9,26 +9,11 @@
 
 #include "FuzzSupport.h"
 #include "command/Calculate.h"
+#include "command/TextWindow.h"
 
 namespace {
 
 using namespace quorsel;
-
-class TFuzzWindow : public TCalculatorWindow {
- public:
-  std::string Text(TBox box) const override { return texts[static_cast<std::size_t>(box)]; }
-  int ItemIndex() const override { return mode; }
-  void SetText(TBox box, const std::string& text) override { writes.push_back({box, text}); }
-  void ShowMessage(const std::string&) override {}
-
-  std::string texts[6];
-  int mode = 0;
-  struct TWrite {
-    TBox box;
-    std::string text;
-  };
-  std::vector<TWrite> writes;
-};
 
 class TCancellingContext : public TSolverContext {
  public:
@@ -51,12 +36,13 @@ bool Converts(TBox box, const std::string& text, const TNumberFormat& format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::TInputReader input(data, size);
-  TFuzzWindow window;
-  window.mode = static_cast<int>(input.Choice(3));
+  TTextWindow window;
+  window.ModeIndex = static_cast<int>(input.Choice(3));
   const TNumberFormat& format = fuzz::Separators()[input.Choice(fuzz::Separators().size())];
   TCancellingContext context(format, 1 + input.Choice(4));
-  input.Line();  // the rest of the line of choices
-  for (std::string& text : window.texts) text = input.Line();
+  input.Line();                                                // the rest of the line of choices
+  for (std::string& text : window.Boxes) text = input.Line();  // as typed, before the box rule
+  const std::array<std::string, 6> typed = window.Boxes;
 
   std::optional<TCalculateOutcome> outcome;
   try {
@@ -68,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (outcome != TCalculateOutcome::Written) {
-    QUORSEL_FUZZ_CHECK(window.writes.empty(), "a stopped command wrote " + window.writes[0].text);
+    QUORSEL_FUZZ_CHECK(window.Writes == 0, "a stopped command wrote " + window.Result);
     return 0;
   }
-  QUORSEL_FUZZ_CHECK(window.writes.size() == 1, std::to_string(window.writes.size()) + " writes");
-  const auto& [box, text] = window.writes.front();
-  const std::string old = window.texts[static_cast<std::size_t>(box)];
+  QUORSEL_FUZZ_CHECK(window.Writes == 1, std::to_string(window.Writes) + " writes");
+  const TBox box = *window.Written;
+  const std::string& text = window.Result;
+  const std::string old = typed[TTextWindow::Index(box)];
   QUORSEL_FUZZ_CHECK(
       box == TBox::LabelNovyTokenu || box == TBox::LabelNovyTypu || box == TBox::LabeKolikrat,
       text);
