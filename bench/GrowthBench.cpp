@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 // counter, once per chunk.
 class TBenchContext : public quorsel::TSolverContext {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowNotice(const quorsel::TNotice&) override {}
   void Progress(std::uint64_t done, std::uint64_t) override { lastDone_ = done; }
   bool CancelRequested() override { return cancel_; }
   std::uint64_t lastDone_ = 0;

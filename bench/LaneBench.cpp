@@ -28,7 +28,7 @@ using namespace quorsel;
 
 class TBenchContext : public TSolverContext {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowNotice(const TNotice&) override {}
 };
 
 double Median(std::vector<double> values) {

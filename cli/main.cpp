@@ -43,10 +43,10 @@ extern "C" void OnInterrupt(int) { interrupted = 1; }
 void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
 
 // The boxes are the options' texts; messages and progress go to standard error.
-class TCommandLineWindow : public TCalculatorWindow, public TSolverContext {
+class TCommandLineWindow : public TCalculatorWindow, public TMessageContext {
  public:
   TCommandLineWindow(const TCliOptions& options, TNumberFormat format, bool showProgress)
-      : TSolverContext(std::move(format)), mode_(options.Mode), progress_(showProgress) {
+      : TMessageContext(std::move(format)), mode_(options.Mode), progress_(showProgress) {
     for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = NormalizedBoxText(options.Boxes[i]);
   }
 

@@ -68,10 +68,10 @@ TColumns FindColumns(const std::vector<std::string>& header) {
 
 // One row's boxes and mode as its Calculate command sees them; the messages it shows are
 // collected in order.
-class TRowWindow : public TCalculatorWindow, public TSolverContext {
+class TRowWindow : public TCalculatorWindow, public TMessageContext {
  public:
   TRowWindow(const TNumberFormat& format, TBatchMonitor& monitor)
-      : TSolverContext(format), monitor_(monitor) {}
+      : TMessageContext(format), monitor_(monitor) {}
 
   std::string Text(TBox box) const override { return Boxes[static_cast<std::size_t>(box)]; }
   int ItemIndex() const override { return static_cast<int>(Mode); }
@@ -108,10 +108,10 @@ void EndingRow(TRow& row, TStep&& step) {
   try {
     step();
   } catch (const TNoResult& stop) {
-    row.Window.ShowMessage(stop.what());
+    row.Window.ShowNotice(stop.Notice());
     row.Status = TRowStatus::Stopped;
   } catch (const TFloatError& error) {
-    row.Window.Messages.push_back(ErrorReportText(error.what()));
+    row.Window.Messages.push_back(ErrorReportText(FaultText(error.Fault())));
     row.Status = TRowStatus::Error;
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/FloatArithmetic.h"
+#include "model/Notices.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -20,8 +21,9 @@ class TSolverContext {
 
   // The format for figures written into messages.
   const TNumberFormat& Format() const { return format_; }
-  // The message operation: returns when the user has dismissed the message.
-  virtual void ShowMessage(const std::string& text) = 0;
+  // The message operation, given what the message says as a code (the command layer's
+  // TMessageContext words it): returns when the user has dismissed the message.
+  virtual void ShowNotice(const TNotice& notice) = 0;
   // Called between chunks: steps done so far, and the steps expected in all (0 when unknown).
   virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*expected*/) {}
   virtual bool CancelRequested() { return false; }
@@ -37,10 +39,15 @@ class TCancelled : public std::exception {
 };
 
 // The calculation cannot give a result (it would never end, or would leave the range of the
-// numbers it computes with); what() says so to the user.
-class TNoResult : public std::runtime_error {
+// numbers it computes with); Notice() says why, for the user. what() is no text for the user.
+class TNoResult : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TNoResult(TReason reason, double figure = 0.0) : notice_{reason, figure} {}
+  const TNotice& Notice() const { return notice_; }
+  const char* what() const noexcept override { return "the calculation gives no result"; }
+
+ private:
+  TNotice notice_;
 };
 
 inline constexpr std::uint64_t kChunkSteps = std::uint64_t{1} << 20;

@@ -23,7 +23,7 @@ struct TSingle {
   std::string messages;
 };
 
-class TSingleWindow : public TCalculatorWindow, public TSolverContext {
+class TSingleWindow : public TCalculatorWindow, public TMessageContext {
  public:
   std::string Text(TBox box) const override { return boxes[static_cast<std::size_t>(box)]; }
   int ItemIndex() const override { return mode; }
@@ -46,7 +46,7 @@ TSingle RunSingle(const std::vector<std::string>& texts, int mode) {
     return {window.result, outcome == TCalculateOutcome::Written ? "ok" : "stopped",
             window.messages};
   } catch (const TFloatError& error) {
-    window.ShowMessage(ErrorReportText(error.what()));
+    window.ShowMessage(ErrorReportText(FaultText(error.Fault())));
     return {"", "error", window.messages};
   }
 }

@@ -12,25 +12,21 @@
 namespace quorsel {
 namespace {
 
-const char* const kNotPositive =
-    "Number of tokens, types and hapax legomena must be greater than 0.";
-const char* const kTypesAboveTokens =
-    "The number of types cannot be greater than the number of tokens.";
-const char* const kHapaxAboveTypes =
-    "The number of hapax legomena cannot be greater than the number of all types.";
-const char* const kTooSmall =
-    "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 M "
-    "corpora and larger and reliable results for 100 M corpora and larger.";
-const char* const kQuiteSmall =
-    "Your current corpus is quite small and this algorithm cannot give you reliable results.  For "
-    "reliable results you need at least 100 M tokens";
-const char* const kTwoBoxes = "Exactly two boxes should be filled.";
+// The messages by their codes; the texts are pinned in MessagesTest.
+const std::string kNotPositive = MessageText(TCommandMessage::NotPositive);
+const std::string kTypesAboveTokens = MessageText(TCommandMessage::TypesAboveTokens);
+const std::string kHapaxAboveTypes = MessageText(TCommandMessage::HapaxAboveTypes);
+const std::string kTooSmall = MessageText(TCommandMessage::TooSmall);
+const std::string kQuiteSmall = MessageText(TCommandMessage::QuiteSmall);
+const std::string kTwoBoxes = MessageText(TCommandMessage::NotTwoPlanned);
+
+std::string Said(TReason reason) { return MessageText(TNotice{reason}, TNumberFormat{}); }
 
 // A window whose boxes normalise what is written into them, and a context that shares its
 // message list, so that the order of all messages shows.
-class TFakeWindow : public TCalculatorWindow, public TSolverContext {
+class TFakeWindow : public TCalculatorWindow, public TMessageContext {
  public:
-  explicit TFakeWindow(TNumberFormat format = {}) : TSolverContext(std::move(format)) {}
+  explicit TFakeWindow(TNumberFormat format = {}) : TMessageContext(std::move(format)) {}
 
   std::string Text(TBox box) const override { return boxes[static_cast<std::size_t>(box)]; }
   int ItemIndex() const override { return mode; }
@@ -220,9 +216,7 @@ TEST(CalculateTest, SolverMessageComesAfterTheWarnings) {
   window.Planned("9999", "", "1");
   ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
   ASSERT_EQ(window.messages.size(), 3u);
-  EXPECT_EQ(window.messages[2],
-            "The current corpus contains more tokens than the planned one. You cannot have less "
-            "tokens after upgrading your corpus.");
+  EXPECT_EQ(window.messages[2], Said(TReason::PlannedBelowCurrent));
   EXPECT_EQ(window.boxes[4], "2000");
 }
 
@@ -231,8 +225,7 @@ TEST(CalculateTest, EndlessCalculationStopsWithoutWriting) {
   window.Current("100000000", "1000000", "500000");
   window.Planned("1E17", "", "1");
   EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_NE(window.messages[0].find("never end"), std::string::npos);
+  EXPECT_EQ(window.messages, std::vector<std::string>{Said(TReason::EndlessGrowth)});
   EXPECT_EQ(window.writes, 0);
 }
 
@@ -244,7 +237,7 @@ TEST(CalculateTest, FloatingPointErrorEscapesWithoutWriting) {
     Calculate(window, window);
     FAIL() << "no error";
   } catch (const TFloatError& error) {
-    EXPECT_EQ(ErrorReportText(error.what()), "Floating point overflow.");
+    EXPECT_EQ(error.Fault(), TFloatFault::Overflow);
   }
   EXPECT_EQ(window.writes, 0);
   EXPECT_EQ(window.boxes[4], "");
