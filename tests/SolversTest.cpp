@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), TReason::NoFrequency}),
     [](const ::testing::TestParamInfo<TNoResultCase>& row) { return std::string(row.param.name); });
 
-// A search through every frequency up to 2147483647: half a minute in a Release build.
+// A search through every frequency up to 2147483647: some 16 seconds in a Release build.
 INSTANTIATE_TEST_SUITE_P(
     SlowBounds, NoResultTest,
     ::testing::Values(TNoResultCase{"OrMoreTooFewTypesPassesRange",
