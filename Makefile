@@ -5,13 +5,21 @@
 # make check-windows    cross-build the core and quorsel-cli for 64-bit Windows, test them under
 #                       Wine, and compare 200 calculations with build/quorsel-cli when it exists
 # make package-windows  the Windows ZIP of quorsel-cli
-# Each installs the Debian packages it needs first (apt-get; sudo when not root).
+# make clean  remove every build folder (build/, build-check/, build-fuzz/, build-ci/,
+#             build-windows/)
+# Each installs the Debian packages it needs first (apt-get; sudo when not root): building and
+# running need PACKAGES (the tests are built with the programs, so GoogleTest is among them);
+# make test adds the tools of the release checks it runs, make fuzz clang, CI clang-format.
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools \
             qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libhwy-dev libicu-dev libabsl-dev\
             libfontconfig-dev fonts-dejavu-core fonts-wine
+# The release checks of make test and make package: the package, its man page, its validators.
+RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+CI_PACKAGES := $(RELEASE_PACKAGES) clang-format
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64
@@ -19,7 +27,7 @@ WINE_PREFIX := $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
 WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all \
             WINEDLLOVERRIDES=mscoree,mshtml=
 
-.PHONY: all build deps test run bench clean build-windows check-windows package-windows
+.PHONY: all build deps ci-deps test run bench clean build-windows check-windows package-windows
 
 all: build
 
@@ -35,6 +43,12 @@ deps:
 	  $$sudo apt-get update -q && \
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+
+# A target-specific addition holds for the target's prerequisites too: deps, through build,
+# installs the longer list.
+test: PACKAGES += $(RELEASE_PACKAGES)
+ci-deps: PACKAGES += $(CI_PACKAGES)
+ci-deps: deps
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -75,7 +89,7 @@ package-windows: build-windows
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
 
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(CHECK_BUILD) $(FUZZ_BUILD) $(CI_BUILD)
 
 # Release checks
 # make package  build the Debian package into $(BUILD)/ (CPack; dependencies from dpkg-shlibdeps)
@@ -83,10 +97,10 @@ clean:
 #               the suite without the tests labelled slow (and the package checks)
 # make fuzz     run each fuzz target (clang, libFuzzer) for FUZZ_SECONDS seconds, in build-fuzz/
 # WERROR=ON makes a warning in the project's own code an error (CI).
-PACKAGES += dpkg-dev help2man desktop-file-utils appstream lintian clang libclang-rt-14-dev \
-            clang-format
 CHECK_BUILD ?= build-check
 FUZZ_BUILD ?= build-fuzz
+# The build of .ci/run.
+CI_BUILD ?= build-ci
 FUZZ_SECONDS ?= 60
 WERROR ?= OFF
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
@@ -94,6 +108,7 @@ FUZZ_TARGETS := TextToDouble TextToInt FormatGeneral BoxRule Calculate VerticalC
 
 .PHONY: package check fuzz
 
+package: PACKAGES += $(RELEASE_PACKAGES)
 package: build
 	cmake --build $(BUILD) --target package
 
@@ -104,6 +119,7 @@ check: deps
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
 	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'slow|package'
 
+fuzz: PACKAGES += $(FUZZ_PACKAGES)
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DQUORSEL_FUZZ=ON -DQUORSEL_WITH_WINDOWS=OFF -DQUORSEL_WERROR=$(WERROR) \

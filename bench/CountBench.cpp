@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,10 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using quorsel::bench::Median;
+using quorsel::bench::SecondsSince;
+using quorsel::bench::TClock;
 
 // A word for each rank: its base-26 digits, so frequent words are short, padded from the second
 // rank on to a length between 2 and 9 like the words of a real language.
@@ -64,7 +67,7 @@ void WriteZipfian(const fs::path& path, std::uint64_t tokens, std::uint32_t voca
 
 // Runs a shell command; returns its standard output and the seconds it took.
 std::pair<std::string, double> Run(const std::string& command) {
-  const auto start = Clock::now();
+  const TClock::time_point start = TClock::now();
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char block[4096];
@@ -74,7 +77,7 @@ std::pair<std::string, double> Run(const std::string& command) {
     std::fprintf(stderr, "failed: %s\n", command.c_str());
     std::exit(1);
   }
-  return {out, std::chrono::duration<double>(Clock::now() - start).count()};
+  return {out, SecondsSince(start)};
 }
 
 // The peak resident kilobytes of one run of the program.
@@ -93,12 +96,6 @@ long PeakKilobytes(const std::vector<std::string>& args) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   return usage.ru_maxrss;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 std::uint64_t Figure(const std::string& line, const std::string& name) {

@@ -4,25 +4,25 @@
 // per-round ratios are printed. Then the same for the Calculate command's solver run with its
 // path recorded (RunSolverAlongPath with the chart's 1001 points) against the plain run
 // (RunSolver) of the same calculation. Usage: quorsel-bench [tokens per run] [rounds]
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "command/Calculate.h"
 #include "model/Solvers.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quorsel::bench::PrintSpread;
+using quorsel::bench::SecondsOf;
 
 // Asks for cancellation and reports progress as a window would: an atomic-free flag read and a
 // counter, once per chunk.
 class TBenchContext : public quorsel::TSolverContext {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowNotice(const quorsel::TNotice&) override {}
   void Progress(std::uint64_t done, std::uint64_t) override { lastDone_ = done; }
   bool CancelRequested() override { return cancel_; }
   std::uint64_t lastDone_ = 0;
@@ -35,19 +35,6 @@ class TBenchContext : public quorsel::TSolverContext {
     c = c * N / (N - a);
   }
   return c;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-template <class F>
-double SecondsOf(F&& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -75,15 +62,9 @@ int main(int argc, char** argv) {
     ratio.push_back(s / i);
   }
   std::printf("growth loop, %.0f tokens a run, %d rounds (median, min, max)\n", steps, rounds);
-  std::printf("  solver: %.3f ns/token (%.3f .. %.3f)\n", Median(solver),
-              *std::min_element(solver.begin(), solver.end()),
-              *std::max_element(solver.begin(), solver.end()));
-  std::printf("  ideal:  %.3f ns/token (%.3f .. %.3f)\n", Median(ideal),
-              *std::min_element(ideal.begin(), ideal.end()),
-              *std::max_element(ideal.begin(), ideal.end()));
-  std::printf("  ratio solver/ideal: %.3f (%.3f .. %.3f)   [target: at most 1.05]\n", Median(ratio),
-              *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()));
+  PrintSpread("solver:", solver, " ns/token", "");
+  PrintSpread("ideal: ", ideal, " ns/token", "");
+  PrintSpread("ratio solver/ideal:", ratio, "", "   [target: at most 1.05]");
 
   // The chart's recording: the types, hapax and selected chains carried along the solver's own.
   const quorsel::TSolveOrder order{{quorsel::TSolverKind::ChcePocetTypu, tokens, types, hapax,
@@ -115,15 +96,9 @@ int main(int argc, char** argv) {
   }
   std::printf("path recording, %.0f tokens a run, 1001 points, %d rounds (median, min, max)\n",
               steps, rounds);
-  std::printf("  RunSolver:          %.3f ns/token (%.3f .. %.3f)\n", Median(plain),
-              *std::min_element(plain.begin(), plain.end()),
-              *std::max_element(plain.begin(), plain.end()));
-  std::printf("  RunSolverAlongPath: %.3f ns/token (%.3f .. %.3f)\n", Median(recorded),
-              *std::min_element(recorded.begin(), recorded.end()),
-              *std::max_element(recorded.begin(), recorded.end()));
-  std::printf("  ratio recorded/plain: %.3f (%.3f .. %.3f)   [target: at most 1.05]\n",
-              Median(recording), *std::min_element(recording.begin(), recording.end()),
-              *std::max_element(recording.begin(), recording.end()));
+  PrintSpread("RunSolver:         ", plain, " ns/token", "");
+  PrintSpread("RunSolverAlongPath:", recorded, " ns/token", "");
+  PrintSpread("ratio recorded/plain:", recording, "", "   [target: at most 1.05]");
   std::printf("  (checksum %g)\n", sink);
   return 0;
 }

@@ -7,9 +7,7 @@
 //          (RunInChunks, as the solvers run it); the speed-up. Every lane's end is compared bit
 //          for bit with the scalar one.
 // Usage: quorsel-lane-bench [path steps] [batch scenarios] [batch steps] [rounds]
-#include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,37 +16,20 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "model/LaneGrowth.h"
 #include "model/Solvers.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace quorsel;
+using bench::PrintSpread;
+using bench::SecondsOf;
 
 class TBenchContext : public TSolverContext {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowNotice(const TNotice&) override {}
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-void PrintSpread(const char* what, const std::vector<double>& values, const char* target) {
-  std::printf("  %-34s %8.3f (%.3f .. %.3f)%s\n", what, Median(values),
-              *std::min_element(values.begin(), values.end()),
-              *std::max_element(values.begin(), values.end()), target);
-}
-
-template <class F>
-double SecondsOf(F&& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Processor time of the whole process, every thread's.
 double ProcessSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -88,7 +69,7 @@ void LanesBenchmark(double steps, int rounds) {
   for (int i = 0; i < 4; ++i) {
     char what[64];
     std::snprintf(what, sizeof what, "K = %d, time path/scalar:", counts[i]);
-    PrintSpread(what, ratio[i], "   [target: at most 1.25]");
+    PrintSpread(what, ratio[i], "", "   [target: at most 1.25]");
   }
   std::printf("  (checksum %g)\n", sink);
 }
@@ -151,9 +132,9 @@ void BatchBenchmark(int count, double steps, int rounds) {
   }
   std::printf("batch: %d scenarios of %.0f steps, %u hardware threads, %d rounds\n", count, steps,
               std::thread::hardware_concurrency(), rounds);
-  PrintSpread("speed-up, scalar time/lanes time:", speedUp, "   [target: at least 30]");
+  PrintSpread("speed-up, scalar time/lanes time:", speedUp, "", "   [target: at least 30]");
   // Less disturbed by other programs on the machine than the elapsed times.
-  PrintSpread("processor time, scalar/lanes:", perCore, "   (work per core)");
+  PrintSpread("processor time, scalar/lanes:", perCore, "", "   (work per core)");
   std::printf("  counts differing from the scalar loop's: %d\n", mismatches);
 }
 

@@ -9,16 +9,18 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ui/Platform.h"
 #include "ui/Startup.h"
 
 namespace {
+
+using quorsel::bench::Median;
 
 // Writes a line to standard output at the first paint of `window`, then ends the program.
 class TFirstPaint : public QObject {
@@ -71,12 +73,6 @@ double TimeOne(const QString& program, const QString& mode) {
   const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
   child.waitForFinished(30000);
   return ms;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "command/Messages.h"
 #include "model/FloatArithmetic.h"
 
 namespace quorsel {
@@ -11,7 +12,7 @@ TEscapedError ReportEscapedError(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const TFloatError& fault) {
-    return {kFloatErrorStatus, ErrorReportText(fault.what())};
+    return {kFloatErrorStatus, ErrorReportText(FaultText(fault.Fault()))};
   } catch (const std::bad_alloc&) {
     return {kInternalErrorStatus, internal + "out of memory"};
   } catch (const std::exception& other) {

@@ -1,6 +1,6 @@
 // What quorsel-cli reports when an exception escapes the calculation, and with which exit status.
 // A floating-point error is the default error report of the window; anything else is a fault of
-// the program itself and is never passed off as one. Standard library and the model's errors.
+// the program itself and is never passed off as one. The model's errors and the command's words.
 #pragma once
 
 #include <exception>

@@ -99,20 +99,22 @@ if(BUILD_TESTING)
                      -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake -DOUT=${package_dir}
                      -P ${PROJECT_SOURCE_DIR}/packaging/BuildPackage.cmake)
     set_tests_properties(package_builds PROPERTIES FIXTURES_SETUP quorsel_deb LABELS package
-                                                   TIMEOUT 300)
+                                                   TIMEOUT ${QUORSEL_TEST_TIMEOUT})
 
     add_test(NAME package_runs_readme_example
              COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/check-package.sh ${package_dir}
                      ${PROJECT_SOURCE_DIR}/README.md)
-    set_tests_properties(package_runs_readme_example PROPERTIES FIXTURES_REQUIRED quorsel_deb
-                                                                LABELS package)
+    set_tests_properties(package_runs_readme_example
+                         PROPERTIES FIXTURES_REQUIRED quorsel_deb LABELS package
+                                    TIMEOUT ${QUORSEL_TEST_TIMEOUT})
 
     if(LINTIAN_EXECUTABLE)
       add_test(NAME package_lintian_no_errors
                COMMAND sh -c "${LINTIAN_EXECUTABLE} --fail-on error '${package_dir}'/*.deb"
       )
       set_tests_properties(package_lintian_no_errors
-                           PROPERTIES FIXTURES_REQUIRED quorsel_deb LABELS package TIMEOUT 300)
+                           PROPERTIES FIXTURES_REQUIRED quorsel_deb LABELS package
+                                      TIMEOUT ${QUORSEL_TEST_TIMEOUT})
     endif()
   endif()
   if(DESKTOP_FILE_VALIDATE_EXECUTABLE AND QUORSEL_WITH_WINDOWS)

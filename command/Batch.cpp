@@ -122,10 +122,10 @@ void EndingRow(TRow& row, TStep&& step) {
   try {
     step();
   } catch (const TNoResult& stop) {
-    row.Window.ShowMessage(stop.what());
+    row.Window.ShowNotice(stop.Notice());
     row.Status = TRowStatus::Stopped;
   } catch (const TFloatError& error) {
-    row.Window.Messages.push_back(ErrorReportText(error.what()));
+    row.Window.Messages.push_back(ErrorReportText(FaultText(error.Fault())));
     row.Status = TRowStatus::Error;
   }
 }

@@ -9,22 +9,6 @@ namespace quorsel {
 
 namespace {
 
-constexpr const char* kNotPositiveMessage =
-    "Number of tokens, types and hapax legomena must be greater than 0.";
-constexpr const char* kTypesAboveTokensMessage =
-    "The number of types cannot be greater than the number of tokens.";
-constexpr const char* kHapaxAboveTypesMessage =
-    "The number of hapax legomena cannot be greater than the number of all types.";
-constexpr const char* kTooSmallMessage =
-    "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 "
-    "M corpora and larger and reliable results for 100 M corpora and larger.";
-constexpr const char* kQuiteSmallMessage =
-    "Your current corpus is quite small and this algorithm cannot give you reliable results.  "
-    "For reliable results you need at least 100 M tokens";
-constexpr const char* kTwoBoxesMessage = "Exactly two boxes should be filled.";
-constexpr const char* kNoPlannedSizeMessage =
-    "A spectrum needs the size of the planned corpus in tokens.";
-
 // The mode list always has one of its three items selected; its index's low 8 bits are the mode.
 TMode ModeOfListIndex(int index) {
   const std::optional<TMode> mode = ModeOfIndex(index & 0xFF);
@@ -43,19 +27,19 @@ std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
   if (tokens) types = TextToDouble(window.Text(TBox::LabelStaryTypu), format);
   if (types) hapax = TextToDouble(window.Text(TBox::LabelStaryHapaxu), format);
   if (!hapax || !(*tokens > 0.0) || !(*types > 0.0) || !(*hapax > 0.0)) {
-    window.ShowMessage(kNotPositiveMessage);
+    window.ShowMessage(MessageText(TCommandMessage::NotPositive));
     return std::nullopt;
   }
   if (*tokens < *types) {
-    window.ShowMessage(kTypesAboveTokensMessage);
+    window.ShowMessage(MessageText(TCommandMessage::TypesAboveTokens));
     return std::nullopt;
   }
   if (*types < *hapax) {
-    window.ShowMessage(kHapaxAboveTypesMessage);
+    window.ShowMessage(MessageText(TCommandMessage::HapaxAboveTypes));
     return std::nullopt;
   }
-  if (*tokens < 10000000.0) window.ShowMessage(kTooSmallMessage);
-  if (*tokens < 100000000.0) window.ShowMessage(kQuiteSmallMessage);
+  if (*tokens < 10000000.0) window.ShowMessage(MessageText(TCommandMessage::TooSmall));
+  if (*tokens < 100000000.0) window.ShowMessage(MessageText(TCommandMessage::QuiteSmall));
   return TCurrentCorpus{*tokens, *types, *hapax};
 }
 
@@ -70,7 +54,7 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
   const std::optional<std::int32_t> times = TextToInt32(window.Text(TBox::LabeKolikrat));
   if (int{plannedTokens.has_value()} + int{plannedTypes.has_value()} + int{times.has_value()} !=
       2) {
-    window.ShowMessage(kTwoBoxesMessage);
+    window.ShowMessage(MessageText(TCommandMessage::NotTwoPlanned));
     return std::nullopt;
   }
 
@@ -96,7 +80,7 @@ std::optional<double> UnlessStopped(TSolverContext& context, TSolve&& solve) {
   try {
     return solve();
   } catch (const TNoResult& stop) {
-    context.ShowMessage(stop.what());
+    context.ShowNotice(stop.Notice());
     return std::nullopt;
   }
 }
@@ -141,14 +125,14 @@ std::optional<std::vector<TSpectrumRow>> CalculateSpectrum(TCalculatorWindow& wi
   const std::optional<double> planned =
       TextToDouble(window.Text(TBox::LabelNovyTokenu), context.Format());
   if (!planned) {
-    window.ShowMessage(kNoPlannedSizeMessage);
+    window.ShowMessage(MessageText(TCommandMessage::NoPlannedSize));
     return std::nullopt;
   }
   try {
     return PlannedSpectrum(current->Tokens, current->Types, current->Hapax, *planned, rows,
                            context);
   } catch (const TNoResult& stop) {
-    context.ShowMessage(stop.what());
+    context.ShowNotice(stop.Notice());
     return std::nullopt;
   }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command/Messages.h"
 #include "model/Chunks.h"
 #include "model/GrowthModel.h"
 #include "model/GrowthPath.h"

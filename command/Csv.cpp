@@ -32,6 +32,8 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& fields) {
   int c = Get();
   if (c == EOF) return false;
   bool quoted = false;
+  // The last character of the field came from outside quotes: only such a CR ends a line.
+  bool lastBare = false;
   for (; c != EOF; c = Get()) {
     std::string& field = fields.back();
     if (quoted) {
@@ -44,20 +46,23 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& fields) {
         if (next == EOF) break;
         c = next;
       }
+      lastBare = false;
       if (quoted) continue;
     }
     if (c == '"' && field.empty()) {
       quoted = true;
     } else if (c == separator_) {
       fields.emplace_back();
+      lastBare = false;
     } else if (c == '\n') {
-      if (!field.empty() && field.back() == '\r') field.pop_back();
+      if (lastBare && field.back() == '\r') field.pop_back();
       return true;
     } else {
       field += static_cast<char>(c);
+      lastBare = true;
     }
   }
-  if (!fields.back().empty() && fields.back().back() == '\r') fields.back().pop_back();
+  if (lastBare && fields.back().back() == '\r') fields.back().pop_back();
   return true;
 }
 

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "command/Calculate.h"
+#include "command/Messages.h"
 
 namespace quorsel {
 
 // Each box normalises what is written into it as the window's boxes do; the messages are kept
 // in the order shown. A front end that shows messages as they come overrides ShowMessage.
-class TTextWindow : public TCalculatorWindow, public TSolverContext {
+class TTextWindow : public TCalculatorWindow, public TMessageContext {
  public:
-  explicit TTextWindow(TNumberFormat format = {}) : TSolverContext(std::move(format)) {}
+  explicit TTextWindow(TNumberFormat format = {}) : TMessageContext(std::move(format)) {}
 
   std::string Text(TBox box) const override { return Boxes[Index(box)]; }
   int ItemIndex() const override { return ModeIndex; }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "model/FloatArithmetic.h"
+#include "model/Notices.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -20,8 +22,9 @@ class TSolverContext {
 
   // The format for figures written into messages.
   const TNumberFormat& Format() const { return format_; }
-  // The message operation: returns when the user has dismissed the message.
-  virtual void ShowMessage(const std::string& text) = 0;
+  // The message operation, given what the message says as a code (the command layer's
+  // TMessageContext words it): returns when the user has dismissed the message.
+  virtual void ShowNotice(const TNotice& notice) = 0;
   // Called between chunks: steps done so far, and the steps expected in all (0 when unknown).
   virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*expected*/) {}
   virtual bool CancelRequested() { return false; }
@@ -37,10 +40,15 @@ class TCancelled : public std::exception {
 };
 
 // The calculation cannot give a result (it would never end, or would leave the range of the
-// numbers it computes with); what() says so to the user.
-class TNoResult : public std::runtime_error {
+// numbers it computes with); Notice() says why, for the user. what() is no text for the user.
+class TNoResult : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TNoResult(TReason reason, double figure = 0.0) : notice_{reason, figure} {}
+  const TNotice& Notice() const { return notice_; }
+  const char* what() const noexcept override { return "the calculation gives no result"; }
+
+ private:
+  TNotice notice_;
 };
 
 inline constexpr std::uint64_t kChunkSteps = std::uint64_t{1} << 20;
@@ -81,6 +89,32 @@ TChunk RunChunk(TLoop& loop, std::uint64_t limit) {
   return {limit, !loop.template Goes<A>()};
 }
 
+// The fault check of every fast loop of the model: the chunks below, the recorded path and the
+// lanes. `end` is a loop after `taken` steps run with TPlainOps (or packed operations rounded as
+// they are) from `start`. A fault leaves an infinity or NaN in the state (Faulted()); then the
+// steps are replayed from `start` with TCheckedOps, which round as the plain operations do, so
+// they pass through the very same values and throw the TFloatError of the first faulting step. A
+// replay that meets no fault is a fault of the program.
+template <class TLoop>
+void ThrowIfFaulted(const TLoop& start, const TLoop& end, std::uint64_t taken) {
+  if (!end.Faulted()) return;
+  TLoop replay = start;
+  RunChunk<TCheckedOps>(replay, taken);
+  throw std::logic_error("a floating-point fault was not reproduced by its replay");
+}
+
+// The same check for a caller that carries the fault on instead of throwing it: the first fault,
+// or nothing when `end` holds none.
+template <class TLoop>
+std::optional<TFloatFault> FaultOf(const TLoop& start, const TLoop& end, std::uint64_t taken) {
+  try {
+    ThrowIfFaulted(start, end, taken);
+  } catch (const TFloatError& error) {
+    return error.Fault();
+  }
+  return std::nullopt;
+}
+
 // Runs a loop to its end. TLoop provides:
 //   template <class A> bool Goes() const    the loop's condition, tested before every step
 //   template <class A> void Step()          one step
@@ -88,19 +122,14 @@ TChunk RunChunk(TLoop& loop, std::uint64_t limit) {
 //   bool Faulted() const                    the state holds an infinity or NaN
 //   void CheckEndless() const               after a full chunk whose condition still holds:
 //                                           throws TNoResult when the loop cannot end
-// A chunk that faulted is replayed from its start with checked operations, which throw the
-// TFloatError of the first faulting step.
+// A chunk that faulted is replayed from its start by ThrowIfFaulted.
 template <class TLoop>
 void RunInChunks(TLoop& loop, TPacer& pacer) {
   for (;;) {
     const std::uint64_t limit = loop.Limit();
     const TLoop start = loop;
     const TChunk chunk = RunChunk<TPlainOps>(loop, limit);
-    if (loop.Faulted()) {
-      TLoop replay = start;
-      RunChunk<TCheckedOps>(replay, chunk.Taken);
-      throw std::logic_error("a floating-point fault was not reproduced by its replay");
-    }
+    ThrowIfFaulted(start, loop, chunk.Taken);
     pacer.Advance(chunk.Taken);
     if (chunk.Ended) return;
     loop.CheckEndless();

@@ -11,9 +11,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
-#include <stdexcept>
-#include <string>
 
 namespace quorsel {
 
@@ -24,19 +23,17 @@ static_assert(FLT_EVAL_METHOD == 0, "doubles must be evaluated in double precisi
 
 enum class TFloatFault { Invalid, DivisionByZero, Overflow };
 
-// A floating-point error. what() is the error's message without a final full stop.
-class TFloatError : public std::runtime_error {
+// A floating-point error. Fault() says which; the command layer words it for the user
+// (FaultText in command/Messages.h), what() is no text for the user.
+class TFloatError : public std::exception {
  public:
-  explicit TFloatError(TFloatFault fault);
+  explicit TFloatError(TFloatFault fault) : fault_(fault) {}
   TFloatFault Fault() const { return fault_; }
+  const char* what() const noexcept override { return "a floating-point fault"; }
 
  private:
   TFloatFault fault_;
 };
-
-// The text of the default error report: the message, with a full stop appended when its last
-// character has a higher code than ".".
-std::string ErrorReportText(const std::string& message);
 
 struct TPlainOps {
   static double Add(double x, double y) { return x + y; }

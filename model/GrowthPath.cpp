@@ -56,15 +56,11 @@ class TSavedPath {
   std::uint64_t spacing_;
 };
 
-// The solver's own count has faulted somewhere after the last saved state: replay it alone with
-// checked operations, which throw the error of the first faulting step.
-[[noreturn]] void ReplayFault(const TSavedPath& saved, std::uint64_t steps) {
-  const TPathGrowth& from = saved.Last();
-  TGrowthJob job{from.N,   from.c[static_cast<std::size_t>(from.Watch)],
-                 from.a,   from.target,
-                 from.cap, from.planned};
-  RunChunk<TCheckedOps>(job, steps - saved.LastSteps());
-  throw std::logic_error("a floating-point fault was not reproduced by its replay");
+// The solver's own count alone, as a growth of its own: the path's rules read it, and a fault of
+// the path shows in it. Its replay from the last saved state names the fault.
+TGrowthJob WatchedGrowth(const TPathGrowth& path) {
+  return {path.N,      path.c[static_cast<std::size_t>(path.Watch)], path.a, path.target, path.cap,
+          path.planned};
 }
 
 // floor(i * steps / last) for i <= last, without forming the product, which may not fit: with
@@ -104,7 +100,7 @@ double SolveAlongPath(const TSolverCall& call, std::size_t points, TSolverContex
     const std::uint64_t taken = GrowPath(state, limit);
     steps += taken;
     sinceReport += taken;
-    if (!std::isfinite(state.c[static_cast<std::size_t>(state.Watch)])) ReplayFault(saved, steps);
+    ThrowIfFaulted(WatchedGrowth(saved.Last()), WatchedGrowth(state), steps - saved.LastSteps());
     if (taken < limit) break;
     if (steps % saved.Spacing() == 0) saved.Save(state);
     if (sinceReport == kChunkSteps) {

@@ -355,22 +355,11 @@ class TWorker {
       TGrowthJob now = jobs_[i].start;
       now.N = lanes_.N[i];
       now.c = lanes_.c[i];
-      const std::optional<TFloatFault> fault =
-          now.Faulted() ? std::optional(Replay(jobs_[i].start, lanes_.taken[i])) : std::nullopt;
+      // The fault, as the scalar loop's checked replay reports it, from the block's start.
+      const std::optional<TFloatFault> fault = FaultOf(jobs_[i].start, now, lanes_.taken[i]);
       feed_.Finish(jobs_[i].tag, {now.N, now.c, jobs_[i].steps, fault});
       MoveLane(--count_, i);
     }
-  }
-
-  // The fault of a growth that left a non-finite value in the `taken` steps from `start`, as the
-  // scalar loop's checked replay reports it.
-  static TFloatFault Replay(TGrowthJob start, std::uint64_t taken) {
-    try {
-      RunChunk<TCheckedOps>(start, taken);
-    } catch (const TFloatError& error) {
-      return error.Fault();
-    }
-    throw std::logic_error("a floating-point fault was not reproduced by its replay");
   }
 
   void MoveLane(int from, int to) {

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "model/GrowthModel.h"
-#include "numbers/NumberText.h"
 
 namespace quorsel {
 
@@ -17,21 +16,6 @@ constexpr double kTolerance = 0.1;
 // above it never ends.
 constexpr double kEndlessSize = 9007199254740992.0;
 constexpr std::int32_t kMaxFrequency = std::numeric_limits<std::int32_t>::max();
-
-constexpr const char* kCapMessage =
-    "Demanded number ot types you will never reach, the corpora would consist of more than ";
-constexpr const char* kSmallerPlanMessage =
-    "The current corpus contains more tokens than the planned one. You cannot have less tokens "
-    "after upgrading your corpus.";
-constexpr const char* kEndlessGrowthMessage =
-    "The planned corpus is too large to calculate: from 9007199254740992 tokens on, one more "
-    "token no longer changes the size of a corpus, so the calculation would never end.";
-constexpr const char* kNoFrequencyMessage =
-    "No frequency satisfies this condition in the planned corpus, however high it is. Change "
-    "the number of types or the mode.";
-constexpr const char* kFrequencyRangeMessage =
-    "The frequency would be higher than 2147483647, the highest this calculator can compute. "
-    "Change the number of types or the mode.";
 
 // A step count for progress from a double estimate; 0 stands for unknown.
 std::uint64_t StepCount(double steps) {
@@ -51,7 +35,7 @@ struct TSearch : TClassSteps {
   }
   bool Faulted() const { return !std::isfinite(term) || !std::isfinite(sum); }
   void CheckRange() const {
-    if (k == kMaxFrequency) throw TNoResult(kFrequencyRangeMessage);
+    if (k == kMaxFrequency) throw TNoResult(TReason::FrequencyBeyondRange);
   }
   // Later classes are never larger than the current one, so once it no longer changes the sum,
   // the sum is final.
@@ -75,7 +59,7 @@ struct TSummingSearch : TSearch {
 
   void CheckEndless() const {
     CheckRange();
-    if (SumIsFinal()) throw TNoResult(kNoFrequencyMessage);
+    if (SumIsFinal()) throw TNoResult(TReason::NoFrequency);
   }
 };
 
@@ -118,7 +102,7 @@ struct TSearchExactly : TSearch {
   void CheckEndless() const {
     CheckRange();
     // Every later class is 0 too, at equal distances, and equal distances move on.
-    if (term == 0.0) throw TNoResult(kNoFrequencyMessage);
+    if (term == 0.0) throw TNoResult(TReason::NoFrequency);
   }
 };
 
@@ -155,7 +139,7 @@ std::int32_t SearchFrequency(TMode mód, double a, double h, double novytypu, TP
       // Classes never grow with the frequency, so no class is ever farther from a target of 0
       // or less than the next one. The first distance is still formed, for its overflow.
       TCheckedOps::Sub(novytypu, h);
-      throw TNoResult(kNoFrequencyMessage);
+      throw TNoResult(TReason::NoFrequency);
     }
     TSearchExactly search{{{1, a, h, h}}, novytypu};
     RunInChunks(search, pacer);
@@ -175,14 +159,14 @@ TGrowthJob GrowPastJob(double N, double c, double a, double planned) {
     // The first step is taken all the same, so that a count overflowing at once is reported as
     // the overflow it is.
     KrokRustu<TCheckedOps>(job.N, job.c, a);
-    throw TNoResult(kEndlessGrowthMessage);
+    throw TNoResult(TReason::EndlessGrowth);
   }
   return job;
 }
 
 TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPacer& pacer) {
   if (call.Solver == TSolverKind::ChcePocetTypu && call.StaryTokenu > call.novytokenu) {
-    context.ShowMessage(kSmallerPlanMessage);
+    context.ShowNotice({TReason::PlannedBelowCurrent});
   }
   const double a = PodilHapaxu<TCheckedOps>(call.StaryHapaxu, call.StaryTypu);
   if (call.Solver == TSolverKind::ChceFrekvenci) {
@@ -214,7 +198,7 @@ double FinishSolver(const TSolverCall& call, const TSolverStart& start, double N
   switch (call.Solver) {
     case TSolverKind::ChcePocetTokenu:
       if (!(N < kGrowthCap)) {
-        context.ShowMessage(kCapMessage + FormatGeneral(kGrowthCap, context.Format()) + " tokens.");
+        context.ShowNotice({TReason::TypesBeyondCap, kGrowthCap});
       }
       return N;
     case TSolverKind::ChcePocetTypu:

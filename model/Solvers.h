@@ -3,7 +3,7 @@
 // with the growth model. Depends on the model and the number format; no windows.
 //
 // Callers guarantee 0 < StaryHapaxu <= StaryTypu <= StaryTokenu; the planned
-// figures may be anything the boxes deliver. A solver may show messages through the context and
+// figures may be anything the boxes deliver. A solver may show notices through the context and
 // then go on. It throws TFloatError on a floating-point fault, TNoResult when the calculation
 // cannot end or leaves the frequency range, and TCancelled when the context asks it to stop.
 #pragma once

@@ -41,7 +41,7 @@ TSingle RunSingle(const std::vector<std::string>& texts, int mode) {
     return {window.Result, outcome == TCalculateOutcome::Written ? "ok" : "stopped",
             Joined(window.Messages)};
   } catch (const TFloatError& error) {
-    window.ShowMessage(ErrorReportText(error.what()));
+    window.ShowMessage(ErrorReportText(FaultText(error.Fault())));
     return {"", "error", Joined(window.Messages)};
   }
 }

@@ -13,19 +13,15 @@
 namespace quorsel {
 namespace {
 
-const char* const kNotPositive =
-    "Number of tokens, types and hapax legomena must be greater than 0.";
-const char* const kTypesAboveTokens =
-    "The number of types cannot be greater than the number of tokens.";
-const char* const kHapaxAboveTypes =
-    "The number of hapax legomena cannot be greater than the number of all types.";
-const char* const kTooSmall =
-    "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 M "
-    "corpora and larger and reliable results for 100 M corpora and larger.";
-const char* const kQuiteSmall =
-    "Your current corpus is quite small and this algorithm cannot give you reliable results.  For "
-    "reliable results you need at least 100 M tokens";
-const char* const kTwoBoxes = "Exactly two boxes should be filled.";
+// The messages by their codes; the texts are pinned in MessagesTest.
+const std::string kNotPositive = MessageText(TCommandMessage::NotPositive);
+const std::string kTypesAboveTokens = MessageText(TCommandMessage::TypesAboveTokens);
+const std::string kHapaxAboveTypes = MessageText(TCommandMessage::HapaxAboveTypes);
+const std::string kTooSmall = MessageText(TCommandMessage::TooSmall);
+const std::string kQuiteSmall = MessageText(TCommandMessage::QuiteSmall);
+const std::string kTwoBoxes = MessageText(TCommandMessage::NotTwoPlanned);
+
+std::string Said(TReason reason) { return MessageText(TNotice{reason}, TNumberFormat{}); }
 
 // The plain-text window of the front ends, with the current and planned boxes filled raw (as
 // typed, before the box rule); its message list shows the order of all messages.
@@ -208,9 +204,7 @@ TEST(CalculateTest, SolverMessageComesAfterTheWarnings) {
   window.Planned("9999", "", "1");
   ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
   ASSERT_EQ(window.Messages.size(), 3u);
-  EXPECT_EQ(window.Messages[2],
-            "The current corpus contains more tokens than the planned one. You cannot have less "
-            "tokens after upgrading your corpus.");
+  EXPECT_EQ(window.Messages[2], Said(TReason::PlannedBelowCurrent));
   EXPECT_EQ(window.Boxes[4], "2000");
 }
 
@@ -219,8 +213,7 @@ TEST(CalculateTest, EndlessCalculationStopsWithoutWriting) {
   window.Current("100000000", "1000000", "500000");
   window.Planned("1E17", "", "1");
   EXPECT_EQ(Calculate(window, window), TCalculateOutcome::Stopped);
-  ASSERT_EQ(window.Messages.size(), 1u);
-  EXPECT_NE(window.Messages[0].find("never end"), std::string::npos);
+  EXPECT_EQ(window.Messages, std::vector<std::string>{Said(TReason::EndlessGrowth)});
   EXPECT_EQ(window.Writes, 0);
 }
 
@@ -232,7 +225,7 @@ TEST(CalculateTest, FloatingPointErrorEscapesWithoutWriting) {
     Calculate(window, window);
     FAIL() << "no error";
   } catch (const TFloatError& error) {
-    EXPECT_EQ(ErrorReportText(error.what()), "Floating point overflow.");
+    EXPECT_EQ(error.Fault(), TFloatFault::Overflow);
   }
   EXPECT_EQ(window.Writes, 0);
   EXPECT_EQ(window.Boxes[4], "");

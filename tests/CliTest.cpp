@@ -15,6 +15,7 @@
 #include "cli/Options.h"
 #include "command/BoxText.h"
 #include "command/Csv.h"
+#include "command/Messages.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -54,7 +55,7 @@ TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
   std::vector<std::string> messages;
   if (c.tokens < 1e7) messages.push_back(kTooSmall);
   if (c.tokens < 1e8) messages.push_back(kQuiteSmall);
-  if (c.message) messages.push_back(c.message);
+  if (c.notice) messages.push_back(MessageText(*c.notice, TNumberFormat{}));
   EXPECT_EQ(Lines(run.Err), messages);
 }
 

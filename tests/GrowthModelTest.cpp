@@ -176,12 +176,5 @@ TEST(RoundToInt64Test, OutsideTheRangeIsInvalid) {
   EXPECT_THROW(RoundToInt64(1e19), TFloatError);
 }
 
-TEST(ErrorReportTextTest, FullStopRule) {
-  EXPECT_EQ(ErrorReportText("Floating point overflow"), "Floating point overflow.");
-  EXPECT_EQ(ErrorReportText("Done."), "Done.");
-  EXPECT_EQ(ErrorReportText("Why?"), "Why?.");   // '?' is above '.': gets a full stop
-  EXPECT_EQ(ErrorReportText("a, b,"), "a, b,");  // ',' is below '.'
-}
-
 }  // namespace
 }  // namespace quorsel

@@ -43,7 +43,7 @@ TEST_P(GrowthPathTest, RowsAreTheChainsAfterTheirSteps) {
 
   TRecordingContext plainContext;
   EXPECT_TRUE(SameDouble(result, Solve(c.call, plainContext)));
-  EXPECT_EQ(pathContext.Messages, plainContext.Messages);
+  EXPECT_EQ(pathContext.Notices, plainContext.Notices);
   ASSERT_EQ(path.Steps, c.steps);
 
   const double a = c.call.StaryHapaxu / c.call.StaryTypu;

@@ -41,7 +41,7 @@ struct TCountedGrowth {
 
 class TQuietContext : public TSolverContext {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowNotice(const TNotice&) override {}
 };
 
 // The end of a growth on the scalar path; a fault is the scalar replay's.

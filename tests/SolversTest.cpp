@@ -32,20 +32,20 @@ TEST_P(SolverCaseTest, ResultAndMessages) {
   const TSolverCase& c = GetParam();
   TRecordingContext context;
   EXPECT_TRUE(SameDouble(Solve(c, context), c.result));
-  const std::vector<std::string> expected =
-      c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
-  EXPECT_EQ(context.Messages, expected);
+  const std::vector<TNotice> expected =
+      c.notice ? std::vector<TNotice>{*c.notice} : std::vector<TNotice>{};
+  EXPECT_EQ(context.Notices, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, SolverCaseTest, ::testing::ValuesIn(test::SolverCases()),
                          test::CaseName<TSolverCase>);
 
 // Inputs whose calculation can never end, or whose answer lies beyond the frequency range: the
-// solver says so and gives no result.
+// solver says why and gives no result.
 struct TNoResultCase {
   const char* name;
-  TSolverCase input;  // result and message unused
-  const char* why;    // a word the message must contain
+  TSolverCase input;  // result and notice unused
+  TReason why;
 };
 
 class NoResultTest : public ::testing::TestWithParam<TNoResultCase> {};
@@ -57,7 +57,7 @@ TEST_P(NoResultTest, StopsWithAMessage) {
     Solve(c.input, context);
     FAIL() << "a result";
   } catch (const TNoResult& stop) {
-    EXPECT_NE(std::string(stop.what()).find(c.why), std::string::npos) << stop.what();
+    EXPECT_EQ(stop.Notice(), TNotice{c.why});
   }
   // The loop stops at its bound, not by running on: by the end of the 32-bit frequency range at
   // the latest. (A loop that never stops is caught by the test's time-out.)
@@ -67,45 +67,46 @@ TEST_P(NoResultTest, StopsWithAMessage) {
 
 TSolverCase Input(double tokens, double types, double hapax, double plannedTokens,
                   double plannedTypes, std::int32_t times, TMode mód) {
-  return {"", tokens, types, hapax, plannedTokens, plannedTypes, times, mód, 0, nullptr};
+  return {"", tokens, types, hapax, plannedTokens, plannedTypes, times, mód, 0, std::nullopt};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, NoResultTest,
     ::testing::Values(
         TNoResultCase{"TypesGrowthStuckAbove2To53",
-                      Input(1e16, 1e3, 1e3, 1e16, kEmpty, 1, TMode::OrMore), "never end"},
+                      Input(1e16, 1e3, 1e3, 1e16, kEmpty, 1, TMode::OrMore),
+                      TReason::EndlessGrowth},
         TNoResultCase{"TypesGrowthWouldPass2To53",
-                      Input(1e8, 1e6, 5e5, 1e17, kEmpty, 1, TMode::OrMore), "never end"},
+                      Input(1e8, 1e6, 5e5, 1e17, kEmpty, 1, TMode::OrMore), TReason::EndlessGrowth},
         TNoResultCase{"FreqGrowthStuckAbove2To53",
-                      Input(2e16, 1e3, 1e3, 3e16, 5, kNoTimes, TMode::OrMore), "never end"},
+                      Input(2e16, 1e3, 1e3, 3e16, 5, kNoTimes, TMode::OrMore),
+                      TReason::EndlessGrowth},
         TNoResultCase{"ExactlyAllHapaxNearerZero",
-                      Input(100, 100, 100, 1, 10, kNoTimes, TMode::Exactly), "however high"},
+                      Input(100, 100, 100, 1, 10, kNoTimes, TMode::Exactly), TReason::NoFrequency},
         TNoResultCase{"ExactlyTargetZero", Input(1e4, 2e3, 1e3, 1, 0, kNoTimes, TMode::Exactly),
-                      "however high"},
+                      TReason::NoFrequency},
         TNoResultCase{"ExactlyTargetNegative",
-                      Input(1e4, 2e3, 1e3, 1, -3, kNoTimes, TMode::Exactly), "however high"},
+                      Input(1e4, 2e3, 1e3, 1, -3, kNoTimes, TMode::Exactly), TReason::NoFrequency},
         TNoResultCase{"OrMoreAllHapaxBelowTolerance",
-                      Input(100, 100, 100, 1, 0.05, kNoTimes, TMode::OrMore), "however high"},
+                      Input(100, 100, 100, 1, 0.05, kNoTimes, TMode::OrMore), TReason::NoFrequency},
         TNoResultCase{"OrLessAllHapaxAboveTypes",
-                      Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), "however high"}),
+                      Input(100, 100, 100, 1, 200, kNoTimes, TMode::OrLess), TReason::NoFrequency}),
     [](const ::testing::TestParamInfo<TNoResultCase>& row) { return std::string(row.param.name); });
 
-// A search through every frequency up to 2147483647: half a minute in a Release build.
-INSTANTIATE_TEST_SUITE_P(SlowBounds, NoResultTest,
-                         ::testing::Values(TNoResultCase{
-                             "OrMoreTooFewTypesPassesRange",
-                             Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, TMode::OrMore), "2147483647"}),
-                         [](const ::testing::TestParamInfo<TNoResultCase>& row) {
-                           return std::string(row.param.name);
-                         });
+// A search through every frequency up to 2147483647: some 16 seconds in a Release build.
+INSTANTIATE_TEST_SUITE_P(
+    SlowBounds, NoResultTest,
+    ::testing::Values(TNoResultCase{"OrMoreTooFewTypesPassesRange",
+                                    Input(1e4, 2e3, 1e3, 1, 0.05, kNoTimes, TMode::OrMore),
+                                    TReason::FrequencyBeyondRange}),
+    [](const ::testing::TestParamInfo<TNoResultCase>& row) { return std::string(row.param.name); });
 
 // Floating-point faults end the calculation with the error of the first faulting operation.
 struct TFaultCase {
   const char* name;
   TSolverCase input;
   TFloatFault fault;
-  std::size_t messagesBefore;
+  std::size_t noticesBefore;
 };
 
 class SolverFaultTest : public ::testing::TestWithParam<TFaultCase> {};
@@ -119,7 +120,7 @@ TEST_P(SolverFaultTest, RaisesTheFirstFault) {
   } catch (const TFloatError& error) {
     EXPECT_EQ(error.Fault(), c.fault) << error.what();
   }
-  EXPECT_EQ(context.Messages.size(), c.messagesBefore);
+  EXPECT_EQ(context.Notices.size(), c.noticesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,7 +172,7 @@ TEST(SolverCancelTest, CancelStopsBetweenChunks) {
   context.CancelAfterReports = 2;
   EXPECT_THROW(ChcePocetTokenu(1e8, 2e6, 1e6, 1e9, 1, TMode::OrMore, context), TCancelled);
   EXPECT_EQ(context.Reports.size(), 2u);
-  EXPECT_TRUE(context.Messages.empty());
+  EXPECT_TRUE(context.Notices.empty());
 }
 
 TEST(SolverCancelTest, CancelReachesTheFrequencySearch) {

@@ -1,5 +1,5 @@
 // Helpers shared by the tests: bit-exact double comparison and a solver context that records
-// what a solver shows.
+// what a solver reports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,15 @@
 #include <vector>
 
 #include "model/Chunks.h"
+
+namespace quorsel {
+
+// A notice as GoogleTest prints it on a failure: its reason's number and its figure.
+inline void PrintTo(const TNotice& notice, std::ostream* out) {
+  *out << "{reason " << static_cast<int>(notice.Reason) << ", figure " << notice.Figure << "}";
+}
+
+}  // namespace quorsel
 
 namespace quorsel::test {
 
@@ -43,11 +52,11 @@ inline ::testing::AssertionResult SameDouble(double actual, double expected) {
          << Shortest(expected) << " (" << Hex(expected) << ")";
 }
 
-// Records the messages; can ask to cancel once a number of progress reports have come.
+// Records the notices; can ask to cancel once a number of progress reports have come.
 class TRecordingContext : public TSolverContext {
  public:
   using TSolverContext::TSolverContext;
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void ShowNotice(const TNotice& notice) override { Notices.push_back(notice); }
   void Progress(std::uint64_t done, std::uint64_t expected) override {
     Reports.push_back({done, expected});
   }
@@ -59,7 +68,7 @@ class TRecordingContext : public TSolverContext {
     std::uint64_t Done;
     std::uint64_t Expected;
   };
-  std::vector<std::string> Messages;
+  std::vector<TNotice> Notices;
   std::vector<TReport> Reports;
   std::size_t CancelAfterReports = 0;
 };

@@ -17,7 +17,7 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-#include "model/FloatArithmetic.h"
+#include "command/Messages.h"
 
 namespace quorsel::ui {
 

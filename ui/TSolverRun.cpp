@@ -2,12 +2,13 @@
 
 #include <QMetaObject>
 
+#include "command/Messages.h"
 #include "model/FloatArithmetic.h"
 
-class TSolverRun::TContext : public quorsel::TSolverContext {
+class TSolverRun::TContext : public quorsel::TMessageContext {
  public:
   TContext(TSolverRun& run, quorsel::TNumberFormat format)
-      : quorsel::TSolverContext(std::move(format)), run_(run) {}
+      : quorsel::TMessageContext(std::move(format)), run_(run) {}
 
   void ShowMessage(const std::string& text) override { run_.ShowMessageAndWait(text); }
   void Progress(std::uint64_t done, std::uint64_t expected) override {
@@ -71,6 +72,11 @@ void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) 
     }
   } catch (const quorsel::TCancelled&) {
     outcome.Kind = TSolveOutcome::TKind::Cancelled;
+  } catch (const quorsel::TFloatError& error) {
+    outcome = {TSolveOutcome::TKind::Error,
+               0.0,
+               QString::fromStdString(quorsel::FaultText(error.Fault())),
+               {}};
   } catch (const std::exception& error) {
     outcome = {TSolveOutcome::TKind::Error, 0.0, QString::fromStdString(error.what()), {}};
   }

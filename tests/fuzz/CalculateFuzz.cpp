@@ -19,7 +19,10 @@ class TCancellingContext : public TSolverContext {
  public:
   TCancellingContext(TNumberFormat format, std::size_t chunks)
       : TSolverContext(std::move(format)), chunks_(chunks) {}
-  void ShowMessage(const std::string&) override {}
+  // Whatever a solver reports has its words in the command's table.
+  void ShowNotice(const TNotice& notice) override {
+    QUORSEL_FUZZ_CHECK(!MessageText(notice, Format()).empty(), "a notice without words");
+  }
   bool CancelRequested() override { return ++asked_ > chunks_; }
 
  private:
@@ -47,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<TCalculateOutcome> outcome;
   try {
     outcome = Calculate(window, context);
-  } catch (const TFloatError&) {
+  } catch (const TFloatError& error) {
+    QUORSEL_FUZZ_CHECK(!FaultText(error.Fault()).empty(), "a fault without words");
   } catch (const TCancelled&) {
   } catch (const std::exception& error) {
     QUORSEL_FUZZ_CHECK(false, std::string("escaped: ") + error.what());

@@ -33,7 +33,7 @@ namespace {
 
 class TSilentContext : public quorsel::TSolverContext {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowNotice(const quorsel::TNotice&) override {}
 };
 
 // One question of each kind, with the boxes that ask it and the solver call the same figures

@@ -1,0 +1,67 @@
+#include "command/Messages.h"
+
+namespace quorsel {
+
+std::string MessageText(TCommandMessage message) {
+  switch (message) {
+    case TCommandMessage::NotPositive:
+      return "Number of tokens, types and hapax legomena must be greater than 0.";
+    case TCommandMessage::TypesAboveTokens:
+      return "The number of types cannot be greater than the number of tokens.";
+    case TCommandMessage::HapaxAboveTypes:
+      return "The number of hapax legomena cannot be greater than the number of all types.";
+    case TCommandMessage::TooSmall:
+      return "Your current corpus is too small to use this algorithm. It gives reasonable results "
+             "for 10 M corpora and larger and reliable results for 100 M corpora and larger.";
+    case TCommandMessage::QuiteSmall:
+      return "Your current corpus is quite small and this algorithm cannot give you reliable "
+             "results.  For reliable results you need at least 100 M tokens";
+    case TCommandMessage::NotTwoPlanned:
+      return "Exactly two boxes should be filled.";
+    case TCommandMessage::NoPlannedSize:
+      break;
+  }
+  return "A spectrum needs the size of the planned corpus in tokens.";
+}
+
+std::string MessageText(const TNotice& notice, const TNumberFormat& format) {
+  switch (notice.Reason) {
+    case TReason::PlannedBelowCurrent:
+      return "The current corpus contains more tokens than the planned one. You cannot have less "
+             "tokens after upgrading your corpus.";
+    case TReason::TypesBeyondCap:
+      return "Demanded number ot types you will never reach, the corpora would consist of more "
+             "than " +
+             FormatGeneral(notice.Figure, format) + " tokens.";
+    case TReason::EndlessGrowth:
+      return "The planned corpus is too large to calculate: from 9007199254740992 tokens on, one "
+             "more token no longer changes the size of a corpus, so the calculation would never "
+             "end.";
+    case TReason::NoFrequency:
+      return "No frequency satisfies this condition in the planned corpus, however high it is. "
+             "Change the number of types or the mode.";
+    case TReason::FrequencyBeyondRange:
+      break;
+  }
+  return "The frequency would be higher than 2147483647, the highest this calculator can "
+         "compute. Change the number of types or the mode.";
+}
+
+std::string FaultText(TFloatFault fault) {
+  switch (fault) {
+    case TFloatFault::Invalid:
+      return "Invalid floating point operation";
+    case TFloatFault::DivisionByZero:
+      return "Floating point division by zero";
+    case TFloatFault::Overflow:
+      break;
+  }
+  return "Floating point overflow";
+}
+
+std::string ErrorReportText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+}  // namespace quorsel

@@ -1,0 +1,55 @@
+// The user's sentences, in one table: every message the Calculate command shows of its own, the
+// words for what the solvers report as codes (TNotice), and the messages of floating-point
+// errors. The texts are the program's own and stay as they are, to the byte, typos included: the
+// command line, the batch and the windows show them, and scripts may match them. Depends on the
+// model's codes and the number format.
+#pragma once
+
+#include <string>
+
+#include "model/Chunks.h"
+#include "model/FloatArithmetic.h"
+#include "model/Notices.h"
+#include "numbers/NumberText.h"
+
+namespace quorsel {
+
+// The messages of the Calculate command itself, shown before any solver runs.
+enum class TCommandMessage {
+  // A current count is empty, not a number, or not above 0.
+  NotPositive,
+  TypesAboveTokens,
+  HapaxAboveTypes,
+  // Warnings, after which the command goes on: below 10 million tokens, below 100 million.
+  TooSmall,
+  QuiteSmall,
+  // Not exactly two of the three planned figures converted.
+  NotTwoPlanned,
+  // The spectrum was asked for without a planned size.
+  NoPlannedSize,
+};
+
+std::string MessageText(TCommandMessage message);
+
+// The words for a solver's notice; its figure is written in `format`.
+std::string MessageText(const TNotice& notice, const TNumberFormat& format);
+
+// The message of a floating-point error, without a final full stop (ErrorReportText adds it).
+std::string FaultText(TFloatFault fault);
+
+// The text of the default error report: the message, with a full stop appended when its last
+// character has a higher code than ".".
+std::string ErrorReportText(const std::string& message);
+
+// A solver context that shows the solvers' notices in words, through the one message operation
+// that the command's windows have as well.
+class TMessageContext : public TSolverContext {
+ public:
+  using TSolverContext::TSolverContext;
+
+  void ShowNotice(const TNotice& notice) final { ShowMessage(MessageText(notice, Format())); }
+  // Returns when the user has dismissed the message.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+}  // namespace quorsel

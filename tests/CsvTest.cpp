@@ -1,0 +1,145 @@
+// The batch's CSV: what its reader takes from a field and its writer makes of it, for the awkward
+// fields users send (doubled quotes, line breaks, CR LF inside quotes), and the choice of the
+// separator from the header row.
+#include "command/Csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "command/Batch.h"
+
+namespace quorsel {
+namespace {
+
+// The rows of `text` after its header, and the separator the header gave.
+struct TRead {
+  char separator = '\0';
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+TRead ReadCsv(const std::string& text) {
+  std::istringstream in(text);
+  TCsvReader reader(in);
+  TRead read;
+  if (!reader.ReadHeader(read.header)) return read;
+  read.separator = reader.Separator();
+  for (std::vector<std::string> row; reader.ReadRow(row);) read.rows.push_back(row);
+  return read;
+}
+
+struct TFieldCase {
+  const char* name;
+  std::string written;  // one row as the writer writes it, with its line feed
+  std::vector<std::string> fields;
+};
+
+class CsvFieldTest : public ::testing::TestWithParam<TFieldCase> {};
+
+TEST_P(CsvFieldTest, ReadAndWrittenBackByteForByte) {
+  const TFieldCase& c = GetParam();
+  const TRead read = ReadCsv("label,planned-tokens\n" + c.written);
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.rows[0], c.fields);
+  EXPECT_EQ(CsvLine(c.fields, ','), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvFieldTest,
+    ::testing::Values(
+        // A doubled quote is one quote in the field, and one quote is doubled again.
+        TFieldCase{"DoubledQuotes", "\"say \"\"hi\"\"\",1\n", {"say \"hi\"", "1"}},
+        TFieldCase{"OnlyAQuote", "\"\"\"\",1\n", {"\"", "1"}},
+        // A line break alone, without any separator, is enough to need the quotes.
+        TFieldCase{"LineBreakWithoutSeparator", "\"first\nsecond\",1\n", {"first\nsecond", "1"}},
+        TFieldCase{"CrLfInsideQuotes", "\"first\r\nsecond\",1\n", {"first\r\nsecond", "1"}},
+        // A line end of CR LF is no part of the last field; a CR inside its quotes is.
+        TFieldCase{"CrAtTheEndInsideQuotes", "1,\"first\r\"\n", {"1", "first\r"}},
+        TFieldCase{"SeparatorInside", "\"a,b\",1\n", {"a,b", "1"}},
+        TFieldCase{"PlainFieldsStayBare", "plain text,1\n", {"plain text", "1"}},
+        TFieldCase{"EmptyFields", ",\n", {"", ""}}),
+    test::CaseName<TFieldCase>);
+
+// Lines may end with CR LF, after a bare field or a quoted one, and at the end of the input.
+TEST(CsvReadTest, CrLfEndsTheLineAfterAnyField) {
+  const TRead read = ReadCsv("a,b\r\n1,\"quoted\"\r\n\"quoted\",2\r\n3,4\r");
+  EXPECT_EQ(read.header, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(read.rows,
+            (std::vector<std::vector<std::string>>{{"1", "quoted"}, {"quoted", "2"}, {"3", "4"}}));
+}
+
+// The batch carries a label column through its reader and writer unchanged.
+TEST(CsvBatchTest, LabelsComeBackByteForByte) {
+  const std::string labels[] = {"\"say \"\"hi\"\"\"", "\"first\nsecond\"", "\"first\r\nsecond\""};
+  std::string input = "label,planned-tokens,times\n";
+  for (const std::string& label : labels) input += label + ",150000000,2\n";
+  std::istringstream in(input);
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", ""};
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+
+  std::string expected = "label,planned-tokens,times,result,status,messages\n";
+  for (const std::string& label : labels) expected += label + ",150000000,2,1224745,ok,\n";
+  EXPECT_EQ(out.str(), expected);
+}
+
+struct TSeparatorCase {
+  const char* name;
+  std::string header;
+  char separator;
+  std::vector<std::string> fields;
+};
+
+class CsvSeparatorTest : public ::testing::TestWithParam<TSeparatorCase> {};
+
+// The separator is the first of tab, ";" and "," that occurs in the header, in that order of
+// preference, wherever in the header each occurs.
+TEST_P(CsvSeparatorTest, PreferredInTheHeader) {
+  const TSeparatorCase& c = GetParam();
+  const TRead read = ReadCsv(c.header);
+  EXPECT_EQ(read.separator, c.separator);
+  EXPECT_EQ(read.header, c.fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, CsvSeparatorTest,
+    ::testing::Values(
+        TSeparatorCase{"TabBeforeACommaInTheLabel",
+                       "label, with a comma\tplanned-tokens\ttimes\n",
+                       '\t',
+                       {"label, with a comma", "planned-tokens", "times"}},
+        TSeparatorCase{"SemicolonBeforeACommaInTheLabel",
+                       "label, with a comma;planned-tokens;times\n",
+                       ';',
+                       {"label, with a comma", "planned-tokens", "times"}},
+        TSeparatorCase{"TabBeforeASemicolonInTheLabel",
+                       "label; with a semicolon\tplanned-tokens\n",
+                       '\t',
+                       {"label; with a semicolon", "planned-tokens"}},
+        TSeparatorCase{"CommaAlone", "label,planned-tokens\n", ',', {"label", "planned-tokens"}},
+        TSeparatorCase{
+            "CrLfEndsTheHeader", "label;planned-tokens\r\n", ';', {"label", "planned-tokens"}}),
+    test::CaseName<TSeparatorCase>);
+
+// A batch whose header is separated by tabs reads its rows with tabs, whatever commas the label
+// column holds, and writes with tabs.
+TEST(CsvBatchTest, TabSeparatedWithCommasInTheLabels) {
+  std::istringstream in("label, a comma\tplanned-tokens\ttimes\nsmall, large\t150000000\t2\n");
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", ""};
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+  EXPECT_EQ(out.str(),
+            "label, a comma\tplanned-tokens\ttimes\tresult\tstatus\tmessages\n"
+            "small, large\t150000000\t2\t1224745\tok\t\n");
+}
+
+}  // namespace
+}  // namespace quorsel

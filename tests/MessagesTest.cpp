@@ -1,0 +1,143 @@
+// The one test that pins the texts: every message of the command and of the solvers' notices,
+// and every floating-point error, exactly as the program has always written them (typos
+// included). The other tests name the message they expect by its code.
+#include "command/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "model/Solvers.h"
+
+namespace quorsel {
+namespace {
+
+struct TCommandTextCase {
+  const char* name;
+  TCommandMessage message;
+  const char* text;
+};
+
+class CommandTextTest : public ::testing::TestWithParam<TCommandTextCase> {};
+
+TEST_P(CommandTextTest, IsTheProgramsText) {
+  EXPECT_EQ(MessageText(GetParam().message), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, CommandTextTest,
+    ::testing::ValuesIn(std::vector<TCommandTextCase>{
+        {"NotPositive", TCommandMessage::NotPositive,
+         "Number of tokens, types and hapax legomena must be greater than 0."},
+        {"TypesAboveTokens", TCommandMessage::TypesAboveTokens,
+         "The number of types cannot be greater than the number of tokens."},
+        {"HapaxAboveTypes", TCommandMessage::HapaxAboveTypes,
+         "The number of hapax legomena cannot be greater than the number of all types."},
+        {"TooSmall", TCommandMessage::TooSmall,
+         "Your current corpus is too small to use this algorithm. It gives reasonable results "
+         "for 10 M corpora and larger and reliable results for 100 M corpora and larger."},
+        {"QuiteSmall", TCommandMessage::QuiteSmall,
+         "Your current corpus is quite small and this algorithm cannot give you reliable results.  "
+         "For reliable results you need at least 100 M tokens"},
+        {"NotTwoPlanned", TCommandMessage::NotTwoPlanned, "Exactly two boxes should be filled."},
+        {"NoPlannedSize", TCommandMessage::NoPlannedSize,
+         "A spectrum needs the size of the planned corpus in tokens."},
+    }),
+    test::CaseName<TCommandTextCase>);
+
+const TNumberFormat kPoint{"."};
+const TNumberFormat kComma{","};
+
+struct TNoticeTextCase {
+  const char* name;
+  TNotice notice;
+  TNumberFormat format;
+  const char* text;
+};
+
+class NoticeTextTest : public ::testing::TestWithParam<TNoticeTextCase> {};
+
+TEST_P(NoticeTextTest, IsTheProgramsText) {
+  EXPECT_EQ(MessageText(GetParam().notice, GetParam().format), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, NoticeTextTest,
+    ::testing::ValuesIn(std::vector<TNoticeTextCase>{
+        {"PlannedBelowCurrent", TNotice{TReason::PlannedBelowCurrent}, kPoint,
+         "The current corpus contains more tokens than the planned one. You cannot have less "
+         "tokens after upgrading your corpus."},
+        {"TypesBeyondCap", TNotice{TReason::TypesBeyondCap, kGrowthCap}, kPoint,
+         "Demanded number ot types you will never reach, the corpora would consist of more than "
+         "10000000000 tokens."},
+        {"TypesBeyondCapFigureInTheUsersFormat", TNotice{TReason::TypesBeyondCap, 12345.5}, kComma,
+         "Demanded number ot types you will never reach, the corpora would consist of more than "
+         "12345,5 tokens."},
+        {"EndlessGrowth", TNotice{TReason::EndlessGrowth}, kPoint,
+         "The planned corpus is too large to calculate: from 9007199254740992 tokens on, one more "
+         "token no longer changes the size of a corpus, so the calculation would never end."},
+        {"NoFrequency", TNotice{TReason::NoFrequency}, kPoint,
+         "No frequency satisfies this condition in the planned corpus, however high it is. Change "
+         "the number of types or the mode."},
+        {"FrequencyBeyondRange", TNotice{TReason::FrequencyBeyondRange}, kPoint,
+         "The frequency would be higher than 2147483647, the highest this calculator can compute. "
+         "Change the number of types or the mode."},
+    }),
+    test::CaseName<TNoticeTextCase>);
+
+struct TFaultTextCase {
+  const char* name;
+  TFloatFault fault;
+  const char* text;    // the error's message
+  const char* report;  // the default error report of it
+};
+
+class FaultTextTest : public ::testing::TestWithParam<TFaultTextCase> {};
+
+TEST_P(FaultTextTest, IsTheProgramsText) {
+  EXPECT_EQ(FaultText(GetParam().fault), GetParam().text);
+  EXPECT_EQ(ErrorReportText(FaultText(GetParam().fault)), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTextTest,
+    ::testing::Values(TFaultTextCase{"Invalid", TFloatFault::Invalid,
+                                     "Invalid floating point operation",
+                                     "Invalid floating point operation."},
+                      TFaultTextCase{"DivisionByZero", TFloatFault::DivisionByZero,
+                                     "Floating point division by zero",
+                                     "Floating point division by zero."},
+                      TFaultTextCase{"Overflow", TFloatFault::Overflow, "Floating point overflow",
+                                     "Floating point overflow."}),
+    test::CaseName<TFaultTextCase>);
+
+TEST(ErrorReportTextTest, FullStopRule) {
+  EXPECT_EQ(ErrorReportText("Done."), "Done.");
+  EXPECT_EQ(ErrorReportText("Why?"), "Why?.");   // '?' is above '.': gets a full stop
+  EXPECT_EQ(ErrorReportText("a, b,"), "a, b,");  // ',' is below '.'
+  EXPECT_EQ(ErrorReportText(""), "");
+}
+
+// A context of the command shows a notice in words, its figure in the context's format.
+class TTextRecorder : public TMessageContext {
+ public:
+  using TMessageContext::TMessageContext;
+  void ShowMessage(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+TEST(MessageContextTest, WordsANoticeInItsFormat) {
+  TTextRecorder context(kComma);
+  TSolverContext& solverSide = context;
+  solverSide.ShowNotice({TReason::TypesBeyondCap, 0.25});
+  solverSide.ShowNotice({TReason::NoFrequency});
+  EXPECT_EQ(context.texts,
+            (std::vector<std::string>{MessageText({TReason::TypesBeyondCap, 0.25}, kComma),
+                                      MessageText({TReason::NoFrequency}, kComma)}));
+  EXPECT_NE(context.texts[0].find(" 0,25 tokens."), std::string::npos) << context.texts[0];
+}
+
+}  // namespace
+}  // namespace quorsel
