@@ -136,6 +136,18 @@ std::optional<std::string> SetBox(TCliOptions& options, std::string_view value) 
   return std::nullopt;
 }
 
+template <bool TCliOptions::*Flag>
+std::optional<std::string> SetFlag(TCliOptions& options, std::string_view) {
+  options.*Flag = true;
+  return std::nullopt;
+}
+
+template <TProgressChoice Choice>
+std::optional<std::string> SetProgress(TCliOptions& options, std::string_view) {
+  options.Progress = Choice;
+  return std::nullopt;
+}
+
 constexpr TOptionRule kOptions[] = {
     {"--tokens", true, TOptionUse::Calculation, SetBox<0>},
     {"--types", true, TOptionUse::Calculation, SetBox<1>},
@@ -182,36 +194,12 @@ constexpr TOptionRule kOptions[] = {
        options.InputFormat = *format;
        return std::nullopt;
      }},
-    {"--fold-case", false, TOptionUse::Count,
-     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
-       options.FoldCase = true;
-       return std::nullopt;
-     }},
-    {"--count", false, TOptionUse::Any,
-     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
-       options.Count = true;
-       return std::nullopt;
-     }},
-    {"--progress", false, TOptionUse::Any,
-     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
-       options.Progress = TProgressChoice::On;
-       return std::nullopt;
-     }},
-    {"--no-progress", false, TOptionUse::Any,
-     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
-       options.Progress = TProgressChoice::Off;
-       return std::nullopt;
-     }},
-    {"--help", false, TOptionUse::Any,
-     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
-       options.Help = true;
-       return std::nullopt;
-     }},
-    {"--version", false, TOptionUse::Any,
-     [](TCliOptions& options, std::string_view) -> std::optional<std::string> {
-       options.Version = true;
-       return std::nullopt;
-     }},
+    {"--fold-case", false, TOptionUse::Count, SetFlag<&TCliOptions::FoldCase>},
+    {"--count", false, TOptionUse::Any, SetFlag<&TCliOptions::Count>},
+    {"--progress", false, TOptionUse::Any, SetProgress<TProgressChoice::On>},
+    {"--no-progress", false, TOptionUse::Any, SetProgress<TProgressChoice::Off>},
+    {"--help", false, TOptionUse::Any, SetFlag<&TCliOptions::Help>},
+    {"--version", false, TOptionUse::Any, SetFlag<&TCliOptions::Version>},
 };
 
 const TOptionRule* FindOption(std::string_view name) {
