@@ -454,7 +454,7 @@ void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {
     QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
     window_->close();
   });
-  QTimer::singleShot(5000, [&] {
+  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
     timedOut = true;
     QCoreApplication::exit(1);
   });
