@@ -3,6 +3,7 @@
 #include <QShortcut>
 
 #include <array>
+#include <utility>
 
 #include "command/BoxText.h"
 #include "command/ClockText.h"
@@ -133,15 +134,25 @@ void THlavni::BtnCancelClick() {
 
 void THlavni::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !frmInfo) return;
-  // The Info window belongs to this one: it leaves the screen while this one is minimised and
-  // comes back with it.
+  if (event->type() != QEvent::WindowStateChange) return;
+  // The Info and Chart windows belong to this one: they leave the screen while this one is
+  // minimised and come back with it. A window manager that minimises owned windows with their
+  // owner (openbox) leaves them minimised as well; shown so, they would minimise their owner
+  // again at once, so they come back in their normal state.
   if (isMinimized()) {
-    infoHiddenWithWindow_ = frmInfo->isVisible();
-    if (infoHiddenWithWindow_) frmInfo->hide();
-  } else if (infoHiddenWithWindow_) {
-    infoHiddenWithWindow_ = false;
-    frmInfo->show();
+    for (QWidget* owned : {static_cast<QWidget*>(frmInfo), static_cast<QWidget*>(frmChart)}) {
+      if (owned && owned->isVisible()) {
+        owned->hide();
+        hiddenWithWindow_.append(owned);
+      }
+    }
+  } else {
+    const QList<QPointer<QWidget>> hidden = std::exchange(hiddenWithWindow_, {});
+    for (const QPointer<QWidget>& owned : hidden) {
+      if (!owned) continue;
+      owned->setWindowState(owned->windowState() & ~Qt::WindowMinimized);
+      owned->show();
+    }
   }
 }
 

@@ -73,7 +73,8 @@ class TWindowsTest : public QObject {
   void InfoButtonShowsInfoWindow();
   void StartUpMakesTheChartWindowAfterTheFirstPaint();
   void InfoWindowIsAToolWindowOfTheMainWindow();
-  void InfoWindowHidesWithTheMainWindow();
+  void OwnedWindowsHideWithTheMainWindow_data();
+  void OwnedWindowsHideWithTheMainWindow();
   void InfoWindowSizeHasNoLimits();
   void Button2TogglesTheTexts();
   void HidingKeepsTheState();
@@ -615,19 +616,36 @@ void TWindowsTest::InfoWindowIsAToolWindowOfTheMainWindow() {
   QCOMPARE(frmInfo->windowHandle()->transientParent(), window_->windowHandle());
 }
 
-void TWindowsTest::InfoWindowHidesWithTheMainWindow() {
-  frmInfo->show();
-  window_->showMinimized();
-  QTRY_VERIFY(!frmInfo->isVisible());
-  window_->showNormal();
-  QTRY_VERIFY(frmInfo->isVisible());
+void TWindowsTest::OwnedWindowsHideWithTheMainWindow_data() {
+  QTest::addColumn<QString>("owned");
+  // Whether the window manager minimises the owned window with its owner, as openbox does.
+  QTest::addColumn<bool>("minimisedToo");
+  QTest::newRow("Info") << "frmInfo" << false;
+  QTest::newRow("Info minimised with it") << "frmInfo" << true;
+  QTest::newRow("Chart") << "frmChart" << false;
+  QTest::newRow("Chart minimised with it") << "frmChart" << true;
+}
+
+void TWindowsTest::OwnedWindowsHideWithTheMainWindow() {
+  QFETCH(QString, owned);
+  QFETCH(bool, minimisedToo);
+  QWidget* window = owned == "frmInfo" ? static_cast<QWidget*>(frmInfo) : frmChart;
+  window->show();
+  for (int round = 1; round <= 3; ++round) {
+    if (minimisedToo) window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    window_->showMinimized();
+    QTRY_VERIFY(!window->isVisible());
+    window_->showNormal();
+    QTRY_VERIFY2(window->isVisible(), qPrintable(QString::number(round)));
+    QVERIFY2(!window->isMinimized(), qPrintable(QString::number(round)));
+  }
   // Hidden before, it stays hidden.
-  frmInfo->hide();
+  window->hide();
   window_->showMinimized();
   QTRY_VERIFY(window_->isMinimized());
   window_->showNormal();
   QTRY_VERIFY(!window_->isMinimized());
-  QVERIFY(!frmInfo->isVisible());
+  QVERIFY(!window->isVisible());
 }
 
 void TWindowsTest::InfoWindowSizeHasNoLimits() {
