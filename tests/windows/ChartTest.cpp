@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -82,6 +83,8 @@ class TChartTest : public QObject {
   void RecordedPathIsTheCurveTable();
   void SeriesHoldTheRecordedPoints();
   void LogCheckBoxSwitchesTheAxes();
+  void AxesLabelNumbersInShortForm_data();
+  void AxesLabelNumbersInShortForm();
   void ValueUnderTheMouseInTheLocalesFormat();
   void SpectrumBarsAndLine();
   void MessageOrErrorLeavesTheLastChart();
@@ -255,38 +258,100 @@ void TChartTest::SeriesHoldTheRecordedPoints() {
 void TChartTest::LogCheckBoxSwitchesTheAxes() {
   Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
   frmChart->show();
-  QChart* chart = frmChart->GrowthView->chart();
-  const auto covers = [&](const QList<QAbstractAxis*>& axes, bool log) {
-    QCOMPARE(axes.size(), 2);
-    for (QAbstractAxis* axis : axes) {
-      QCOMPARE(axis->type(), log ? QAbstractAxis::AxisTypeLogValue : QAbstractAxis::AxisTypeValue);
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan);
+  const auto covers = [&](bool log) {
+    QChart* chart = frmChart->GrowthView->chart();
+    QCOMPARE(chart->axes().size(), 2);
+    auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* y = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(x && y);
+    // On logarithmic axes the series hold the logarithms of the recorded counts.
+    const auto shown = [log](double value) { return log ? std::log10(value) : value; };
+    const QList<QPointF> types = PointsOf(chart, QStringLiteral("types"));
+    QCOMPARE(types.size(), static_cast<qsizetype>(plan->Path.Points.size()));
+    for (qsizetype i = 0; i < types.size(); ++i) {
+      const quorsel::TPathPoint& point = plan->Path.Points[static_cast<std::size_t>(i)];
+      QVERIFY(SameBits(types[i].x(), shown(point.Tokens)));
+      QVERIFY(SameBits(types[i].y(), shown(point.Types)));
     }
-    const auto range = [log](QAbstractAxis* axis) {
-      if (log) {
-        auto* a = static_cast<QLogValueAxis*>(axis);
-        return std::pair{a->min(), a->max()};
-      }
-      auto* a = static_cast<QValueAxis*>(axis);
-      return std::pair{a->min(), a->max()};
-    };
-    const auto [xMin, xMax] = range(chart->axes(Qt::Horizontal).constFirst());
-    const auto [yMin, yMax] = range(chart->axes(Qt::Vertical).constFirst());
     for (QAbstractSeries* series : chart->series()) {
       QCOMPARE(series->attachedAxes().size(), 2);
       for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) {
-        QVERIFY2(xMin <= point.x() && point.x() <= xMax, qPrintable(series->name()));
-        QVERIFY2(yMin <= point.y() && point.y() <= yMax, qPrintable(series->name()));
+        QVERIFY2(x->min() <= point.x() && point.x() <= x->max(), qPrintable(series->name()));
+        QVERIFY2(y->min() <= point.y() && point.y() <= y->max(), qPrintable(series->name()));
       }
     }
   };
-  covers(chart->axes(), false);
+  covers(false);
   if (QTest::currentTestFailed()) return;
   QTest::mouseClick(frmChart->LogAxes, Qt::LeftButton);
   QVERIFY(frmChart->LogAxes->isChecked());
-  covers(chart->axes(), true);
+  covers(true);
   if (QTest::currentTestFailed()) return;
+  // The value under the mouse is the size, not its logarithm.
+  QChart* chart = frmChart->GrowthView->chart();
+  MoveMouse(frmChart->GrowthView->viewport(),
+            frmChart->GrowthView->mapFromScene(chart->plotArea().center()));
+  QVERIFY2(frmChart->Position->text().startsWith(QLocale().toString(10.0, 'f', 0)),
+           qPrintable(frmChart->Position->text()));
   QTest::mouseClick(frmChart->LogAxes, Qt::LeftButton);
-  covers(chart->axes(), false);
+  covers(false);
+}
+
+void TChartTest::AxesLabelNumbersInShortForm_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<bool>("log");
+  QTest::addColumn<QString>("planned");
+  QTest::addColumn<QStringList>("sizes");   // the labels of the size axis
+  QTest::addColumn<QStringList>("counts");  // the labels of the count axis
+  // From 10 to 11 million tokens: 200,000 types at first, 209,762 at the end.
+  QTest::newRow("English") << "en_US" << false << "11000000"
+                           << QStringList{"10M", "10.2M", "10.4M", "10.6M", "10.8M", "11M"}
+                           << QStringList{"0", "50k", "100k", "150k", "200k", "250k"};
+  QTest::newRow("German") << "de_DE" << false << "11000000"
+                          << QStringList{"10M", "10,2M", "10,4M", "10,6M", "10,8M", "11M"}
+                          << QStringList{"0", "50k", "100k", "150k", "200k", "250k"};
+  QTest::newRow("German, logarithmic, less than tenfold")
+      << "de_DE" << true << "11000000"
+      << QStringList{"10M", "10,2M", "10,4M", "10,6M", "10,8M", "11M"}
+      << QStringList{"100k", "150k", "200k", "250k"};
+  QTest::newRow("German, logarithmic, tenfold")
+      << "de_DE" << true << "100000000" << QStringList{"10M", "20M", "50M", "100M"}
+      << QStringList{"200k", "400k", "600k"};
+}
+
+// At the size of a small window, and in German, the labels of the growth axes stay short
+// enough to stand side by side.
+void TChartTest::AxesLabelNumbersInShortForm() {
+  QFETCH(QString, locale);
+  QFETCH(bool, log);
+  QFETCH(QString, planned);
+  QFETCH(QStringList, sizes);
+  QFETCH(QStringList, counts);
+  const QLocale before;
+  QLocale::setDefault(QLocale(locale));
+  Calculate(kCurrent + QStringList{planned, "", "3"}, 0);
+  frmChart->LogAxes->setChecked(log);
+  frmChart->resize(460, 340);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QLocale::setDefault(before);
+  QChart* chart = frmChart->GrowthView->chart();
+  auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  auto* y = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+  QVERIFY(x && y);
+  QCOMPARE(x->categoriesLabels(), sizes);
+  QCOMPARE(y->categoriesLabels(), counts);
+  // Each size label is narrower than the distance to the next.
+  const QFontMetrics metrics(x->labelsFont());
+  const qreal plotWidth = chart->plotArea().width();
+  for (qsizetype i = 0; i + 1 < sizes.size(); ++i) {
+    const qreal from = x->endValue(sizes[i]), to = x->endValue(sizes[i + 1]);
+    const qreal room = (to - from) / (x->max() - x->min()) * plotWidth;
+    QVERIFY2(metrics.horizontalAdvance(sizes[i]) < room,
+             qPrintable(QStringLiteral("%1: %2 pixels").arg(sizes[i]).arg(room)));
+  }
 }
 
 void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {

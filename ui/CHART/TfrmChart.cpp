@@ -79,17 +79,14 @@ struct TRange {
   }
 };
 
-// The values of the curves (not the markers, which lie on them), positive ones only for a
-// logarithmic axis.
-std::pair<TRange, TRange> RangesOf(const QList<QAbstractSeries*>& series, bool positiveOnly) {
+// The counts of the path (the markers lie on them), positive ones only for a logarithmic axis.
+std::pair<TRange, TRange> RangesOf(const quorsel::TGrowthPath& path, bool positiveOnly) {
   TRange x, y;
-  for (QAbstractSeries* one : series) {
-    const auto* line = qobject_cast<QXYSeries*>(one);
-    if (!line) continue;
-    for (const QPointF& point : line->points()) {
-      if (positiveOnly && (point.x() <= 0.0 || point.y() <= 0.0)) continue;
-      x.Cover(point.x());
-      y.Cover(point.y());
+  for (const quorsel::TPathPoint& point : path.Points) {
+    for (double count : {point.Types, point.Hapax, path.HasSelected ? point.Selected : 0.0}) {
+      if (positiveOnly && (point.Tokens <= 0.0 || count <= 0.0)) continue;
+      x.Cover(point.Tokens);
+      y.Cover(count);
     }
   }
   return {x, y};
@@ -100,35 +97,86 @@ QString LabelFormat(TRange range) {
   return range.Min >= 1.0 ? QStringLiteral("%.0f") : QStringLiteral("%.3g");
 }
 
-// A logarithmic axis over [min, max], widened by `room` at both ends, whose base leaves about
-// `ticks` major ticks even when the range is narrower than a power of ten.
-QLogValueAxis* LogAxis(TRange range, double room, double ticks) {
-  auto* axis = new QLogValueAxis;
-  const double min = range.Min / room, max = range.Max * room;
-  const double ratio = max / min;
-  axis->setBase(ratio >= 1e4 ? 10.0 : std::max(std::pow(ratio, 1.0 / ticks), 1.0 + 1e-9));
-  axis->setLabelFormat(LabelFormat(range));
-  axis->setRange(min, max);
-  return axis;
+// 1, 2 or 5 times a power of ten, near `rough`.
+double RoundStep(double rough) {
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  return rough / power >= 5.0 ? 5.0 * power : rough / power >= 2.0 ? 2.0 * power : power;
 }
 
-// A linear axis over [min, max], widened to round numbers unless `exact`; an exact axis has its
-// ticks at round numbers inside the range.
-QValueAxis* LinearAxis(TRange range, bool exact) {
-  auto* axis = new QValueAxis;
-  axis->setLabelFormat(QStringLiteral("%.0f"));
-  axis->setRange(range.Min, range.Max);
-  if (!exact) {
-    axis->applyNiceNumbers();
-  } else if (range.Max > range.Min) {
-    const double rough = (range.Max - range.Min) / 4.0;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    const double step = rough / power >= 5.0   ? 5.0 * power
-                        : rough / power >= 2.0 ? 2.0 * power
-                                               : power;
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickInterval(step);
-    axis->setTickAnchor(std::ceil(range.Min / step) * step);
+// The axes' short form of a number: k, M, G or T for a thousand, a million, a billion and a
+// trillion, with as many decimals (at most three, in the locale's decimal separator) as tell
+// labels `step` apart: 0, 500k, 1.5M, 10.2M, 1G.
+QString ShortNumber(double value, double step) {
+  struct TUnit {
+    double Size;
+    const char* Symbol;
+  };
+  static constexpr TUnit kUnits[] = {{1e12, "T"}, {1e9, "G"}, {1e6, "M"}, {1e3, "k"}, {1.0, ""}};
+  TUnit unit = kUnits[4];
+  for (const TUnit& one : kUnits) {
+    if (std::abs(value) >= one.Size * (1.0 - 1e-9)) {
+      unit = one;
+      break;
+    }
+  }
+  int decimals = 0;
+  while (decimals < 3 && step / unit.Size * std::pow(10.0, decimals) < 1.0 - 1e-9) ++decimals;
+  const QLocale locale;
+  QString text = locale.toString(value / unit.Size, 'f', decimals);
+  if (decimals > 0) {
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(locale.decimalPoint())) text.chop(locale.decimalPoint().size());
+  }
+  return text + QLatin1String(unit.Symbol);
+}
+
+// An axis over [min, max] whose labels are ShortNumber at round values: a linear axis widened
+// to round numbers unless `exact` (an exact one has its labels at round numbers inside the
+// range), or a logarithmic one widened by `room` at both ends. The series on a logarithmic axis
+// hold the base-10 logarithms of their values (Qt's logarithmic axis prints whole numbers only).
+QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room) {
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  std::vector<std::pair<double, double>> labels;  // value and step
+  if (log) {
+    range.Min /= room;
+    range.Max *= room;
+    const double first = std::ceil(std::log10(range.Min)), last = std::floor(std::log10(range.Max));
+    if (last - first >= 1.0) {  // powers of ten, and 2 and 5 times them when they are few
+      for (double power = first - 1.0; power <= last; ++power) {
+        for (double factor : {1.0, 2.0, 5.0}) {
+          const double value = factor * std::pow(10.0, power);
+          if ((factor == 1.0 || last - first < 2.0) && value >= range.Min && value <= range.Max) {
+            labels.emplace_back(value, value);
+          }
+        }
+      }
+    } else {  // less than a power of ten: round numbers, as on a linear axis
+      const double step = RoundStep((range.Max - range.Min) / 3.0);
+      for (double value = std::ceil(range.Min / step) * step; value <= range.Max; value += step) {
+        labels.emplace_back(value, step);
+      }
+    }
+    axis->setRange(std::log10(range.Min), std::log10(range.Max));
+  } else {
+    if (range.Max > range.Min) {
+      const double step = RoundStep((range.Max - range.Min) / 4.0);
+      if (!exact) {
+        range.Min = std::floor(range.Min / step) * step;
+        range.Max = std::ceil(range.Max / step) * step;
+      }
+      const double first = std::ceil(range.Min / step);
+      for (double i = first; i * step <= range.Max * (1.0 + 1e-12); ++i) {
+        labels.emplace_back(i * step, step);
+      }
+    } else {
+      labels.emplace_back(range.Min, std::max(std::abs(range.Min), 1.0));
+    }
+    axis->setRange(range.Min, range.Max);
+  }
+  axis->setStartValue(log ? std::log10(range.Min) : range.Min);
+  for (const auto& [value, step] : labels) {
+    axis->append(ShortNumber(value, step), log ? std::log10(value) : value);
   }
   return axis;
 }
@@ -181,11 +229,22 @@ void TfrmChart::BuildGrowth() {
     selected = new QLineSeries;
     selected->setName(ConditionName(plan_->Call));
   }
+  // On logarithmic axes the series hold the logarithms (ShortAxis); a count of 0 has none and
+  // is left out there.
+  const bool log = LogAxes->isChecked();
+  const auto at = [log](double tokens, double count) {
+    return log ? QPointF(std::log10(tokens), std::log10(count)) : QPointF(tokens, count);
+  };
+  const auto shown = [log](double tokens, double count) {
+    return !log || (tokens > 0.0 && count > 0.0);
+  };
   QList<QPointF> typesPoints, hapaxPoints, selectedPoints;
   for (const quorsel::TPathPoint& point : path.Points) {
-    typesPoints.append({point.Tokens, point.Types});
-    hapaxPoints.append({point.Tokens, point.Hapax});
-    if (selected) selectedPoints.append({point.Tokens, point.Selected});
+    if (shown(point.Tokens, point.Types)) typesPoints.append(at(point.Tokens, point.Types));
+    if (shown(point.Tokens, point.Hapax)) hapaxPoints.append(at(point.Tokens, point.Hapax));
+    if (selected && shown(point.Tokens, point.Selected)) {
+      selectedPoints.append(at(point.Tokens, point.Selected));
+    }
   }
   types->replace(typesPoints);
   hapax->replace(hapaxPoints);
@@ -205,15 +264,11 @@ void TfrmChart::BuildGrowth() {
   answer->setName(AnswerName(*plan_));
   answer->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
   answer->setMarkerSize(10.0);
-  if (selected) {
-    current->append(first.Tokens, first.Selected);
-    answer->append(last.Tokens, last.Selected);
-  } else {
-    current->append(first.Tokens, first.Hapax);
-    answer->append(last.Tokens, last.Hapax);
+  for (const auto& [marker, point] : {std::pair{current, first}, std::pair{answer, last}}) {
+    for (double count : {selected ? point.Selected : point.Hapax, point.Types}) {
+      if (shown(point.Tokens, count)) marker->append(at(point.Tokens, count));
+    }
   }
-  current->append(first.Tokens, first.Types);
-  answer->append(last.Tokens, last.Types);
   chart->addSeries(current);
   chart->addSeries(answer);
   // The markers are named in the title, so that the legend has room for the curves' names.
@@ -231,21 +286,21 @@ void TfrmChart::SetGrowthAxes() {
     chart->removeAxis(axis);
     delete axis;
   }
-  if (chart->series().isEmpty()) return;
+  if (chart->series().isEmpty() || !plan_) return;
   const bool log = LogAxes->isChecked();
-  auto [x, y] = RangesOf(chart->series(), log);
+  auto [x, y] = RangesOf(plan_->Path, log);
   if (!(x.Min <= x.Max) || !(y.Min <= y.Max)) return;
   QAbstractAxis* xAxis;
   QAbstractAxis* yAxis;
   if (log) {
-    // The sizes from the current to the final one, with room for three labels of full numbers;
-    // a little room beyond the counts, so that a curve does not run along the frame.
-    xAxis = LogAxis(x, 1.0, 3.0);
-    yAxis = LogAxis(y, 1.2, 4.0);
+    // The sizes from the current to the final one; a little room beyond the counts, so that a
+    // curve does not run along the frame.
+    xAxis = ShortAxis(x, true, true, 1.0);
+    yAxis = ShortAxis(y, true, false, 1.2);
   } else {
-    y.Min = std::min(y.Min, 0.0);  // counts read best from zero
-    xAxis = LinearAxis(x, true);   // from the current to the final size
-    yAxis = LinearAxis(y, false);
+    y.Min = std::min(y.Min, 0.0);            // counts read best from zero
+    xAxis = ShortAxis(x, false, true, 1.0);  // from the current to the final size
+    yAxis = ShortAxis(y, false, false, 1.0);
   }
   xAxis->setTitleText(QStringLiteral("corpus size in tokens"));
   yAxis->setTitleText(QStringLiteral("number of types"));
@@ -300,7 +355,7 @@ void TfrmChart::BuildSpectrum() {
 }
 
 void TfrmChart::LogAxesClick() {
-  SetGrowthAxes();
+  BuildGrowth();
   Position->clear();
 }
 
@@ -395,7 +450,7 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
       if (!chart->plotArea().contains(view->mapToScene(at.toPoint()))) {
         Position->clear();
       } else if (view == GrowthView) {
-        ShowGrowthPosition(value);
+        ShowGrowthPosition(LogAxes->isChecked() ? QPointF(std::pow(10.0, value.x()), 0.0) : value);
       } else {
         ShowSpectrumPosition(value);
       }
