@@ -48,7 +48,7 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
-  quorsel::ui::PressOnEnter({Pocitej, BtnInfo, BtnCancel});
+  quorsel::ui::PressOnEnter({Pocitej, BtnChart, BtnInfo, BtnCancel});
   // Esc cancels a running calculation wherever the focus is in the window.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &THlavni::BtnCancelClick);

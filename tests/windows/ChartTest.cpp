@@ -5,12 +5,14 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
 #include <QLocale>
 #include <QLogValueAxis>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -93,6 +95,8 @@ class TChartTest : public QObject {
   void ExportReadsBack();
   void FailedWriteLeavesNoFile();
   void KeyboardReachesEveryControl();
+  void EnterPressesTheFocusedButton_data();
+  void EnterPressesTheFocusedButton();
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
 
  private:
@@ -510,6 +514,54 @@ void TChartTest::KeyboardReachesEveryControl() {
   QVERIFY(!frmChart->isVisible());
   QVERIFY(window_->isVisible());
   QVERIFY(frmChart->Plan());
+}
+
+void TChartTest::EnterPressesTheFocusedButton_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  for (const char* button : {"BtnChart", "BtnSave", "BtnClose"}) {
+    for (const auto& [name, key] :
+         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
+          std::pair{"Space", Qt::Key_Space}}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(button, name)))
+          << QString::fromLatin1(button) << static_cast<int>(key);
+    }
+  }
+}
+
+void TChartTest::EnterPressesTheFocusedButton() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QWidget* owner = window_.get();
+  if (button != "BtnChart") {
+    frmChart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+    owner = frmChart;
+  }
+  auto* pushButton = owner->findChild<QPushButton*>(button);
+  QVERIFY(pushButton);
+  QVERIFY(!pushButton->isDefault() && !pushButton->autoDefault());
+  QApplication::setActiveWindow(owner);
+  pushButton->setFocus();
+  // The save dialog is modal: it is dismissed once it is on screen.
+  bool dialogShown = false;
+  QTimer dismiss;
+  connect(&dismiss, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialogShown = true;
+      dialog->reject();
+    }
+  });
+  dismiss.start(10);
+  QTest::keyClick(pushButton, static_cast<Qt::Key>(key));
+  if (button == "BtnChart") {
+    QVERIFY(frmChart->isVisible());
+  } else if (button == "BtnSave") {
+    QVERIFY(dialogShown);
+  } else {
+    QVERIFY(!frmChart->isVisible());
+  }
 }
 
 void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {

@@ -63,7 +63,8 @@ QChart* NewChart(QChartView* view) {
   chart->setLocalizeNumbers(true);
   chart->setLocale(QLocale());
   chart->legend()->setAlignment(Qt::AlignBottom);
-  chart->setMargins(QMargins(4, 4, 4, 4));
+  // The last label of the size axis is centred on the plot's right edge: room for its half.
+  chart->setMargins(QMargins(4, 4, 16, 4));
   QChart* old = view->chart();
   view->setChart(chart);
   delete old;
@@ -200,6 +201,7 @@ TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
   }
+  quorsel::ui::PressOnEnter({BtnSave, BtnClose});
   connect(LogAxes, &QCheckBox::toggled, this, &TfrmChart::LogAxesClick);
   connect(BtnSave, &QPushButton::clicked, this, &TfrmChart::BtnSaveClick);
   connect(BtnClose, &QPushButton::clicked, this, &TfrmChart::BtnCloseClick);
