@@ -116,6 +116,7 @@ void THlavni::LabeKolikratChange() {
 
 void THlavni::BtnInfoClick() {
   if (!frmInfo) return;
+  quorsel::ui::FitOnScreen(frmInfo, this);
   frmInfo->show();
   frmInfo->raise();
   frmInfo->activateWindow();
@@ -123,6 +124,7 @@ void THlavni::BtnInfoClick() {
 
 void THlavni::BtnChartClick() {
   if (!frmChart || !frmChart->Plan()) return;
+  quorsel::ui::FitOnScreen(frmChart, this);
   frmChart->show();
   frmChart->raise();
   frmChart->activateWindow();

@@ -95,6 +95,7 @@ class TChartTest : public QObject {
   void ExportReadsBack();
   void FailedWriteLeavesNoFile();
   void KeyboardReachesEveryControl();
+  void ChartWindowFitsOnTheScreen();
   void EnterPressesTheFocusedButton_data();
   void EnterPressesTheFocusedButton();
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
@@ -514,6 +515,22 @@ void TChartTest::KeyboardReachesEveryControl() {
   QVERIFY(!frmChart->isVisible());
   QVERIFY(window_->isVisible());
   QVERIFY(frmChart->Plan());
+}
+
+// A window larger than the screen (the Chart window at a scale factor of 2 on a 1280 x 800
+// screen) is shrunk to fit, buttons and all; one that fits keeps its size.
+void TChartTest::ChartWindowFitsOnTheScreen() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  const QRect work = window_->screen()->availableGeometry();
+  frmChart->resize(work.size() * 2);
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QVERIFY2(frmChart->width() <= work.width() && frmChart->height() <= work.height(),
+           qPrintable(QStringLiteral("%1 x %2").arg(frmChart->width()).arg(frmChart->height())));
+  frmChart->hide();
+  frmChart->resize(640, 420);
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QCOMPARE(frmChart->size(), QSize(640, 420));
 }
 
 void TChartTest::EnterPressesTheFocusedButton_data() {
