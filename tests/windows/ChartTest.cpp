@@ -323,7 +323,7 @@ void TChartTest::AxesLabelNumbersInShortForm_data() {
       << QStringList{"100k", "150k", "200k", "250k"};
   QTest::newRow("German, logarithmic, tenfold")
       << "de_DE" << true << "100000000" << QStringList{"10M", "20M", "50M", "100M"}
-      << QStringList{"200k", "400k", "600k"};
+      << QStringList{"100k", "200k", "500k"};
 }
 
 // At the size of a small window, and in German, the labels of the growth axes stay short

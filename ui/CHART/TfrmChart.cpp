@@ -142,17 +142,23 @@ QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room) {
   if (log) {
     range.Min /= room;
     range.Max *= room;
-    const double first = std::ceil(std::log10(range.Min)), last = std::floor(std::log10(range.Max));
-    if (last - first >= 1.0) {  // powers of ten, and 2 and 5 times them when they are few
-      for (double power = first - 1.0; power <= last; ++power) {
-        for (double factor : {1.0, 2.0, 5.0}) {
-          const double value = factor * std::pow(10.0, power);
-          if ((factor == 1.0 || last - first < 2.0) && value >= range.Min && value <= range.Max) {
-            labels.emplace_back(value, value);
-          }
-        }
+    // Powers of ten when three of them fall inside; else 1, 2 and 5 times them when three of
+    // those do; else round numbers, as on a linear axis.
+    std::vector<double> powers, roundOnes;
+    for (double power = std::floor(std::log10(range.Min)); power <= std::log10(range.Max);
+         ++power) {
+      for (double factor : {1.0, 2.0, 5.0}) {
+        const double value = factor * std::pow(10.0, power);
+        if (value < range.Min || value > range.Max) continue;
+        roundOnes.push_back(value);
+        if (factor == 1.0) powers.push_back(value);
       }
-    } else {  // less than a power of ten: round numbers, as on a linear axis
+    }
+    if (powers.size() >= 3) {
+      for (double value : powers) labels.emplace_back(value, value);
+    } else if (roundOnes.size() >= 3) {
+      for (double value : roundOnes) labels.emplace_back(value, value);
+    } else {
       const double step = RoundStep((range.Max - range.Min) / 3.0);
       for (double value = std::ceil(range.Min / step) * step; value <= range.Max; value += step) {
         labels.emplace_back(value, step);
@@ -426,6 +432,7 @@ void TfrmChart::BtnSaveClick() {
                             : filter == csv ? QStringLiteral("csv")
                                             : QStringLiteral("png"));
   });
+  quorsel::ui::FitOnScreen(&dialog, this);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().constFirst();
   Save(path, ExportOf(path));
