@@ -395,14 +395,26 @@ void TChartTest::SpectrumBarsAndLine() {
   QCOMPARE(exactly->count(), 50);
   const QList<QPointF> orMore = PointsOf(chart, QStringLiteral("types that occur k times or more"));
   QCOMPARE(orMore.size(), 50);
-  for (int k = 1; k <= 50; ++k) {
-    const quorsel::TSpectrumRow& row = plan->Spectrum[static_cast<std::size_t>(k - 1)];
-    QVERIFY(SameBits(exactly->at(k - 1), row.Exactly));
-    QVERIFY(SameBits(orMore[k - 1].y(), row.OrMore));
-  }
+  // A logarithmic count axis: the series hold the logarithms of the counts over the axis's
+  // bottom, at 0, from which the bars grow.
   const QList<QAbstractAxis*> counts = chart->axes(Qt::Vertical);
   QCOMPARE(counts.size(), 1);
-  QCOMPARE(counts[0]->type(), QAbstractAxis::AxisTypeLogValue);
+  auto* countAxis = qobject_cast<QCategoryAxis*>(counts[0]);
+  QVERIFY(countAxis);
+  QCOMPARE(countAxis->min(), 0.0);
+  const double origin = std::log10(plan->Spectrum.back().Exactly / 1.5);
+  for (int k = 1; k <= 50; ++k) {
+    const quorsel::TSpectrumRow& row = plan->Spectrum[static_cast<std::size_t>(k - 1)];
+    QVERIFY(SameBits(exactly->at(k - 1), std::log10(row.Exactly) - origin));
+    QVERIFY(SameBits(orMore[k - 1].y(), std::log10(row.OrMore) - origin));
+  }
+  // Short labels at powers of ten, each where its count lies.
+  for (const QString& label : countAxis->categoriesLabels()) {
+    QVERIFY2(QRegularExpression(QStringLiteral("^1(0|00)?[kM]?$")).match(label).hasMatch(),
+             qPrintable(label));
+  }
+  QCOMPARE(countAxis->categoriesLabels(), (QStringList{"1k", "10k", "100k"}));
+  QVERIFY(SameBits(countAxis->endValue(QStringLiteral("100k")), 5.0 - origin));
 }
 
 void TChartTest::MessageOrErrorLeavesTheLastChart() {

@@ -8,7 +8,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
-#include <QLogValueAxis>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -93,11 +92,6 @@ std::pair<TRange, TRange> RangesOf(const quorsel::TGrowthPath& path, bool positi
   return {x, y};
 }
 
-// Whole numbers with the locale's digit grouping, unless the axis reaches below 1.
-QString LabelFormat(TRange range) {
-  return range.Min >= 1.0 ? QStringLiteral("%.0f") : QStringLiteral("%.3g");
-}
-
 // 1, 2 or 5 times a power of ten, near `rough`.
 double RoundStep(double rough) {
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
@@ -134,8 +128,9 @@ QString ShortNumber(double value, double step) {
 // An axis over [min, max] whose labels are ShortNumber at round values: a linear axis widened
 // to round numbers unless `exact` (an exact one has its labels at round numbers inside the
 // range), or a logarithmic one widened by `room` at both ends. The series on a logarithmic axis
-// hold the base-10 logarithms of their values (Qt's logarithmic axis prints whole numbers only).
-QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room) {
+// hold the base-10 logarithms of their values (Qt's logarithmic axis prints whole numbers only),
+// less `origin`, the logarithm that stands at 0: bars grow from 0.
+QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room, double origin = 0.0) {
   auto* axis = new QCategoryAxis;
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   std::vector<std::pair<double, double>> labels;  // value and step
@@ -164,7 +159,7 @@ QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room) {
         labels.emplace_back(value, step);
       }
     }
-    axis->setRange(std::log10(range.Min), std::log10(range.Max));
+    axis->setRange(std::log10(range.Min) - origin, std::log10(range.Max) - origin);
   } else {
     if (range.Max > range.Min) {
       const double step = RoundStep((range.Max - range.Min) / 4.0);
@@ -181,9 +176,9 @@ QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room) {
     }
     axis->setRange(range.Min, range.Max);
   }
-  axis->setStartValue(log ? std::log10(range.Min) : range.Min);
+  axis->setStartValue(log ? std::log10(range.Min) - origin : range.Min);
   for (const auto& [value, step] : labels) {
-    axis->append(ShortNumber(value, step), log ? std::log10(value) : value);
+    axis->append(ShortNumber(value, step), log ? std::log10(value) - origin : value);
   }
   return axis;
 }
@@ -325,24 +320,34 @@ void TfrmChart::BuildSpectrum() {
                                    ? plan_->Result
                                    : plan_->Call.novytokenu;
   chart->setTitle(QStringLiteral("The planned corpus of %1 tokens").arg(Number(plannedTokens, 0)));
-  auto* exactly = new QBarSet(QStringLiteral("types that occur exactly k times"));
-  auto* orMore = new QLineSeries;
-  orMore->setName(QStringLiteral("types that occur k times or more"));
   TRange counts;
-  for (std::size_t k = 1; k <= plan_->Spectrum.size(); ++k) {
-    const quorsel::TSpectrumRow& row = plan_->Spectrum[k - 1];
-    exactly->append(row.Exactly);
-    orMore->append(static_cast<double>(k - 1), row.OrMore);
+  for (const quorsel::TSpectrumRow& row : plan_->Spectrum) {
     for (double count : {row.Exactly, row.OrMore}) {
       if (count > 0.0) counts.Cover(count);
     }
+  }
+  if (!(counts.Min <= counts.Max)) return;
+  // The count axis is logarithmic (ShortAxis), its bottom a little below the least count: the
+  // series hold the logarithms of the counts over it, so that the bars grow from the bottom; a
+  // count of 0 has no bar.
+  constexpr double kRoom = 1.5;
+  const double origin = std::log10(counts.Min / kRoom);
+  const auto height = [origin](double count) {
+    return count > 0.0 ? std::log10(count) - origin : 0.0;
+  };
+  auto* exactly = new QBarSet(QStringLiteral("types that occur exactly k times"));
+  auto* orMore = new QLineSeries;
+  orMore->setName(QStringLiteral("types that occur k times or more"));
+  for (std::size_t k = 1; k <= plan_->Spectrum.size(); ++k) {
+    const quorsel::TSpectrumRow& row = plan_->Spectrum[k - 1];
+    exactly->append(height(row.Exactly));
+    if (row.OrMore > 0.0) orMore->append(static_cast<double>(k - 1), height(row.OrMore));
   }
   auto* bars = new QBarSeries;
   bars->append(exactly);
   bars->setBarWidth(0.7);
   chart->addSeries(bars);
   chart->addSeries(orMore);
-  if (!(counts.Min <= counts.Max)) return;
 
   // Bar k stands at k - 1: label every fifth.
   auto* kAxis = new QCategoryAxis;
@@ -353,11 +358,7 @@ void TfrmChart::BuildSpectrum() {
     kAxis->append(QLocale().toString(static_cast<int>(k)), static_cast<double>(k - 1));
   }
   kAxis->setTitleText(QStringLiteral("k (times)"));
-  auto* countAxis = new QLogValueAxis;
-  countAxis->setBase(10.0);
-  countAxis->setLabelFormat(LabelFormat(counts));
-  countAxis->setRange(counts.Min / 1.5, counts.Max * 1.5);
-  countAxis->setMinorTickCount(8);
+  QCategoryAxis* countAxis = ShortAxis(counts, true, false, kRoom, origin);
   countAxis->setTitleText(QStringLiteral("number of types"));
   AttachAxes(chart, kAxis, countAxis);
 }
