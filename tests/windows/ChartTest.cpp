@@ -377,6 +377,19 @@ void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
   QVERIFY2(german.match(shown).hasMatch(), qPrintable(shown));
   MoveMouse(frmChart->GrowthView->viewport(), QPoint(1, 1));  // outside the plot area
   QCOMPARE(frmChart->Position->text(), QString());
+  // In a window 460 pixels wide the German line wraps onto the label's second line, whole.
+  frmChart->resize(460, 340);
+  QTRY_COMPARE(frmChart->width(), 460);
+  QLabel* position = frmChart->Position;
+  const int height = position->height();
+  const QRect needed = position->fontMetrics().boundingRect(
+      QRect(0, 0, position->contentsRect().width(), 1000), Qt::TextWordWrap, shown);
+  QVERIFY(position->fontMetrics().horizontalAdvance(shown) > position->contentsRect().width());
+  QVERIFY(position->wordWrap());
+  QVERIFY2(needed.height() <= position->contentsRect().height(),
+           qPrintable(QStringLiteral("%1 of %2").arg(needed.height()).arg(height)));
+  position->setText(shown);
+  QCOMPARE(position->height(), height);  // the chart does not move
 }
 
 void TChartTest::SpectrumBarsAndLine() {
