@@ -130,6 +130,17 @@ void ShowMessage(const QString& text) {
   ShowBox(QMessageBox::NoIcon, text);
 }
 
+void FitOnScreen(QWidget* window, const QWidget* owner) {
+  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QSize frame;
+  if (owner) frame = owner->frameGeometry().size() - owner->geometry().size();
+  const QSize room = screen->availableGeometry().size() - frame;
+  if (window->width() > room.width() || window->height() > room.height()) {
+    window->resize(window->size().boundedTo(room));
+  }
+}
+
 void ShowErrorReport(const QString& message) {
   const QString text = QString::fromStdString(ErrorReportText(message.toStdString()));
   if (Sink()) {

@@ -34,6 +34,11 @@ void ProvideWindowFont();
 // dismissed it.
 void ShowMessage(const QString& text);
 
+// Shrinks a window that is larger than the work area of its owner's screen (a scale factor of 2
+// doubles the Chart window's 640 x 420) to fit inside it with a frame like its owner's, so that
+// none of its controls lie off the screen. Call before showing it.
+void FitOnScreen(QWidget* window, const QWidget* owner);
+
 // The default error report: a modal error box with the message and the full-stop rule.
 void ShowErrorReport(const QString& message);
 

@@ -3,6 +3,7 @@
 #include <QShortcut>
 
 #include <array>
+#include <utility>
 
 #include "command/BoxText.h"
 #include "command/ClockText.h"
@@ -47,7 +48,7 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
-  quorsel::ui::PressOnEnter({Pocitej, BtnInfo, BtnCancel});
+  quorsel::ui::PressOnEnter({Pocitej, BtnChart, BtnInfo, BtnCancel});
   // Esc cancels a running calculation wherever the focus is in the window.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &THlavni::BtnCancelClick);
@@ -115,6 +116,7 @@ void THlavni::LabeKolikratChange() {
 
 void THlavni::BtnInfoClick() {
   if (!frmInfo) return;
+  quorsel::ui::FitOnScreen(frmInfo, this);
   frmInfo->show();
   frmInfo->raise();
   frmInfo->activateWindow();
@@ -122,6 +124,7 @@ void THlavni::BtnInfoClick() {
 
 void THlavni::BtnChartClick() {
   if (!frmChart || !frmChart->Plan()) return;
+  quorsel::ui::FitOnScreen(frmChart, this);
   frmChart->show();
   frmChart->raise();
   frmChart->activateWindow();
@@ -133,15 +136,25 @@ void THlavni::BtnCancelClick() {
 
 void THlavni::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !frmInfo) return;
-  // The Info window belongs to this one: it leaves the screen while this one is minimised and
-  // comes back with it.
+  if (event->type() != QEvent::WindowStateChange) return;
+  // The Info and Chart windows belong to this one: they leave the screen while this one is
+  // minimised and come back with it. A window manager that minimises owned windows with their
+  // owner (openbox) leaves them minimised as well; shown so, they would minimise their owner
+  // again at once, so they come back in their normal state.
   if (isMinimized()) {
-    infoHiddenWithWindow_ = frmInfo->isVisible();
-    if (infoHiddenWithWindow_) frmInfo->hide();
-  } else if (infoHiddenWithWindow_) {
-    infoHiddenWithWindow_ = false;
-    frmInfo->show();
+    for (QWidget* owned : {static_cast<QWidget*>(frmInfo), static_cast<QWidget*>(frmChart)}) {
+      if (owned && owned->isVisible()) {
+        owned->hide();
+        hiddenWithWindow_.append(owned);
+      }
+    }
+  } else {
+    const QList<QPointer<QWidget>> hidden = std::exchange(hiddenWithWindow_, {});
+    for (const QPointer<QWidget>& owned : hidden) {
+      if (!owned) continue;
+      owned->setWindowState(owned->windowState() & ~Qt::WindowMinimized);
+      owned->show();
+    }
   }
 }
 

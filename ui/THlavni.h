@@ -4,6 +4,8 @@
 // Qt Widgets and the core.
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,7 +52,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;
-  bool infoHiddenWithWindow_ = false;
+  // The owned windows (Info, Chart) that left the screen when this one was minimised.
+  QList<QPointer<QWidget>> hiddenWithWindow_;
 };
 
 // The main window of the program, filled at start-up (the Info window is frmInfo).

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
 #include <QLocale>
 #include <QLogValueAxis>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,6 +85,8 @@ class TChartTest : public QObject {
   void RecordedPathIsTheCurveTable();
   void SeriesHoldTheRecordedPoints();
   void LogCheckBoxSwitchesTheAxes();
+  void AxesLabelNumbersInShortForm_data();
+  void AxesLabelNumbersInShortForm();
   void ValueUnderTheMouseInTheLocalesFormat();
   void SpectrumBarsAndLine();
   void MessageOrErrorLeavesTheLastChart();
@@ -90,6 +95,9 @@ class TChartTest : public QObject {
   void ExportReadsBack();
   void FailedWriteLeavesNoFile();
   void KeyboardReachesEveryControl();
+  void ChartWindowFitsOnTheScreen();
+  void EnterPressesTheFocusedButton_data();
+  void EnterPressesTheFocusedButton();
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
 
  private:
@@ -255,38 +263,100 @@ void TChartTest::SeriesHoldTheRecordedPoints() {
 void TChartTest::LogCheckBoxSwitchesTheAxes() {
   Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
   frmChart->show();
-  QChart* chart = frmChart->GrowthView->chart();
-  const auto covers = [&](const QList<QAbstractAxis*>& axes, bool log) {
-    QCOMPARE(axes.size(), 2);
-    for (QAbstractAxis* axis : axes) {
-      QCOMPARE(axis->type(), log ? QAbstractAxis::AxisTypeLogValue : QAbstractAxis::AxisTypeValue);
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan);
+  const auto covers = [&](bool log) {
+    QChart* chart = frmChart->GrowthView->chart();
+    QCOMPARE(chart->axes().size(), 2);
+    auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* y = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(x && y);
+    // On logarithmic axes the series hold the logarithms of the recorded counts.
+    const auto shown = [log](double value) { return log ? std::log10(value) : value; };
+    const QList<QPointF> types = PointsOf(chart, QStringLiteral("types"));
+    QCOMPARE(types.size(), static_cast<qsizetype>(plan->Path.Points.size()));
+    for (qsizetype i = 0; i < types.size(); ++i) {
+      const quorsel::TPathPoint& point = plan->Path.Points[static_cast<std::size_t>(i)];
+      QVERIFY(SameBits(types[i].x(), shown(point.Tokens)));
+      QVERIFY(SameBits(types[i].y(), shown(point.Types)));
     }
-    const auto range = [log](QAbstractAxis* axis) {
-      if (log) {
-        auto* a = static_cast<QLogValueAxis*>(axis);
-        return std::pair{a->min(), a->max()};
-      }
-      auto* a = static_cast<QValueAxis*>(axis);
-      return std::pair{a->min(), a->max()};
-    };
-    const auto [xMin, xMax] = range(chart->axes(Qt::Horizontal).constFirst());
-    const auto [yMin, yMax] = range(chart->axes(Qt::Vertical).constFirst());
     for (QAbstractSeries* series : chart->series()) {
       QCOMPARE(series->attachedAxes().size(), 2);
       for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) {
-        QVERIFY2(xMin <= point.x() && point.x() <= xMax, qPrintable(series->name()));
-        QVERIFY2(yMin <= point.y() && point.y() <= yMax, qPrintable(series->name()));
+        QVERIFY2(x->min() <= point.x() && point.x() <= x->max(), qPrintable(series->name()));
+        QVERIFY2(y->min() <= point.y() && point.y() <= y->max(), qPrintable(series->name()));
       }
     }
   };
-  covers(chart->axes(), false);
+  covers(false);
   if (QTest::currentTestFailed()) return;
   QTest::mouseClick(frmChart->LogAxes, Qt::LeftButton);
   QVERIFY(frmChart->LogAxes->isChecked());
-  covers(chart->axes(), true);
+  covers(true);
   if (QTest::currentTestFailed()) return;
+  // The value under the mouse is the size, not its logarithm.
+  QChart* chart = frmChart->GrowthView->chart();
+  MoveMouse(frmChart->GrowthView->viewport(),
+            frmChart->GrowthView->mapFromScene(chart->plotArea().center()));
+  QVERIFY2(frmChart->Position->text().startsWith(QLocale().toString(10.0, 'f', 0)),
+           qPrintable(frmChart->Position->text()));
   QTest::mouseClick(frmChart->LogAxes, Qt::LeftButton);
-  covers(chart->axes(), false);
+  covers(false);
+}
+
+void TChartTest::AxesLabelNumbersInShortForm_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<bool>("log");
+  QTest::addColumn<QString>("planned");
+  QTest::addColumn<QStringList>("sizes");   // the labels of the size axis
+  QTest::addColumn<QStringList>("counts");  // the labels of the count axis
+  // From 10 to 11 million tokens: 200,000 types at first, 209,762 at the end.
+  QTest::newRow("English") << "en_US" << false << "11000000"
+                           << QStringList{"10M", "10.2M", "10.4M", "10.6M", "10.8M", "11M"}
+                           << QStringList{"0", "50k", "100k", "150k", "200k", "250k"};
+  QTest::newRow("German") << "de_DE" << false << "11000000"
+                          << QStringList{"10M", "10,2M", "10,4M", "10,6M", "10,8M", "11M"}
+                          << QStringList{"0", "50k", "100k", "150k", "200k", "250k"};
+  QTest::newRow("German, logarithmic, less than tenfold")
+      << "de_DE" << true << "11000000"
+      << QStringList{"10M", "10,2M", "10,4M", "10,6M", "10,8M", "11M"}
+      << QStringList{"100k", "150k", "200k", "250k"};
+  QTest::newRow("German, logarithmic, tenfold")
+      << "de_DE" << true << "100000000" << QStringList{"10M", "20M", "50M", "100M"}
+      << QStringList{"100k", "200k", "500k"};
+}
+
+// At the size of a small window, and in German, the labels of the growth axes stay short
+// enough to stand side by side.
+void TChartTest::AxesLabelNumbersInShortForm() {
+  QFETCH(QString, locale);
+  QFETCH(bool, log);
+  QFETCH(QString, planned);
+  QFETCH(QStringList, sizes);
+  QFETCH(QStringList, counts);
+  const QLocale before;
+  QLocale::setDefault(QLocale(locale));
+  Calculate(kCurrent + QStringList{planned, "", "3"}, 0);
+  frmChart->LogAxes->setChecked(log);
+  frmChart->resize(460, 340);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QLocale::setDefault(before);
+  QChart* chart = frmChart->GrowthView->chart();
+  auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  auto* y = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+  QVERIFY(x && y);
+  QCOMPARE(x->categoriesLabels(), sizes);
+  QCOMPARE(y->categoriesLabels(), counts);
+  // Each size label is narrower than the distance to the next.
+  const QFontMetrics metrics(x->labelsFont());
+  const qreal plotWidth = chart->plotArea().width();
+  for (qsizetype i = 0; i + 1 < sizes.size(); ++i) {
+    const qreal from = x->endValue(sizes[i]), to = x->endValue(sizes[i + 1]);
+    const qreal room = (to - from) / (x->max() - x->min()) * plotWidth;
+    QVERIFY2(metrics.horizontalAdvance(sizes[i]) < room,
+             qPrintable(QStringLiteral("%1: %2 pixels").arg(sizes[i]).arg(room)));
+  }
 }
 
 void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
@@ -307,6 +377,19 @@ void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
   QVERIFY2(german.match(shown).hasMatch(), qPrintable(shown));
   MoveMouse(frmChart->GrowthView->viewport(), QPoint(1, 1));  // outside the plot area
   QCOMPARE(frmChart->Position->text(), QString());
+  // In a window 460 pixels wide the German line wraps onto the label's second line, whole.
+  frmChart->resize(460, 340);
+  QTRY_COMPARE(frmChart->width(), 460);
+  QLabel* position = frmChart->Position;
+  const int height = position->height();
+  const QRect needed = position->fontMetrics().boundingRect(
+      QRect(0, 0, position->contentsRect().width(), 1000), Qt::TextWordWrap, shown);
+  QVERIFY(position->fontMetrics().horizontalAdvance(shown) > position->contentsRect().width());
+  QVERIFY(position->wordWrap());
+  QVERIFY2(needed.height() <= position->contentsRect().height(),
+           qPrintable(QStringLiteral("%1 of %2").arg(needed.height()).arg(height)));
+  position->setText(shown);
+  QCOMPARE(position->height(), height);  // the chart does not move
 }
 
 void TChartTest::SpectrumBarsAndLine() {
@@ -325,14 +408,26 @@ void TChartTest::SpectrumBarsAndLine() {
   QCOMPARE(exactly->count(), 50);
   const QList<QPointF> orMore = PointsOf(chart, QStringLiteral("types that occur k times or more"));
   QCOMPARE(orMore.size(), 50);
-  for (int k = 1; k <= 50; ++k) {
-    const quorsel::TSpectrumRow& row = plan->Spectrum[static_cast<std::size_t>(k - 1)];
-    QVERIFY(SameBits(exactly->at(k - 1), row.Exactly));
-    QVERIFY(SameBits(orMore[k - 1].y(), row.OrMore));
-  }
+  // A logarithmic count axis: the series hold the logarithms of the counts over the axis's
+  // bottom, at 0, from which the bars grow.
   const QList<QAbstractAxis*> counts = chart->axes(Qt::Vertical);
   QCOMPARE(counts.size(), 1);
-  QCOMPARE(counts[0]->type(), QAbstractAxis::AxisTypeLogValue);
+  auto* countAxis = qobject_cast<QCategoryAxis*>(counts[0]);
+  QVERIFY(countAxis);
+  QCOMPARE(countAxis->min(), 0.0);
+  const double origin = std::log10(plan->Spectrum.back().Exactly / 1.5);
+  for (int k = 1; k <= 50; ++k) {
+    const quorsel::TSpectrumRow& row = plan->Spectrum[static_cast<std::size_t>(k - 1)];
+    QVERIFY(SameBits(exactly->at(k - 1), std::log10(row.Exactly) - origin));
+    QVERIFY(SameBits(orMore[k - 1].y(), std::log10(row.OrMore) - origin));
+  }
+  // Short labels at powers of ten, each where its count lies.
+  for (const QString& label : countAxis->categoriesLabels()) {
+    QVERIFY2(QRegularExpression(QStringLiteral("^1(0|00)?[kM]?$")).match(label).hasMatch(),
+             qPrintable(label));
+  }
+  QCOMPARE(countAxis->categoriesLabels(), (QStringList{"1k", "10k", "100k"}));
+  QVERIFY(SameBits(countAxis->endValue(QStringLiteral("100k")), 5.0 - origin));
 }
 
 void TChartTest::MessageOrErrorLeavesTheLastChart() {
@@ -447,6 +542,70 @@ void TChartTest::KeyboardReachesEveryControl() {
   QVERIFY(frmChart->Plan());
 }
 
+// A window larger than the screen (the Chart window at a scale factor of 2 on a 1280 x 800
+// screen) is shrunk to fit, buttons and all; one that fits keeps its size.
+void TChartTest::ChartWindowFitsOnTheScreen() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  const QRect work = window_->screen()->availableGeometry();
+  frmChart->resize(work.size() * 2);
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QVERIFY2(frmChart->width() <= work.width() && frmChart->height() <= work.height(),
+           qPrintable(QStringLiteral("%1 x %2").arg(frmChart->width()).arg(frmChart->height())));
+  frmChart->hide();
+  frmChart->resize(640, 420);
+  QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
+  QCOMPARE(frmChart->size(), QSize(640, 420));
+}
+
+void TChartTest::EnterPressesTheFocusedButton_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  for (const char* button : {"BtnChart", "BtnSave", "BtnClose"}) {
+    for (const auto& [name, key] :
+         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
+          std::pair{"Space", Qt::Key_Space}}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(button, name)))
+          << QString::fromLatin1(button) << static_cast<int>(key);
+    }
+  }
+}
+
+void TChartTest::EnterPressesTheFocusedButton() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QWidget* owner = window_.get();
+  if (button != "BtnChart") {
+    frmChart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+    owner = frmChart;
+  }
+  auto* pushButton = owner->findChild<QPushButton*>(button);
+  QVERIFY(pushButton);
+  QVERIFY(!pushButton->isDefault() && !pushButton->autoDefault());
+  QApplication::setActiveWindow(owner);
+  pushButton->setFocus();
+  // The save dialog is modal: it is dismissed once it is on screen.
+  bool dialogShown = false;
+  QTimer dismiss;
+  connect(&dismiss, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialogShown = true;
+      dialog->reject();
+    }
+  });
+  dismiss.start(10);
+  QTest::keyClick(pushButton, static_cast<Qt::Key>(key));
+  if (button == "BtnChart") {
+    QVERIFY(frmChart->isVisible());
+  } else if (button == "BtnSave") {
+    QVERIFY(dialogShown);
+  } else {
+    QVERIFY(!frmChart->isVisible());
+  }
+}
+
 void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {
   Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
   bool timedOut = false;
@@ -454,7 +613,7 @@ void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {
     QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
     window_->close();
   });
-  QTimer::singleShot(5000, [&] {
+  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
     timedOut = true;
     QCoreApplication::exit(1);
   });

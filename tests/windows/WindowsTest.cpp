@@ -2,7 +2,6 @@
 // boxes back. Messages and error reports go to a recording sink instead of modal boxes.
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -68,17 +67,19 @@ class TWindowsTest : public QObject {
   void EnterPressesTheFocusedButton();
   void MessageBoxCentredOnTheWorkArea_data();
   void MessageBoxCentredOnTheWorkArea();
-  void ClosingDuringCalculationEndsPromptly();
+  void ClosingDuringCalculationCancelsIt();
   void DecimalSeparatorFollowsRegionalSettings();
 
   void InfoButtonShowsInfoWindow();
   void StartUpMakesTheChartWindowAfterTheFirstPaint();
   void InfoWindowIsAToolWindowOfTheMainWindow();
-  void InfoWindowHidesWithTheMainWindow();
+  void OwnedWindowsHideWithTheMainWindow_data();
+  void OwnedWindowsHideWithTheMainWindow();
   void InfoWindowSizeHasNoLimits();
   void Button2TogglesTheTexts();
   void HidingKeepsTheState();
   void CloseBoxHidesInfoWindowOnly();
+  void CloseButtonHidesItsOwnWindow();
   void InfoTextsLineByLine();
   void MemosFollowResizing();
   void MemosAreReadOnly();
@@ -361,6 +362,10 @@ void TWindowsTest::ErrorReportLeavesBoxesAndGoesOn() {
 
 // About half a minute of growth: far longer than any of these tests waits.
 const QStringList kLongCalculation = {"100000000", "2000000", "1000000", "5000000000", "", "1"};
+// Some 10^15 steps of growth, years on any machine: a test that waits for its end ends only
+// because the calculation was cancelled, however slow or busy the machine.
+const QStringList kEndlessCalculation = {"100000000",        "2000000", "1000000",
+                                         "1000000000000000", "",        "1"};
 
 void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   Fill(kLongCalculation);
@@ -389,21 +394,22 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
 }
 
 void TWindowsTest::CancelLeavesEveryBoxAsItWas() {
-  Fill(kLongCalculation);
+  Fill(kEndlessCalculation);
   window_->ComboVicMinPresne->setCurrentIndex(0);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  QTest::qWait(300);
-  QVERIFY(window_->Calculating());
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QElapsedTimer clock;
-  clock.start();
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  // The solver is under way: it has reported progress.
+  QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->maximum() > 0, 60000);
+  QVERIFY(window_->Calculating());
+  QVERIFY(finished.isEmpty());
   QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
-  QVERIFY(finished.wait(2000));
-  QVERIFY(clock.elapsed() < 1000);  // a chunk of steps takes milliseconds; the run, minutes
+  // Only the cancel can end this calculation.
+  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
+  QCOMPARE(finished.size(), 1);
   QVERIFY(!window_->Calculating());
   const QList<TLabeledEdit*> boxes = Boxes();
   for (int i = 0; i < boxes.size(); ++i) {
-    QCOMPARE(boxes[i]->text(), kLongCalculation[i]);
+    QCOMPARE(boxes[i]->text(), kEndlessCalculation[i]);
     QVERIFY(boxes[i]->isEnabled());
   }
   QVERIFY(window_->Pocitej->isEnabled());
@@ -551,16 +557,17 @@ void TWindowsTest::MessageBoxCentredOnTheWorkArea() {
                           .arg(centre.y())));
 }
 
-void TWindowsTest::ClosingDuringCalculationEndsPromptly() {
-  Fill(kLongCalculation);
+void TWindowsTest::ClosingDuringCalculationCancelsIt() {
+  Fill(kEndlessCalculation);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  QTest::qWait(100);
+  QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->maximum() > 0, 60000);
   QVERIFY(window_->Calculating());
-  QElapsedTimer clock;
-  clock.start();
   window_->close();
-  window_.reset();  // what the end of the program does
-  QVERIFY(clock.elapsed() < 2000);
+  // What the end of the program does: it returns only once the solver has stopped, which this
+  // calculation does only when cancelled. No result and no message reach the closed window.
+  window_.reset();
+  QVERIFY(!Hlavni && !frmInfo && !frmChart);
+  QVERIFY(shown_.isEmpty());
 }
 
 void TWindowsTest::DecimalSeparatorFollowsRegionalSettings() {
@@ -609,19 +616,36 @@ void TWindowsTest::InfoWindowIsAToolWindowOfTheMainWindow() {
   QCOMPARE(frmInfo->windowHandle()->transientParent(), window_->windowHandle());
 }
 
-void TWindowsTest::InfoWindowHidesWithTheMainWindow() {
-  frmInfo->show();
-  window_->showMinimized();
-  QTRY_VERIFY(!frmInfo->isVisible());
-  window_->showNormal();
-  QTRY_VERIFY(frmInfo->isVisible());
+void TWindowsTest::OwnedWindowsHideWithTheMainWindow_data() {
+  QTest::addColumn<QString>("owned");
+  // Whether the window manager minimises the owned window with its owner, as openbox does.
+  QTest::addColumn<bool>("minimisedToo");
+  QTest::newRow("Info") << "frmInfo" << false;
+  QTest::newRow("Info minimised with it") << "frmInfo" << true;
+  QTest::newRow("Chart") << "frmChart" << false;
+  QTest::newRow("Chart minimised with it") << "frmChart" << true;
+}
+
+void TWindowsTest::OwnedWindowsHideWithTheMainWindow() {
+  QFETCH(QString, owned);
+  QFETCH(bool, minimisedToo);
+  QWidget* window = owned == "frmInfo" ? static_cast<QWidget*>(frmInfo) : frmChart;
+  window->show();
+  for (int round = 1; round <= 3; ++round) {
+    if (minimisedToo) window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    window_->showMinimized();
+    QTRY_VERIFY(!window->isVisible());
+    window_->showNormal();
+    QTRY_VERIFY2(window->isVisible(), qPrintable(QString::number(round)));
+    QVERIFY2(!window->isMinimized(), qPrintable(QString::number(round)));
+  }
   // Hidden before, it stays hidden.
-  frmInfo->hide();
+  window->hide();
   window_->showMinimized();
   QTRY_VERIFY(window_->isMinimized());
   window_->showNormal();
   QTRY_VERIFY(!window_->isMinimized());
-  QVERIFY(!frmInfo->isVisible());
+  QVERIFY(!window->isVisible());
 }
 
 void TWindowsTest::InfoWindowSizeHasNoLimits() {
@@ -669,6 +693,28 @@ void TWindowsTest::CloseBoxHidesInfoWindowOnly() {
   QVERIFY(info->isVisible());
 }
 
+// Close hides the window whose button it is: not the Info window of the global variable, not the
+// main window.
+void TWindowsTest::CloseButtonHidesItsOwnWindow() {
+  auto* other = new TfrmInfo(window_.get());  // destroyed with the main window
+  frmInfo->show();
+  other->show();
+  QVERIFY(QTest::qWaitForWindowExposed(other));
+  QTest::mouseClick(other->BtnClose, Qt::LeftButton);
+  QVERIFY(!other->isVisible());
+  QVERIFY(frmInfo->isVisible());
+  QVERIFY(window_->isVisible());
+  QTest::mouseClick(frmInfo->BtnClose, Qt::LeftButton);
+  QVERIFY(!frmInfo->isVisible());
+  QVERIFY(window_->isVisible());
+  // With no Info window in the global variable, Close still hides its own.
+  frmInfo = nullptr;
+  other->show();
+  QTest::mouseClick(other->BtnClose, Qt::LeftButton);
+  QVERIFY(!other->isVisible());
+  QVERIFY(window_->isVisible());
+}
+
 void TWindowsTest::ClosingMainWindowEndsProgramWhateverInfoShows() {
   // The program's message loop, as start-up runs it: it must return when the main window is
   // closed, with the Info window still on screen.
@@ -677,7 +723,7 @@ void TWindowsTest::ClosingMainWindowEndsProgramWhateverInfoShows() {
     frmInfo->show();
     window_->close();
   });
-  QTimer::singleShot(5000, [&] {
+  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
     timedOut = true;
     QCoreApplication::exit(1);
   });

@@ -8,7 +8,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
-#include <QLogValueAxis>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -63,7 +62,8 @@ QChart* NewChart(QChartView* view) {
   chart->setLocalizeNumbers(true);
   chart->setLocale(QLocale());
   chart->legend()->setAlignment(Qt::AlignBottom);
-  chart->setMargins(QMargins(4, 4, 4, 4));
+  // The last label of the size axis is centred on the plot's right edge: room for its half.
+  chart->setMargins(QMargins(4, 4, 16, 4));
   QChart* old = view->chart();
   view->setChart(chart);
   delete old;
@@ -79,56 +79,106 @@ struct TRange {
   }
 };
 
-// The values of the curves (not the markers, which lie on them), positive ones only for a
-// logarithmic axis.
-std::pair<TRange, TRange> RangesOf(const QList<QAbstractSeries*>& series, bool positiveOnly) {
+// The counts of the path (the markers lie on them), positive ones only for a logarithmic axis.
+std::pair<TRange, TRange> RangesOf(const quorsel::TGrowthPath& path, bool positiveOnly) {
   TRange x, y;
-  for (QAbstractSeries* one : series) {
-    const auto* line = qobject_cast<QXYSeries*>(one);
-    if (!line) continue;
-    for (const QPointF& point : line->points()) {
-      if (positiveOnly && (point.x() <= 0.0 || point.y() <= 0.0)) continue;
-      x.Cover(point.x());
-      y.Cover(point.y());
+  for (const quorsel::TPathPoint& point : path.Points) {
+    for (double count : {point.Types, point.Hapax, path.HasSelected ? point.Selected : 0.0}) {
+      if (positiveOnly && (point.Tokens <= 0.0 || count <= 0.0)) continue;
+      x.Cover(point.Tokens);
+      y.Cover(count);
     }
   }
   return {x, y};
 }
 
-// Whole numbers with the locale's digit grouping, unless the axis reaches below 1.
-QString LabelFormat(TRange range) {
-  return range.Min >= 1.0 ? QStringLiteral("%.0f") : QStringLiteral("%.3g");
+// 1, 2 or 5 times a power of ten, near `rough`.
+double RoundStep(double rough) {
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  return rough / power >= 5.0 ? 5.0 * power : rough / power >= 2.0 ? 2.0 * power : power;
 }
 
-// A logarithmic axis over [min, max], widened by `room` at both ends, whose base leaves about
-// `ticks` major ticks even when the range is narrower than a power of ten.
-QLogValueAxis* LogAxis(TRange range, double room, double ticks) {
-  auto* axis = new QLogValueAxis;
-  const double min = range.Min / room, max = range.Max * room;
-  const double ratio = max / min;
-  axis->setBase(ratio >= 1e4 ? 10.0 : std::max(std::pow(ratio, 1.0 / ticks), 1.0 + 1e-9));
-  axis->setLabelFormat(LabelFormat(range));
-  axis->setRange(min, max);
-  return axis;
+// The axes' short form of a number: k, M, G or T for a thousand, a million, a billion and a
+// trillion, with as many decimals (at most three, in the locale's decimal separator) as tell
+// labels `step` apart: 0, 500k, 1.5M, 10.2M, 1G.
+QString ShortNumber(double value, double step) {
+  struct TUnit {
+    double Size;
+    const char* Symbol;
+  };
+  static constexpr TUnit kUnits[] = {{1e12, "T"}, {1e9, "G"}, {1e6, "M"}, {1e3, "k"}, {1.0, ""}};
+  TUnit unit = kUnits[4];
+  for (const TUnit& one : kUnits) {
+    if (std::abs(value) >= one.Size * (1.0 - 1e-9)) {
+      unit = one;
+      break;
+    }
+  }
+  int decimals = 0;
+  while (decimals < 3 && step / unit.Size * std::pow(10.0, decimals) < 1.0 - 1e-9) ++decimals;
+  const QLocale locale;
+  QString text = locale.toString(value / unit.Size, 'f', decimals);
+  if (decimals > 0) {
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(locale.decimalPoint())) text.chop(locale.decimalPoint().size());
+  }
+  return text + QLatin1String(unit.Symbol);
 }
 
-// A linear axis over [min, max], widened to round numbers unless `exact`; an exact axis has its
-// ticks at round numbers inside the range.
-QValueAxis* LinearAxis(TRange range, bool exact) {
-  auto* axis = new QValueAxis;
-  axis->setLabelFormat(QStringLiteral("%.0f"));
-  axis->setRange(range.Min, range.Max);
-  if (!exact) {
-    axis->applyNiceNumbers();
-  } else if (range.Max > range.Min) {
-    const double rough = (range.Max - range.Min) / 4.0;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    const double step = rough / power >= 5.0   ? 5.0 * power
-                        : rough / power >= 2.0 ? 2.0 * power
-                                               : power;
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickInterval(step);
-    axis->setTickAnchor(std::ceil(range.Min / step) * step);
+// An axis over [min, max] whose labels are ShortNumber at round values: a linear axis widened
+// to round numbers unless `exact` (an exact one has its labels at round numbers inside the
+// range), or a logarithmic one widened by `room` at both ends. The series on a logarithmic axis
+// hold the base-10 logarithms of their values (Qt's logarithmic axis prints whole numbers only),
+// less `origin`, the logarithm that stands at 0: bars grow from 0.
+QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room, double origin = 0.0) {
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  std::vector<std::pair<double, double>> labels;  // value and step
+  if (log) {
+    range.Min /= room;
+    range.Max *= room;
+    // Powers of ten when three of them fall inside; else 1, 2 and 5 times them when three of
+    // those do; else round numbers, as on a linear axis.
+    std::vector<double> powers, roundOnes;
+    for (double power = std::floor(std::log10(range.Min)); power <= std::log10(range.Max);
+         ++power) {
+      for (double factor : {1.0, 2.0, 5.0}) {
+        const double value = factor * std::pow(10.0, power);
+        if (value < range.Min || value > range.Max) continue;
+        roundOnes.push_back(value);
+        if (factor == 1.0) powers.push_back(value);
+      }
+    }
+    if (powers.size() >= 3) {
+      for (double value : powers) labels.emplace_back(value, value);
+    } else if (roundOnes.size() >= 3) {
+      for (double value : roundOnes) labels.emplace_back(value, value);
+    } else {
+      const double step = RoundStep((range.Max - range.Min) / 3.0);
+      for (double value = std::ceil(range.Min / step) * step; value <= range.Max; value += step) {
+        labels.emplace_back(value, step);
+      }
+    }
+    axis->setRange(std::log10(range.Min) - origin, std::log10(range.Max) - origin);
+  } else {
+    if (range.Max > range.Min) {
+      const double step = RoundStep((range.Max - range.Min) / 4.0);
+      if (!exact) {
+        range.Min = std::floor(range.Min / step) * step;
+        range.Max = std::ceil(range.Max / step) * step;
+      }
+      const double first = std::ceil(range.Min / step);
+      for (double i = first; i * step <= range.Max * (1.0 + 1e-12); ++i) {
+        labels.emplace_back(i * step, step);
+      }
+    } else {
+      labels.emplace_back(range.Min, std::max(std::abs(range.Min), 1.0));
+    }
+    axis->setRange(range.Min, range.Max);
+  }
+  axis->setStartValue(log ? std::log10(range.Min) - origin : range.Min);
+  for (const auto& [value, step] : labels) {
+    axis->append(ShortNumber(value, step), log ? std::log10(value) - origin : value);
   }
   return axis;
 }
@@ -152,6 +202,7 @@ TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
   }
+  quorsel::ui::PressOnEnter({BtnSave, BtnClose});
   connect(LogAxes, &QCheckBox::toggled, this, &TfrmChart::LogAxesClick);
   connect(BtnSave, &QPushButton::clicked, this, &TfrmChart::BtnSaveClick);
   connect(BtnClose, &QPushButton::clicked, this, &TfrmChart::BtnCloseClick);
@@ -181,11 +232,22 @@ void TfrmChart::BuildGrowth() {
     selected = new QLineSeries;
     selected->setName(ConditionName(plan_->Call));
   }
+  // On logarithmic axes the series hold the logarithms (ShortAxis); a count of 0 has none and
+  // is left out there.
+  const bool log = LogAxes->isChecked();
+  const auto at = [log](double tokens, double count) {
+    return log ? QPointF(std::log10(tokens), std::log10(count)) : QPointF(tokens, count);
+  };
+  const auto shown = [log](double tokens, double count) {
+    return !log || (tokens > 0.0 && count > 0.0);
+  };
   QList<QPointF> typesPoints, hapaxPoints, selectedPoints;
   for (const quorsel::TPathPoint& point : path.Points) {
-    typesPoints.append({point.Tokens, point.Types});
-    hapaxPoints.append({point.Tokens, point.Hapax});
-    if (selected) selectedPoints.append({point.Tokens, point.Selected});
+    if (shown(point.Tokens, point.Types)) typesPoints.append(at(point.Tokens, point.Types));
+    if (shown(point.Tokens, point.Hapax)) hapaxPoints.append(at(point.Tokens, point.Hapax));
+    if (selected && shown(point.Tokens, point.Selected)) {
+      selectedPoints.append(at(point.Tokens, point.Selected));
+    }
   }
   types->replace(typesPoints);
   hapax->replace(hapaxPoints);
@@ -205,15 +267,11 @@ void TfrmChart::BuildGrowth() {
   answer->setName(AnswerName(*plan_));
   answer->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
   answer->setMarkerSize(10.0);
-  if (selected) {
-    current->append(first.Tokens, first.Selected);
-    answer->append(last.Tokens, last.Selected);
-  } else {
-    current->append(first.Tokens, first.Hapax);
-    answer->append(last.Tokens, last.Hapax);
+  for (const auto& [marker, point] : {std::pair{current, first}, std::pair{answer, last}}) {
+    for (double count : {selected ? point.Selected : point.Hapax, point.Types}) {
+      if (shown(point.Tokens, count)) marker->append(at(point.Tokens, count));
+    }
   }
-  current->append(first.Tokens, first.Types);
-  answer->append(last.Tokens, last.Types);
   chart->addSeries(current);
   chart->addSeries(answer);
   // The markers are named in the title, so that the legend has room for the curves' names.
@@ -231,21 +289,21 @@ void TfrmChart::SetGrowthAxes() {
     chart->removeAxis(axis);
     delete axis;
   }
-  if (chart->series().isEmpty()) return;
+  if (chart->series().isEmpty() || !plan_) return;
   const bool log = LogAxes->isChecked();
-  auto [x, y] = RangesOf(chart->series(), log);
+  auto [x, y] = RangesOf(plan_->Path, log);
   if (!(x.Min <= x.Max) || !(y.Min <= y.Max)) return;
   QAbstractAxis* xAxis;
   QAbstractAxis* yAxis;
   if (log) {
-    // The sizes from the current to the final one, with room for three labels of full numbers;
-    // a little room beyond the counts, so that a curve does not run along the frame.
-    xAxis = LogAxis(x, 1.0, 3.0);
-    yAxis = LogAxis(y, 1.2, 4.0);
+    // The sizes from the current to the final one; a little room beyond the counts, so that a
+    // curve does not run along the frame.
+    xAxis = ShortAxis(x, true, true, 1.0);
+    yAxis = ShortAxis(y, true, false, 1.2);
   } else {
-    y.Min = std::min(y.Min, 0.0);  // counts read best from zero
-    xAxis = LinearAxis(x, true);   // from the current to the final size
-    yAxis = LinearAxis(y, false);
+    y.Min = std::min(y.Min, 0.0);            // counts read best from zero
+    xAxis = ShortAxis(x, false, true, 1.0);  // from the current to the final size
+    yAxis = ShortAxis(y, false, false, 1.0);
   }
   xAxis->setTitleText(QStringLiteral("corpus size in tokens"));
   yAxis->setTitleText(QStringLiteral("number of types"));
@@ -262,24 +320,34 @@ void TfrmChart::BuildSpectrum() {
                                    ? plan_->Result
                                    : plan_->Call.novytokenu;
   chart->setTitle(QStringLiteral("The planned corpus of %1 tokens").arg(Number(plannedTokens, 0)));
-  auto* exactly = new QBarSet(QStringLiteral("types that occur exactly k times"));
-  auto* orMore = new QLineSeries;
-  orMore->setName(QStringLiteral("types that occur k times or more"));
   TRange counts;
-  for (std::size_t k = 1; k <= plan_->Spectrum.size(); ++k) {
-    const quorsel::TSpectrumRow& row = plan_->Spectrum[k - 1];
-    exactly->append(row.Exactly);
-    orMore->append(static_cast<double>(k - 1), row.OrMore);
+  for (const quorsel::TSpectrumRow& row : plan_->Spectrum) {
     for (double count : {row.Exactly, row.OrMore}) {
       if (count > 0.0) counts.Cover(count);
     }
+  }
+  if (!(counts.Min <= counts.Max)) return;
+  // The count axis is logarithmic (ShortAxis), its bottom a little below the least count: the
+  // series hold the logarithms of the counts over it, so that the bars grow from the bottom; a
+  // count of 0 has no bar.
+  constexpr double kRoom = 1.5;
+  const double origin = std::log10(counts.Min / kRoom);
+  const auto height = [origin](double count) {
+    return count > 0.0 ? std::log10(count) - origin : 0.0;
+  };
+  auto* exactly = new QBarSet(QStringLiteral("types that occur exactly k times"));
+  auto* orMore = new QLineSeries;
+  orMore->setName(QStringLiteral("types that occur k times or more"));
+  for (std::size_t k = 1; k <= plan_->Spectrum.size(); ++k) {
+    const quorsel::TSpectrumRow& row = plan_->Spectrum[k - 1];
+    exactly->append(height(row.Exactly));
+    if (row.OrMore > 0.0) orMore->append(static_cast<double>(k - 1), height(row.OrMore));
   }
   auto* bars = new QBarSeries;
   bars->append(exactly);
   bars->setBarWidth(0.7);
   chart->addSeries(bars);
   chart->addSeries(orMore);
-  if (!(counts.Min <= counts.Max)) return;
 
   // Bar k stands at k - 1: label every fifth.
   auto* kAxis = new QCategoryAxis;
@@ -290,17 +358,13 @@ void TfrmChart::BuildSpectrum() {
     kAxis->append(QLocale().toString(static_cast<int>(k)), static_cast<double>(k - 1));
   }
   kAxis->setTitleText(QStringLiteral("k (times)"));
-  auto* countAxis = new QLogValueAxis;
-  countAxis->setBase(10.0);
-  countAxis->setLabelFormat(LabelFormat(counts));
-  countAxis->setRange(counts.Min / 1.5, counts.Max * 1.5);
-  countAxis->setMinorTickCount(8);
+  QCategoryAxis* countAxis = ShortAxis(counts, true, false, kRoom, origin);
   countAxis->setTitleText(QStringLiteral("number of types"));
   AttachAxes(chart, kAxis, countAxis);
 }
 
 void TfrmChart::LogAxesClick() {
-  SetGrowthAxes();
+  BuildGrowth();
   Position->clear();
 }
 
@@ -369,6 +433,7 @@ void TfrmChart::BtnSaveClick() {
                             : filter == csv ? QStringLiteral("csv")
                                             : QStringLiteral("png"));
   });
+  quorsel::ui::FitOnScreen(&dialog, this);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().constFirst();
   Save(path, ExportOf(path));
@@ -395,7 +460,7 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
       if (!chart->plotArea().contains(view->mapToScene(at.toPoint()))) {
         Position->clear();
       } else if (view == GrowthView) {
-        ShowGrowthPosition(value);
+        ShowGrowthPosition(LogAxes->isChecked() ? QPointF(std::pow(10.0, value.x()), 0.0) : value);
       } else {
         ShowSpectrumPosition(value);
       }

@@ -17,6 +17,5 @@ void TfrmInfo::Button2Click() {
                                    : QStringLiteral("Terms Of Use"));
 }
 
-void TfrmInfo::BtnCloseClick() {
-  if (frmInfo) frmInfo->hide();
-}
+// The window that owns the button, whichever instance it is.
+void TfrmInfo::BtnCloseClick() { hide(); }
