@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdlib>
+
 #include <memory>
 
 #include "ui/CHART/TfrmChart.h"
@@ -379,6 +381,14 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5 && window_->ProgressCalculation->value() > 0, 60000);
   QVERIFY(window_->Calculating());
   QVERIFY(window_->ProgressCalculation->isVisible());
+  // The strip's text gives the share its bar shows, in per cent (past 10 %, where a wrong scale
+  // shows).
+  QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->value() >= 100, 60000);
+  const QString text = window_->ProgressCalculation->format();
+  const int percent = text.left(text.indexOf(QLatin1Char('%'))).toInt();
+  const int perMille = window_->ProgressCalculation->value();
+  QVERIFY2(std::abs(percent * 10 - perMille) <= 10, qPrintable(text));
+  QVERIFY2(text.contains(QStringLiteral(" left")), qPrintable(text));
   QVERIFY(window_->BtnCancel->isVisible());
   for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
   QVERIFY(!window_->Pocitej->isEnabled());
