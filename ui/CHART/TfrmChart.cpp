@@ -195,14 +195,15 @@ void AttachAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y) {
 
 }  // namespace
 
-TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A tool window of its owner, as the Info window is: kept in front of it, minimised and restored
+// with it by the window manager, without a taskbar entry of its own.
+TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setupUi(this);
   for (QChartView* view : {GrowthView, SpectrumView}) {
     view->setRenderHint(QPainter::Antialiasing);
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
   }
-  quorsel::ui::PressOnEnter({BtnSave, BtnClose});
   connect(LogAxes, &QCheckBox::toggled, this, &TfrmChart::LogAxesClick);
   connect(BtnSave, &QPushButton::clicked, this, &TfrmChart::BtnSaveClick);
   connect(BtnClose, &QPushButton::clicked, this, &TfrmChart::BtnCloseClick);
