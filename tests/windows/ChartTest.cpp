@@ -482,8 +482,11 @@ void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
     auto* scatter = qobject_cast<QScatterSeries*>(series);
     if (!scatter) continue;
     QCOMPARE(scatter->count(), 2);  // the types and the selected count
+    const qreal half = scatter->markerSize() / 2.0;
     for (const QPointF& value : scatter->points()) {
-      QVERIFY(chart->plotArea().contains(chart->mapToPosition(value, scatter)));
+      const QPointF at = chart->mapToPosition(value, scatter);
+      QVERIFY2(chart->plotArea().contains(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half)),
+               qPrintable(scatter->name()));
     }
     ++markers;
   }
