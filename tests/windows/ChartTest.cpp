@@ -574,16 +574,23 @@ void TChartTest::CurvesAndMarkersKeepTheirColours() {
 }
 
 void TChartTest::EndMarkersStayWhole_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<int>("mode");
   QTest::addColumn<bool>("log");
-  QTest::newRow("linear") << false;
-  QTest::newRow("logarithmic") << true;
+  QTest::newRow("linear") << kCurrent + QStringList{"11000000", "", "3"} << 0 << false;
+  QTest::newRow("logarithmic") << kCurrent + QStringList{"11000000", "", "3"} << 0 << true;
+  // The last count, 2,449,490 types, lies just below the count axis's round top of 2.5M.
+  QTest::newRow("linear, the highest count just below a round number")
+      << QStringList{"100000000", "2000000", "1000000", "150000000", "1000", ""} << 2 << false;
 }
 
 // The plot clips what lies outside it: the markers of the first and the last size stand far
 // enough inside for their whole width, also in a window 460 pixels wide.
 void TChartTest::EndMarkersStayWhole() {
+  QFETCH(QStringList, boxes);
+  QFETCH(int, mode);
   QFETCH(bool, log);
-  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  Calculate(boxes, mode);
   frmChart->LogAxes->setChecked(log);
   frmChart->resize(460, 340);
   frmChart->show();

@@ -335,8 +335,10 @@ void TfrmChart::SetGrowthAxes() {
     yAxis = ShortAxis(y, true, false, 1.2);
   } else {
     y.Min = std::min(y.Min, 0.0);  // counts read best from zero
-    // Room above the highest marker: a count at a round number would put it on the frame.
-    y.Max += (y.Max - y.Min) * kEndRoom;
+    // Room above the highest marker, which would otherwise touch the frame when the count lies
+    // just below a round number: 6% of the 120 pixels of the plot at the window's minimum size
+    // is more than half a marker.
+    y.Max += (y.Max - y.Min) * 0.06;
     const double room = (x.Max - x.Min) * kEndRoom;
     xAxis = ShortAxis({x.Min - room, x.Max + room}, false, true, 1.0);
     yAxis = ShortAxis(y, false, false, 1.0);
