@@ -73,27 +73,25 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   box.exec();
 }
 
-// Clicks its button on Enter and Return.
+// Clicks the push button that receives Enter or Return.
 class TEnterPresses : public QObject {
  public:
-  explicit TEnterPresses(QAbstractButton* button) : QObject(button), button_(button) {}
+  using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == button_ && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* button = qobject_cast<QPushButton*>(watched);
       const auto* key = static_cast<QKeyEvent*>(event);
       const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
       const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::KeypadModifier;
-      if (enter && others == Qt::NoModifier) {
-        if (!key->isAutoRepeat()) button_->click();
+      if (button && button->isEnabled() && enter && others == Qt::NoModifier) {
+        if (!key->isAutoRepeat()) button->click();
         return true;
       }
     }
     return QObject::eventFilter(watched, event);
   }
-
- private:
-  QAbstractButton* button_;
 };
 
 }  // namespace
@@ -150,8 +148,13 @@ void ShowErrorReport(const QString& message) {
   ShowBox(QMessageBox::Critical, text);
 }
 
-void PressOnEnter(std::initializer_list<QAbstractButton*> buttons) {
-  for (QAbstractButton* button : buttons) button->installEventFilter(new TEnterPresses(button));
+void PressFocusedButtonsOnEnter() {
+  // The filter goes with the application object; a new one gets a new filter.
+  static QPointer<TEnterPresses> installed;
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || installed) return;
+  installed = new TEnterPresses(application);
+  application->installEventFilter(installed);
 }
 
 void SetMessageSink(TMessageSink sink) { Sink() = std::move(sink); }

@@ -3,13 +3,11 @@
 // and the core's number format; nothing of the windows themselves.
 #pragma once
 
-#include <QAbstractButton>
 #include <QObject>
 #include <QString>
 
 #include <exception>
 #include <functional>
-#include <initializer_list>
 
 #include "numbers/NumberText.h"
 
@@ -53,9 +51,11 @@ void Guarded(THandler&& handler) {
   }
 }
 
-// Enter and Return press a focused push button, as Space does, without making it the window's
-// default button: the desktop's convention for buttons outside dialogs.
-void PressOnEnter(std::initializer_list<QAbstractButton*> buttons);
+// Enter and Return press the focused push button of any window, as Space does, without making it
+// the window's default button: the desktop's convention for buttons outside dialogs. One filter
+// on the application object sees every key press, so a button added later has the rule too.
+// Call once the application object exists; calling it again changes nothing.
+void PressFocusedButtonsOnEnter();
 
 // Where messages and error reports go instead of boxes, for tests that drive the windows: the
 // sink gets the text as shown and whether it is an error report. An empty sink restores the

@@ -40,6 +40,7 @@ class TAfterFirstPaint : public QObject {
 }  // namespace
 
 std::unique_ptr<THlavni> CreateWindows() {
+  PressFocusedButtonsOnEnter();
   auto main = std::make_unique<THlavni>();
   Hlavni = main.get();
   frmInfo = new TfrmInfo(Hlavni);
@@ -58,6 +59,7 @@ std::unique_ptr<THlavni> ShowWindows() {
     return images;
   });
   ProvideWindowFont();
+  PressFocusedButtonsOnEnter();
   auto main = std::make_unique<THlavni>();
   Hlavni = main.get();
   frmInfo = new TfrmInfo(Hlavni);

@@ -3,7 +3,6 @@
 #include <QShortcut>
 
 #include <array>
-#include <utility>
 
 #include "command/BoxText.h"
 #include "command/ClockText.h"
@@ -48,9 +47,10 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
-  quorsel::ui::PressOnEnter({Pocitej, BtnChart, BtnInfo, BtnCancel});
-  // Esc cancels a running calculation wherever the focus is in the window.
+  // Esc cancels a running calculation wherever the focus is in the window, and only there: a
+  // window-wide shortcut would take Esc from the tool windows it owns as well.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, &THlavni::BtnCancelClick);
 }
 
@@ -132,30 +132,6 @@ void THlavni::BtnChartClick() {
 
 void THlavni::BtnCancelClick() {
   if (run_) run_->Cancel();
-}
-
-void THlavni::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange) return;
-  // The Info and Chart windows belong to this one: they leave the screen while this one is
-  // minimised and come back with it. A window manager that minimises owned windows with their
-  // owner (openbox) leaves them minimised as well; shown so, they would minimise their owner
-  // again at once, so they come back in their normal state.
-  if (isMinimized()) {
-    for (QWidget* owned : {static_cast<QWidget*>(frmInfo), static_cast<QWidget*>(frmChart)}) {
-      if (owned && owned->isVisible()) {
-        owned->hide();
-        hiddenWithWindow_.append(owned);
-      }
-    }
-  } else {
-    const QList<QPointer<QWidget>> hidden = std::exchange(hiddenWithWindow_, {});
-    for (const QPointer<QWidget>& owned : hidden) {
-      if (!owned) continue;
-      owned->setWindowState(owned->windowState() & ~Qt::WindowMinimized);
-      owned->show();
-    }
-  }
 }
 
 void THlavni::SetCalculating(bool calculating) {

@@ -4,8 +4,6 @@
 // Qt Widgets and the core.
 #pragma once
 
-#include <QList>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,9 +36,6 @@ class THlavni : public QWidget, public Ui::THlavni {
   void BtnChartClick();
   void BtnCancelClick();
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void SolverFinished(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
                       const TSolveOutcome& outcome);
@@ -52,8 +47,6 @@ class THlavni : public QWidget, public Ui::THlavni {
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;
-  // The owned windows (Info, Chart) that left the screen when this one was minimised.
-  QList<QPointer<QWidget>> hiddenWithWindow_;
 };
 
 // The main window of the program, filled at start-up (the Info window is frmInfo).

@@ -8,12 +8,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QImage>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QLogValueAxis>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScatterSeries>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QValueAxis>
@@ -63,6 +66,29 @@ void MoveMouse(QWidget* widget, QPoint at) {
   QCoreApplication::sendEvent(widget, &move);
 }
 
+// The texts of a chart that Qt Charts cut to its room, ending in an ellipsis.
+QStringList CutTexts(const QGraphicsItem* item) {
+  QStringList cut;
+  for (const QGraphicsItem* child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(child)) {
+      const QString plain = text->toPlainText();
+      if (plain.contains(QStringLiteral("…")) || plain.contains(QStringLiteral("..."))) {
+        cut.append(plain);
+      }
+    }
+    cut += CutTexts(child);
+  }
+  return cut;
+}
+
+QColor ColourOf(const QChart* chart, const QString& namePrefix) {
+  for (QAbstractSeries* series : chart->series()) {
+    if (series->name().startsWith(namePrefix)) return static_cast<QXYSeries*>(series)->color();
+  }
+  return {};
+}
+
 bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -88,6 +114,16 @@ class TChartTest : public QObject {
   void AxesLabelNumbersInShortForm_data();
   void AxesLabelNumbersInShortForm();
   void ValueUnderTheMouseInTheLocalesFormat();
+  void MouseOnAnEndMarkerFindsItsPoint_data();
+  void MouseOnAnEndMarkerFindsItsPoint();
+  void AnswerWithNoGrowthShowsItsPoint_data();
+  void AnswerWithNoGrowthShowsItsPoint();
+  void TextsStayWholeDownToTheMinimumSize_data();
+  void TextsStayWholeDownToTheMinimumSize();
+  void CurvesAndMarkersKeepTheirColours();
+  void EndMarkersStayWhole_data();
+  void EndMarkersStayWhole();
+  void CoincidingCurvesShareOneLegendEntry();
   void SpectrumBarsAndLine();
   void MessageOrErrorLeavesTheLastChart();
   void NewResultReplacesTheChart();
@@ -390,6 +426,215 @@ void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
            qPrintable(QStringLiteral("%1 of %2").arg(needed.height()).arg(height)));
   position->setText(shown);
   QCOMPARE(position->height(), height);  // the chart does not move
+}
+
+void TChartTest::MouseOnAnEndMarkerFindsItsPoint_data() {
+  QTest::addColumn<bool>("last");
+  QTest::newRow("current corpus, left of its point") << false;
+  QTest::newRow("answer, right of its point") << true;
+}
+
+// The markers at the plot's ends reach past its edges; the mouse on them, on the outer side of
+// their point, finds that point and not its neighbour.
+void TChartTest::MouseOnAnEndMarkerFindsItsPoint() {
+  QFETCH(bool, last);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QChart* chart = frmChart->GrowthView->chart();
+  const quorsel::TPathPoint& point =
+      last ? frmChart->Plan()->Path.Points.back() : frmChart->Plan()->Path.Points.front();
+  QAbstractSeries* types = chart->series().constFirst();
+  QCOMPARE(types->name(), QStringLiteral("types"));
+  const QPointF at = chart->mapToPosition(QPointF(point.Tokens, point.Types), types);
+  const QPoint mouse = frmChart->GrowthView->mapFromScene(at + QPointF(last ? 4.0 : -4.0, 0.0));
+  MoveMouse(frmChart->GrowthView->viewport(), mouse);
+  const QString expected = QLocale().toString(point.Tokens, 'f', 0) + QStringLiteral(" tokens:");
+  QVERIFY2(frmChart->Position->text().startsWith(expected), qPrintable(frmChart->Position->text()));
+}
+
+void TChartTest::AnswerWithNoGrowthShowsItsPoint_data() {
+  QTest::addColumn<bool>("log");
+  QTest::newRow("linear") << false;
+  QTest::newRow("logarithmic") << true;
+}
+
+// 500 types that occur exactly twice: the current corpus has more, so the answer is its own
+// size. The one point stands inside the plot with both markers, between labels of a readable
+// axis, and the CSV has its one row, as --curve prints it.
+void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
+  QFETCH(bool, log);
+  Calculate({"100000000", "2000000", "1000000", "", "500", "2"}, 1);
+  QVERIFY(frmChart->Plan());
+  QCOMPARE(frmChart->Plan()->Path.Points.size(), std::size_t{1});
+  frmChart->LogAxes->setChecked(log);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QChart* chart = frmChart->GrowthView->chart();
+  auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  QVERIFY(x);
+  QVERIFY(!x->titleText().isEmpty());
+  QVERIFY(x->min() < x->max());
+  QVERIFY2(x->categoriesLabels().size() >= 2, qPrintable(x->categoriesLabels().join(' ')));
+  QVERIFY(x->categoriesLabels().contains(QStringLiteral("100M")));
+  int markers = 0;
+  for (QAbstractSeries* series : chart->series()) {
+    auto* scatter = qobject_cast<QScatterSeries*>(series);
+    if (!scatter) continue;
+    QCOMPARE(scatter->count(), 2);  // the types and the selected count
+    const qreal half = scatter->markerSize() / 2.0;
+    for (const QPointF& value : scatter->points()) {
+      const QPointF at = chart->mapToPosition(value, scatter);
+      QVERIFY2(chart->plotArea().contains(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half)),
+               qPrintable(scatter->name()));
+    }
+    ++markers;
+  }
+  QCOMPARE(markers, 2);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath(QStringLiteral("growth.csv"));
+  QVERIFY(frmChart->Save(path, TfrmChart::TExport::Csv));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray table = file.readAll();
+  QCOMPARE(table.count('\n'), 2);  // the header and the one state
+  QCOMPARE(table.toStdString(), quorsel::PathTable(frmChart->Plan()->Path));
+}
+
+void TChartTest::TextsStayWholeDownToTheMinimumSize_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QString>("locale");
+  QTest::newRow("types") << kCurrent + QStringList{"11000000", "", "3"} << 0 << "en_US";
+  QTest::newRow("tokens") << kCurrent + QStringList{"", "26000", "2"} << 1 << "en_US";
+  QTest::newRow("frequency") << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "en_US";
+  QTest::newRow("frequency, German")
+      << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "de_DE";
+  // The figures whose size labels ran together before they had a short form.
+  QTest::newRow("tokens, hundreds of millions")
+      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US";
+}
+
+// At the window's first size and at its minimum size, on both tabs and both kinds of axes, no
+// title, axis label or legend entry is cut.
+void TChartTest::TextsStayWholeDownToTheMinimumSize() {
+  QFETCH(QStringList, boxes);
+  QFETCH(int, mode);
+  QFETCH(QString, locale);
+  const QLocale before;
+  QLocale::setDefault(QLocale(locale));
+  Calculate(boxes, mode);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  const QSize minimum = frmChart->minimumSize();
+  QVERIFY(minimum.width() > 0 && minimum.height() > 0);
+  frmChart->resize(1, 1);
+  QCOMPARE(frmChart->size(), minimum);
+  for (const QSize size : {QSize(640, 420), minimum}) {
+    frmChart->resize(size);
+    for (const bool log : {false, true}) {
+      frmChart->LogAxes->setChecked(log);
+      for (QChartView* view : {frmChart->GrowthView, frmChart->SpectrumView}) {
+        frmChart->Tabs->setCurrentWidget(view->parentWidget());
+        QApplication::processEvents();
+        const QStringList cut = CutTexts(view->chart());
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 x %2, log %3: %4")
+                                               .arg(size.width())
+                                               .arg(size.height())
+                                               .arg(log)
+                                               .arg(cut.join(QStringLiteral(" | ")))));
+      }
+    }
+  }
+  QLocale::setDefault(before);
+}
+
+// The colours are the curves' own, not the order in which a question adds them.
+void TChartTest::CurvesAndMarkersKeepTheirColours() {
+  QMap<QString, QColor> first;
+  for (const auto& [boxes, mode] : {std::pair{kCurrent + QStringList{"11000000", "", "3"}, 0},
+                                    std::pair{kCurrent + QStringList{"11000000", "1000", ""}, 2}}) {
+    Calculate(boxes, mode);
+    QChart* chart = frmChart->GrowthView->chart();
+    for (const QString& name :
+         {QStringLiteral("types"), QStringLiteral("hapax"), QStringLiteral("current corpus"),
+          QStringLiteral("planned"), QStringLiteral("answer")}) {
+      const QColor colour = ColourOf(chart, name);
+      if (!colour.isValid()) continue;
+      const QString key = name == "planned" ? QStringLiteral("answer") : name;
+      if (!first.contains(key)) {
+        first[key] = colour;
+      } else {
+        QCOMPARE(colour, first[key]);
+      }
+    }
+  }
+  QCOMPARE(first.size(), 4);  // both questions had each of the four
+}
+
+void TChartTest::EndMarkersStayWhole_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<bool>("log");
+  QTest::newRow("linear") << kCurrent + QStringList{"11000000", "", "3"} << 0 << false;
+  QTest::newRow("logarithmic") << kCurrent + QStringList{"11000000", "", "3"} << 0 << true;
+  // The last count, 2,449,490 types, lies just below the count axis's round top of 2.5M.
+  QTest::newRow("linear, the highest count just below a round number")
+      << QStringList{"100000000", "2000000", "1000000", "150000000", "1000", ""} << 2 << false;
+}
+
+// The plot clips what lies outside it: the markers of the first and the last size stand far
+// enough inside for their whole width, also in a window 460 pixels wide.
+void TChartTest::EndMarkersStayWhole() {
+  QFETCH(QStringList, boxes);
+  QFETCH(int, mode);
+  QFETCH(bool, log);
+  Calculate(boxes, mode);
+  frmChart->LogAxes->setChecked(log);
+  frmChart->resize(460, 340);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QApplication::processEvents();
+  QChart* chart = frmChart->GrowthView->chart();
+  int markers = 0;
+  for (QAbstractSeries* series : chart->series()) {
+    auto* scatter = qobject_cast<QScatterSeries*>(series);
+    if (!scatter) continue;
+    const qreal half = scatter->markerSize() / 2.0;
+    for (const QPointF& value : scatter->points()) {
+      const QPointF at = chart->mapToPosition(value, scatter);
+      const QRectF marker(at.x() - half, at.y() - half, 2.0 * half, 2.0 * half);
+      QVERIFY2(chart->plotArea().contains(marker),
+               qPrintable(QStringLiteral("%1 at %2").arg(scatter->name()).arg(at.x())));
+      ++markers;
+    }
+  }
+  QCOMPARE(markers, 4);
+}
+
+// "1 times or more" selects every type: one curve, and the legend says it stands for both.
+void TChartTest::CoincidingCurvesShareOneLegendEntry() {
+  Calculate(kCurrent + QStringList{"11000000", "", "1"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QChart* chart = frmChart->GrowthView->chart();
+  QStringList lines, legend;
+  for (QAbstractSeries* series : chart->series()) {
+    if (qobject_cast<QLineSeries*>(series) && !qobject_cast<QScatterSeries*>(series)) {
+      lines.append(series->name());
+    }
+  }
+  for (QLegendMarker* marker : chart->legend()->markers()) {
+    if (marker->isVisible()) legend.append(marker->label());
+  }
+  QCOMPARE(lines, (QStringList{"types = types that occur 1 times or more", "hapax legomena"}));
+  QCOMPARE(legend, lines);
+  // The value under the mouse still names the selected count.
+  MoveMouse(frmChart->GrowthView->viewport(),
+            frmChart->GrowthView->mapFromScene(chart->plotArea().center()));
+  QVERIFY2(frmChart->Position->text().endsWith(QStringLiteral("types that occur 1 times or more")),
+           qPrintable(frmChart->Position->text()));
 }
 
 void TChartTest::SpectrumBarsAndLine() {

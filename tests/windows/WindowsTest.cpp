@@ -74,9 +74,12 @@ class TWindowsTest : public QObject {
 
   void InfoButtonShowsInfoWindow();
   void StartUpMakesTheChartWindowAfterTheFirstPaint();
-  void InfoWindowIsAToolWindowOfTheMainWindow();
-  void OwnedWindowsHideWithTheMainWindow_data();
-  void OwnedWindowsHideWithTheMainWindow();
+  void OwnedWindowIsAToolWindowOfTheMainWindow_data();
+  void OwnedWindowIsAToolWindowOfTheMainWindow();
+  void RestoreWithOwnedWindowsOpenStaysRestored_data();
+  void RestoreWithOwnedWindowsOpenStaysRestored();
+  void EnterPressesAButtonAddedToAnyWindow_data();
+  void EnterPressesAButtonAddedToAnyWindow();
   void InfoWindowSizeHasNoLimits();
   void Button2TogglesTheTexts();
   void HidingKeepsTheState();
@@ -616,46 +619,129 @@ void TWindowsTest::StartUpMakesTheChartWindowAfterTheFirstPaint() {
   QVERIFY(frmInfo->isVisible());
 }
 
-void TWindowsTest::InfoWindowIsAToolWindowOfTheMainWindow() {
-  // A tool window of its owner: in front of it, no taskbar entry of its own.
-  QCOMPARE(frmInfo->parentWidget(), window_.get());
-  QVERIFY(frmInfo->isWindow());
-  QCOMPARE(frmInfo->windowType(), Qt::Tool);
-  frmInfo->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
-  QCOMPARE(frmInfo->windowHandle()->transientParent(), window_->windowHandle());
+QWidget* OwnedWindow(const QString& name) {
+  return name == "frmInfo" ? static_cast<QWidget*>(frmInfo) : static_cast<QWidget*>(frmChart);
 }
 
-void TWindowsTest::OwnedWindowsHideWithTheMainWindow_data() {
-  QTest::addColumn<QString>("owned");
-  // Whether the window manager minimises the owned window with its owner, as openbox does.
-  QTest::addColumn<bool>("minimisedToo");
-  QTest::newRow("Info") << "frmInfo" << false;
-  QTest::newRow("Info minimised with it") << "frmInfo" << true;
-  QTest::newRow("Chart") << "frmChart" << false;
-  QTest::newRow("Chart minimised with it") << "frmChart" << true;
-}
+// Counts the hides of a window by the program itself (hide(), setVisible(false)); a window
+// system that minimises the window sends spontaneous ones.
+class THideCount : public QObject {
+ public:
+  explicit THideCount(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+  int Count = 0;
 
-void TWindowsTest::OwnedWindowsHideWithTheMainWindow() {
-  QFETCH(QString, owned);
-  QFETCH(bool, minimisedToo);
-  QWidget* window = owned == "frmInfo" ? static_cast<QWidget*>(frmInfo) : frmChart;
-  window->show();
-  for (int round = 1; round <= 3; ++round) {
-    if (minimisedToo) window->setWindowState(window->windowState() | Qt::WindowMinimized);
-    window_->showMinimized();
-    QTRY_VERIFY(!window->isVisible());
-    window_->showNormal();
-    QTRY_VERIFY2(window->isVisible(), qPrintable(QString::number(round)));
-    QVERIFY2(!window->isMinimized(), qPrintable(QString::number(round)));
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && !event->spontaneous()) ++Count;
+    return QObject::eventFilter(watched, event);
   }
-  // Hidden before, it stays hidden.
-  window->hide();
-  window_->showMinimized();
-  QTRY_VERIFY(window_->isMinimized());
-  window_->showNormal();
-  QTRY_VERIFY(!window_->isMinimized());
-  QVERIFY(!window->isVisible());
+};
+
+void TWindowsTest::OwnedWindowIsAToolWindowOfTheMainWindow_data() {
+  QTest::addColumn<QString>("owned");
+  QTest::newRow("Info") << "frmInfo";
+  QTest::newRow("Chart") << "frmChart";
+}
+
+// A tool window of its owner: in front of it, minimised with it, no taskbar entry of its own.
+void TWindowsTest::OwnedWindowIsAToolWindowOfTheMainWindow() {
+  QFETCH(QString, owned);
+  QWidget* window = OwnedWindow(owned);
+  QCOMPARE(window->parentWidget(), window_.get());
+  QVERIFY(window->isWindow());
+  QCOMPARE(window->windowType(), Qt::Tool);
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  QCOMPARE(window->windowHandle()->transientParent(), window_->windowHandle());
+}
+
+void TWindowsTest::RestoreWithOwnedWindowsOpenStaysRestored_data() {
+  QTest::addColumn<QStringList>("owned");
+  // Whether the window manager minimises the owned windows with their owner, as openbox does.
+  QTest::addColumn<bool>("minimisedToo");
+  for (const bool minimisedToo : {false, true}) {
+    const char* how = minimisedToo ? " minimised with it" : "";
+    QTest::newRow(qPrintable(QStringLiteral("Info%1").arg(how)))
+        << QStringList{"frmInfo"} << minimisedToo;
+    QTest::newRow(qPrintable(QStringLiteral("Info and Chart%1").arg(how)))
+        << QStringList{"frmInfo", "frmChart"} << minimisedToo;
+  }
+}
+
+// The window manager minimises and restores owned windows with their owner. A window that hid
+// them itself and showed them again on restore raced the window manager, which minimised the
+// owner again on that show: the owned windows get no hide and no show of the program's own.
+void TWindowsTest::RestoreWithOwnedWindowsOpenStaysRestored() {
+  QFETCH(QStringList, owned);
+  QFETCH(bool, minimisedToo);
+  QList<THideCount*> hides;
+  for (const QString& name : owned) {
+    OwnedWindow(name)->show();
+    QVERIFY(QTest::qWaitForWindowExposed(OwnedWindow(name)));
+    hides.append(new THideCount(OwnedWindow(name)));
+  }
+  for (int round = 1; round <= 5; ++round) {
+    const QByteArray where = QByteArray::number(round);
+    window_->showMinimized();
+    for (const QString& name : owned) {
+      QWidget* window = OwnedWindow(name);
+      if (minimisedToo) window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    }
+    QTRY_VERIFY2(window_->isMinimized(), where);
+    window_->showNormal();
+    for (const QString& name : owned) {
+      QWidget* window = OwnedWindow(name);
+      if (minimisedToo) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY2(!window_->isMinimized(), where);
+    for (int i = 0; i < owned.size(); ++i) {
+      QVERIFY2(OwnedWindow(owned[i])->isVisible(), where + ' ' + owned[i].toLatin1());
+      QCOMPARE(hides[i]->Count, 0);
+    }
+  }
+}
+
+void TWindowsTest::EnterPressesAButtonAddedToAnyWindow_data() {
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<int>("key");
+  for (const char* window : {"Hlavni", "frmInfo", "frmChart"}) {
+    for (const auto& [name, key] :
+         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter}}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, name)))
+          << QString::fromLatin1(window) << static_cast<int>(key);
+    }
+  }
+}
+
+// One rule for every push button of every window: a button that no code names gets it too, and
+// a box keeps its Enter.
+void TWindowsTest::EnterPressesAButtonAddedToAnyWindow() {
+  QFETCH(QString, window);
+  QFETCH(int, key);
+  QWidget* owner = window == "Hlavni" ? static_cast<QWidget*>(window_.get()) : OwnedWindow(window);
+  auto* button = new QPushButton(QStringLiteral("New"), owner);
+  owner->show();
+  button->show();
+  QVERIFY(QTest::qWaitForWindowExposed(owner));
+  QApplication::setActiveWindow(owner);
+  QSignalSpy clicked(button, &QPushButton::clicked);
+  button->setFocus();
+  QTest::keyClick(button, static_cast<Qt::Key>(key));
+  QCOMPARE(clicked.size(), 1);
+  QTest::keyClick(button, static_cast<Qt::Key>(key), Qt::ControlModifier);
+  QCOMPARE(clicked.size(), 1);
+  button->setEnabled(false);
+  QTest::keyClick(button, static_cast<Qt::Key>(key));
+  QCOMPARE(clicked.size(), 1);
+  delete button;
+  if (window == "Hlavni") {
+    QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+    window_->LabelStaryTokenu->setFocus();
+    QTest::keyClick(window_->LabelStaryTokenu, static_cast<Qt::Key>(key));
+    QVERIFY(finished.isEmpty());
+    QVERIFY(shown_.isEmpty());
+  }
 }
 
 void TWindowsTest::InfoWindowSizeHasNoLimits() {

@@ -28,6 +28,9 @@ TfrmChart* frmChart = nullptr;
 
 namespace {
 
+// Half the width of the growth chart's largest marker (10 pixels) and one pixel more.
+constexpr double kMarkerReach = 6.0;
+
 QString Number(double value, int decimals) { return QLocale().toString(value, 'f', decimals); }
 
 // The selected count in the main window's words.
@@ -62,6 +65,9 @@ QChart* NewChart(QChartView* view) {
   chart->setLocalizeNumbers(true);
   chart->setLocale(QLocale());
   chart->legend()->setAlignment(Qt::AlignBottom);
+  // The window's font, not the theme's larger one: the texts fit a small window whole.
+  chart->setTitleFont(view->font());
+  chart->legend()->setFont(view->font());
   // The last label of the size axis is centred on the plot's right edge: room for its half.
   chart->setMargins(QMargins(4, 4, 16, 4));
   QChart* old = view->chart();
@@ -134,6 +140,12 @@ QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room, double
   auto* axis = new QCategoryAxis;
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   std::vector<std::pair<double, double>> labels;  // value and step
+  if (!(range.Max > range.Min)) {
+    // One value (an answer reached with no growth): an axis a tenth of it wide on either side,
+    // so that the point stands in the middle between round labels.
+    const double step = RoundStep(std::max(std::abs(range.Min), 1.0) / 10.0);
+    range = {range.Min - step, range.Min + step};
+  }
   if (log) {
     range.Min /= room;
     range.Max *= room;
@@ -161,18 +173,14 @@ QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room, double
     }
     axis->setRange(std::log10(range.Min) - origin, std::log10(range.Max) - origin);
   } else {
-    if (range.Max > range.Min) {
-      const double step = RoundStep((range.Max - range.Min) / 4.0);
-      if (!exact) {
-        range.Min = std::floor(range.Min / step) * step;
-        range.Max = std::ceil(range.Max / step) * step;
-      }
-      const double first = std::ceil(range.Min / step);
-      for (double i = first; i * step <= range.Max * (1.0 + 1e-12); ++i) {
-        labels.emplace_back(i * step, step);
-      }
-    } else {
-      labels.emplace_back(range.Min, std::max(std::abs(range.Min), 1.0));
+    const double step = RoundStep((range.Max - range.Min) / 4.0);
+    if (!exact) {
+      range.Min = std::floor(range.Min / step) * step;
+      range.Max = std::ceil(range.Max / step) * step;
+    }
+    const double first = std::ceil(range.Min / step);
+    for (double i = first; i * step <= range.Max * (1.0 + 1e-12); ++i) {
+      labels.emplace_back(i * step, step);
     }
     axis->setRange(range.Min, range.Max);
   }
@@ -185,6 +193,12 @@ QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room, double
 
 // Gives the chart its axes, each series both.
 void AttachAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y) {
+  QFont titleFont = chart->titleFont();
+  titleFont.setBold(true);
+  for (QAbstractAxis* axis : {x, y}) {
+    axis->setLabelsFont(chart->titleFont());
+    axis->setTitleFont(titleFont);
+  }
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   for (QAbstractSeries* series : chart->series()) {
@@ -195,14 +209,15 @@ void AttachAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y) {
 
 }  // namespace
 
-TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A tool window of its owner, as the Info window is: kept in front of it, minimised and restored
+// with it by the window manager, without a taskbar entry of its own.
+TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setupUi(this);
   for (QChartView* view : {GrowthView, SpectrumView}) {
     view->setRenderHint(QPainter::Antialiasing);
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
   }
-  quorsel::ui::PressOnEnter({BtnSave, BtnClose});
   connect(LogAxes, &QCheckBox::toggled, this, &TfrmChart::LogAxesClick);
   connect(BtnSave, &QPushButton::clicked, this, &TfrmChart::BtnSaveClick);
   connect(BtnClose, &QPushButton::clicked, this, &TfrmChart::BtnCloseClick);
@@ -227,8 +242,16 @@ void TfrmChart::BuildGrowth() {
   types->setName(QStringLiteral("types"));
   auto* hapax = new QLineSeries;
   hapax->setName(QStringLiteral("hapax legomena"));
+  // The selected count of "1 times or more" is the types' curve itself: one line, named for
+  // both, rather than one hidden under the other.
+  const bool sameAsTypes = path.HasSelected && std::all_of(path.Points.begin(), path.Points.end(),
+                                                           [](const quorsel::TPathPoint& point) {
+                                                             return point.Selected == point.Types;
+                                                           });
   QLineSeries* selected = nullptr;
-  if (path.HasSelected) {
+  if (sameAsTypes) {
+    types->setName(QStringLiteral("types = %1").arg(ConditionName(plan_->Call)));
+  } else if (path.HasSelected) {
     selected = new QLineSeries;
     selected->setName(ConditionName(plan_->Call));
   }
@@ -251,9 +274,14 @@ void TfrmChart::BuildGrowth() {
   }
   types->replace(typesPoints);
   hapax->replace(hapaxPoints);
+  // Each curve and marker keeps its colour whatever the question, the first three of Qt's light
+  // theme for the curves.
+  types->setColor(QColor(0x20, 0x9f, 0xdf));
+  hapax->setColor(QColor(0x99, 0xca, 0x53));
   chart->addSeries(types);
   chart->addSeries(hapax);
   if (selected) {
+    selected->setColor(QColor(0xf6, 0xa6, 0x25));
     selected->replace(selectedPoints);
     chart->addSeries(selected);
   }
@@ -263,12 +291,14 @@ void TfrmChart::BuildGrowth() {
   auto* current = new QScatterSeries;
   current->setName(QStringLiteral("current corpus: %1 tokens").arg(Number(first.Tokens, 0)));
   current->setMarkerSize(9.0);
+  current->setColor(QColor(0x6d, 0x5f, 0xd5));
   auto* answer = new QScatterSeries;
   answer->setName(AnswerName(*plan_));
   answer->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
   answer->setMarkerSize(10.0);
+  answer->setColor(QColor(0xbf, 0x59, 0x3e));
   for (const auto& [marker, point] : {std::pair{current, first}, std::pair{answer, last}}) {
-    for (double count : {selected ? point.Selected : point.Hapax, point.Types}) {
+    for (double count : {path.HasSelected ? point.Selected : point.Hapax, point.Types}) {
       if (shown(point.Tokens, count)) marker->append(at(point.Tokens, count));
     }
   }
@@ -278,7 +308,8 @@ void TfrmChart::BuildGrowth() {
   for (QScatterSeries* marker : {current, answer}) {
     for (QLegendMarker* entry : chart->legend()->markers(marker)) entry->setVisible(false);
   }
-  chart->setTitle(current->name() + QStringLiteral(" (circles), ") + answer->name() +
+  // On two lines, so that a long answer fits a narrow window whole.
+  chart->setTitle(current->name() + QStringLiteral(" (circles)<br>") + answer->name() +
                   QStringLiteral(" (squares)"));
   SetGrowthAxes();
 }
@@ -295,14 +326,21 @@ void TfrmChart::SetGrowthAxes() {
   if (!(x.Min <= x.Max) || !(y.Min <= y.Max)) return;
   QAbstractAxis* xAxis;
   QAbstractAxis* yAxis;
+  // The sizes from the current to the final one, with room for the markers at both ends (2% of
+  // the 380 pixels of the plot in a window 460 pixels wide is more than half a marker).
+  constexpr double kEndRoom = 0.02;
   if (log) {
-    // The sizes from the current to the final one; a little room beyond the counts, so that a
-    // curve does not run along the frame.
-    xAxis = ShortAxis(x, true, true, 1.0);
+    // A little room beyond the counts, so that a curve does not run along the frame.
+    xAxis = ShortAxis(x, true, true, std::pow(x.Max / x.Min, kEndRoom));
     yAxis = ShortAxis(y, true, false, 1.2);
   } else {
-    y.Min = std::min(y.Min, 0.0);            // counts read best from zero
-    xAxis = ShortAxis(x, false, true, 1.0);  // from the current to the final size
+    y.Min = std::min(y.Min, 0.0);  // counts read best from zero
+    // Room above the highest marker, which would otherwise touch the frame when the count lies
+    // just below a round number: 6% of the 120 pixels of the plot at the window's minimum size
+    // is more than half a marker.
+    y.Max += (y.Max - y.Min) * 0.06;
+    const double room = (x.Max - x.Min) * kEndRoom;
+    xAxis = ShortAxis({x.Min - room, x.Max + room}, false, true, 1.0);
     yAxis = ShortAxis(y, false, false, 1.0);
   }
   xAxis->setTitleText(QStringLiteral("corpus size in tokens"));
@@ -457,7 +495,10 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
       QChart* chart = view->chart();
       const QPointF value =
           chart->mapToValue(view->mapToScene(at.toPoint()), chart->series().constLast());
-      if (!chart->plotArea().contains(view->mapToScene(at.toPoint()))) {
+      // The markers at the plot's ends reach past its edges by half their width: the mouse on
+      // any of their pixels finds their point.
+      const QRectF hoverArea = chart->plotArea().adjusted(-kMarkerReach, 0.0, kMarkerReach, 0.0);
+      if (!hoverArea.contains(view->mapToScene(at.toPoint()))) {
         Position->clear();
       } else if (view == GrowthView) {
         ShowGrowthPosition(LogAxes->isChecked() ? QPointF(std::pow(10.0, value.x()), 0.0) : value);

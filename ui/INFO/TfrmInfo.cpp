@@ -1,14 +1,9 @@
 #include "ui/INFO/TfrmInfo.h"
 
-#include "ui/Platform.h"
-
 TfrmInfo* frmInfo = nullptr;
 
 // A tool window of its owner: kept in front of it, without a taskbar entry of its own.
-TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent, Qt::Tool) {
-  setupUi(this);
-  quorsel::ui::PressOnEnter({BtnClose, Button2});
-}
+TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent, Qt::Tool) { setupUi(this); }
 
 void TfrmInfo::Button2Click() {
   // The memo's own visibility, whether or not the window is on screen.
