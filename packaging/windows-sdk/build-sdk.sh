@@ -396,7 +396,7 @@ write_manifest() {
       fi
       echo "Licence: ${stage_licence[$name]} (share/licenses/$name/)"
       echo "Stage: $(basename "${stage_dir[$name]}")"
-      echo "Time (s, per run: wall user system):"
+      echo "Time (s, wall user system, one line per run that ended; a stopped run is not counted):"
       sed 's/^/  /' "${stage_dir[$name]}/times"
       echo "Recipe:"
       declare -f "stage_$name" | sed '1,2d;$d'
@@ -417,6 +417,7 @@ assemble() {
     lic=$partial/share/licenses/$name
     mkdir -p "$lic"
     for dir in "${stage_dir[$name]}/src" "${stage_dir[$name]}/src/source"; do
+      [[ -d $dir ]] || continue
       find "$dir" -maxdepth 1 \( -name 'LICENSE*' -o -name 'COPYING*' -o -name 'license.html' \) \
         -exec cp -a {} "$lic/" \;
     done
