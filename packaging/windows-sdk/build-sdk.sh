@@ -258,8 +258,10 @@ stage_qtcharts() {
   cmake --install "$build"
 }
 
-# ICU's common library and its data, static (libsicuuc.a, libsicudt.a; a program that links them
-# defines U_STATIC_IMPLEMENTATION), from the data archive of the source. Cross-building ICU
+# ICU's common and i18n libraries and its data, static (libsicuuc.a, libsicuin.a, libsicudt.a; a
+# program that links them defines U_STATIC_IMPLEMENTATION), from the data archive of the source;
+# the programs use the first and the last, ICU's build has no switch to leave i18n out. ICU's
+# build is not CMake: the compilers are the toolchain file's, named here. Cross-building ICU
 # needs its tools for the build machine: they are built first, from the same source, in
 # build/native, and the cross build runs them from there.
 stage_icu() {
