@@ -5,6 +5,9 @@
 # make check-windows    cross-build the core and quorsel-cli for 64-bit Windows, test them under
 #                       Wine, and compare 200 calculations with build/quorsel-cli when it exists
 # make package-windows  the Windows ZIP of quorsel-cli
+# make windows-sdk      cross-build Qt, ICU, Abseil and Highway for 64-bit Windows from Debian's
+#                       source packages into ~/.cache/quorsel/windows-sdk-KEY (QUORSEL_CACHE);
+#                       long, niced, resumable (packaging/windows-sdk/build-sdk.sh)
 # make clean  remove every build folder (build/, build-check/, build-fuzz/, build-ci/,
 #             build-windows/)
 # Each installs the Debian packages it needs first (apt-get; sudo when not root): building and
@@ -27,7 +30,8 @@ WINE_PREFIX := $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
 WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all \
             WINEDLLOVERRIDES=mscoree,mshtml=
 
-.PHONY: all build deps ci-deps test run bench clean build-windows check-windows package-windows
+.PHONY: all build deps ci-deps test run bench clean build-windows check-windows package-windows \
+        windows-sdk
 
 all: build
 
@@ -87,6 +91,9 @@ check-windows: build-windows
 
 package-windows: build-windows
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
+
+windows-sdk:
+	packaging/windows-sdk/build-sdk.sh
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(CHECK_BUILD) $(FUZZ_BUILD) $(CI_BUILD)
