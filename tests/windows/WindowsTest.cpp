@@ -384,13 +384,14 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5 && window_->ProgressCalculation->value() > 0, 60000);
   QVERIFY(window_->Calculating());
   QVERIFY(window_->ProgressCalculation->isVisible());
-  // The strip's text gives the share its bar shows, in per cent (past 10 %, where a wrong scale
-  // shows).
-  QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->value() >= 100, 60000);
+  // The strip's text gives the share its bar shows, in per cent, to the per cent. Past 3 %, a
+  // text off by a factor of ten is off by more than that (an unoptimised build with sanitizers
+  // takes some 20 s to get there).
+  QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->value() >= 30, 120000);
   const QString text = window_->ProgressCalculation->format();
   const int percent = text.left(text.indexOf(QLatin1Char('%'))).toInt();
   const int perMille = window_->ProgressCalculation->value();
-  QVERIFY2(std::abs(percent * 10 - perMille) <= 10, qPrintable(text));
+  QVERIFY2(std::abs(percent - perMille / 10) <= 1, qPrintable(text));
   QVERIFY2(text.contains(QStringLiteral(" left")), qPrintable(text));
   QVERIFY(window_->BtnCancel->isVisible());
   for (TLabeledEdit* box : Boxes()) QVERIFY(!box->isEnabled());
