@@ -72,7 +72,7 @@ on_exit() {
 # Host tools and source access
 
 host_packages=(g++-mingw-w64-x86-64-posix cmake ninja-build make dpkg-dev debian-keyring gpgv
-               qt6-base-dev-tools python3)
+               qt6-base-dev qt6-base-dev-tools python3)
 
 install_host_packages() {
   local missing=() p

@@ -23,8 +23,11 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "command/Tables.h"
@@ -113,6 +116,8 @@ class TChartTest : public QObject {
   void LogCheckBoxSwitchesTheAxes();
   void AxesLabelNumbersInShortForm_data();
   void AxesLabelNumbersInShortForm();
+  void LabelsFitTheirRoomAtRoundValues_data();
+  void LabelsFitTheirRoomAtRoundValues();
   void ValueUnderTheMouseInTheLocalesFormat();
   void MouseOnAnEndMarkerFindsItsPoint_data();
   void MouseOnAnEndMarkerFindsItsPoint();
@@ -395,6 +400,113 @@ void TChartTest::AxesLabelNumbersInShortForm() {
   }
 }
 
+void TChartTest::LabelsFitTheirRoomAtRoundValues_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("fontScale");  // the window font's size times this, as at a scale of 2
+  const QStringList hundredsOfMillions = {"100000000", "2000000", "1000000", "", "3000000", "1"};
+  // A hundred trillion tokens and a growth of a millionth of them: labels that differ in their
+  // seventh digit.
+  const QStringList hundredTrillion = {
+      "100000000000000", "2000000000000", "1000000000000", "100000100000000", "", "1"};
+  const QStringList tenfold = kCurrent + QStringList{"100000000", "", "3"};
+  for (const auto& [name, boxes] :
+       {std::pair{"hundreds of millions", hundredsOfMillions},
+        std::pair{"a hundred trillion", hundredTrillion}, std::pair{"tenfold", tenfold}}) {
+    QTest::addRow("%s, first size", name) << boxes << QSize(640, 420) << 1;
+    QTest::addRow("%s, minimum size", name) << boxes << QSize(460, 340) << 1;
+    QTest::addRow("%s, wide", name) << boxes << QSize(1400, 900) << 1;
+    QTest::addRow("%s, font twice as large", name) << boxes << QSize(920, 680) << 2;
+  }
+}
+
+// On both kinds of axes, each label has the room it needs beside its neighbours, reads
+// differently from them, and stands at a round value: a multiple of 1, 2 or 5 times a power of
+// ten at least a tenth of the distance between neighbours (not 106,528,696 and 134,217,746).
+// There are always two or more, and a wider window has more size labels than a narrow one.
+void TChartTest::LabelsFitTheirRoomAtRoundValues() {
+  QFETCH(QStringList, boxes);
+  QFETCH(QSize, size);
+  QFETCH(int, fontScale);
+  Calculate(boxes, 0);
+  QVERIFY(frmChart->Plan());
+  QFont font = frmChart->font();
+  const QFont before = font;
+  font.setPointSizeF(font.pointSizeF() * fontScale);
+  frmChart->setFont(font);
+  frmChart->resize(size);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QMap<bool, qsizetype> sizeLabels;
+  for (const bool log : {false, true}) {
+    frmChart->LogAxes->setChecked(log);
+    QApplication::processEvents();
+    QChart* chart = frmChart->GrowthView->chart();
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+      auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(orientation).value(0));
+      QVERIFY(axis);
+      const QStringList labels = axis->categoriesLabels();
+      const QString where = QStringLiteral("log %1, %2: %3")
+                                .arg(log)
+                                .arg(orientation == Qt::Horizontal ? "sizes" : "counts")
+                                .arg(labels.join(QStringLiteral(" | ")));
+      QVERIFY2(labels.size() >= 2, qPrintable(where));
+      if (orientation == Qt::Horizontal) sizeLabels[log] = labels.size();
+      const QFontMetricsF metrics(axis->labelsFont());
+      const qreal length =
+          orientation == Qt::Horizontal ? chart->plotArea().width() : chart->plotArea().height();
+      const auto valueOf = [&](const QString& label) {
+        const qreal at = axis->endValue(label);
+        return log ? std::pow(10.0, at) : at;
+      };
+      double least = std::numeric_limits<double>::infinity();
+      for (qsizetype i = 0; i + 1 < labels.size(); ++i) {
+        QVERIFY2(labels[i] != labels[i + 1], qPrintable(where));
+        const qreal pixels = (axis->endValue(labels[i + 1]) - axis->endValue(labels[i])) /
+                             (axis->max() - axis->min()) * length;
+        const qreal need = orientation == Qt::Horizontal
+                               ? (metrics.horizontalAdvance(labels[i]) +
+                                  metrics.horizontalAdvance(labels[i + 1])) /
+                                     2.0
+                               : metrics.height();
+        QVERIFY2(pixels > need, qPrintable(QStringLiteral("%1: %2 and %3, %4 pixels for %5")
+                                               .arg(where, labels[i], labels[i + 1])
+                                               .arg(pixels)
+                                               .arg(need)));
+        least = std::min(least, valueOf(labels[i + 1]) - valueOf(labels[i]));
+      }
+      // The largest round number that every label's value is a multiple of.
+      double divisor = 0.0;
+      for (double power = std::floor(std::log10(least)) + 1.0; divisor == 0.0 && power > -3.0;
+           --power) {
+        for (const double factor : {5.0, 2.0, 1.0}) {
+          const double round = factor * std::pow(10.0, power);
+          const bool divides = std::all_of(labels.begin(), labels.end(), [&](const QString& l) {
+            const double ratio = valueOf(l) / round;
+            return std::abs(ratio - std::round(ratio)) < 1e-6 * std::max(1.0, std::abs(ratio));
+          });
+          if (divides) {
+            divisor = round;
+            break;
+          }
+        }
+      }
+      QVERIFY2(divisor >= least / 10.0, qPrintable(where));
+    }
+  }
+  if (size.width() > 1000) {
+    frmChart->resize(460, 340);
+    frmChart->LogAxes->setChecked(false);
+    QApplication::processEvents();
+    auto* x =
+        qobject_cast<QCategoryAxis*>(frmChart->GrowthView->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(x);
+    QVERIFY2(x->categoriesLabels().size() < sizeLabels[false],
+             qPrintable(x->categoriesLabels().join(QStringLiteral(" | "))));
+  }
+  frmChart->setFont(before);
+}
+
 void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -539,7 +651,8 @@ void TChartTest::TextsStayWholeDownToTheMinimumSize() {
         frmChart->Tabs->setCurrentWidget(view->parentWidget());
         QApplication::processEvents();
         const QStringList cut = CutTexts(view->chart());
-        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 x %2, log %3: %4")
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1, %2 x %3, log %4: %5")
+                                               .arg(view->objectName())
                                                .arg(size.width())
                                                .arg(size.height())
                                                .arg(log)
@@ -642,6 +755,10 @@ void TChartTest::SpectrumBarsAndLine() {
   const TPlanRecord* plan = frmChart->Plan();
   QVERIFY(plan);
   QCOMPARE(plan->Spectrum.size(), kChartSpectrumRows);
+  // The labels are as many as the shown view has room for.
+  frmChart->Tabs->setCurrentIndex(1);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   const QChart* chart = frmChart->SpectrumView->chart();
   QBarSeries* bars = nullptr;
   for (QAbstractSeries* series : chart->series()) {

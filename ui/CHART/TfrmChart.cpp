@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "command/Tables.h"
 #include "ui/Platform.h"
@@ -104,9 +105,16 @@ double RoundStep(double rough) {
   return rough / power >= 5.0 ? 5.0 * power : rough / power >= 2.0 ? 2.0 * power : power;
 }
 
+// The round step after `step`: 1, 2, 5, 10, 20, …
+double NextRoundStep(double step) {
+  const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  const double factor = step / power;
+  return (factor < 1.5 ? 2.0 : factor < 3.5 ? 5.0 : 10.0) * power;
+}
+
 // The axes' short form of a number: k, M, G or T for a thousand, a million, a billion and a
-// trillion, with as many decimals (at most three, in the locale's decimal separator) as tell
-// labels `step` apart: 0, 500k, 1.5M, 10.2M, 1G.
+// trillion, with as many decimals (in the locale's decimal separator) as tell labels `step`
+// apart: 0, 500k, 1.5M, 10.2M, 1G, and 100.0002T between labels 200 million apart.
 QString ShortNumber(double value, double step) {
   struct TUnit {
     double Size;
@@ -120,8 +128,9 @@ QString ShortNumber(double value, double step) {
       break;
     }
   }
+  // A double carries 15 significant digits: more decimals than that tell nothing apart.
   int decimals = 0;
-  while (decimals < 3 && step / unit.Size * std::pow(10.0, decimals) < 1.0 - 1e-9) ++decimals;
+  while (decimals < 15 && step / unit.Size * std::pow(10.0, decimals) < 1.0 - 1e-9) ++decimals;
   const QLocale locale;
   QString text = locale.toString(value / unit.Size, 'f', decimals);
   if (decimals > 0) {
@@ -131,79 +140,201 @@ QString ShortNumber(double value, double step) {
   return text + QLatin1String(unit.Symbol);
 }
 
-// An axis over [min, max] whose labels are ShortNumber at round values: a linear axis widened
-// to round numbers unless `exact` (an exact one has its labels at round numbers inside the
-// range), or a logarithmic one widened by `room` at both ends. The series on a logarithmic axis
-// hold the base-10 logarithms of their values (Qt's logarithmic axis prints whole numbers only),
-// less `origin`, the logarithm that stands at 0: bars grow from 0.
-QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double room, double origin = 0.0) {
-  auto* axis = new QCategoryAxis;
-  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  std::vector<std::pair<double, double>> labels;  // value and step
+// The room an axis gives its labels: its length in pixels, and what one label needs along it.
+// Qt Charts draws a label as a text item with a margin of 4 pixels on every side, and cuts it to
+// the room between its neighbours: a horizontal label needs its width, the margins and a gap, a
+// vertical one a line and the margins.
+struct TLabelRoom {
+  double Pixels = 0.0;
+  bool Horizontal = true;
+  QFont Font;
+
+  double Need(const QString& text) const {
+    const QFontMetricsF metrics(Font);
+    return Horizontal ? metrics.horizontalAdvance(text) + 8.0 + metrics.horizontalAdvance(u'M')
+                      : metrics.height() + 8.0;
+  }
+};
+
+struct TTick {
+  double Value;
+  QString Text;
+};
+
+// An axis's extent and its labelled values.
+struct TScale {
+  TRange Range;
+  std::vector<TTick> Ticks;
+};
+
+// Labels at whole multiples of `step`, over a range widened to them unless `exact`.
+TScale LinearScale(TRange range, double step, bool exact) {
+  if (!exact) {
+    range.Min = std::floor(range.Min / step) * step;
+    range.Max = std::ceil(range.Max / step) * step;
+  }
+  TScale scale{range, {}};
+  const double last = range.Max + std::abs(range.Max) * 1e-12;
+  for (double i = std::ceil(range.Min / step); i * step <= last; ++i) {
+    scale.Ticks.push_back({i * step, ShortNumber(i * step, step)});
+  }
+  return scale;
+}
+
+// Whether every label of `scale` has its room beside its neighbours, and each reads differently
+// (a category axis shows a repeated label once).
+bool Fits(const TScale& scale, bool log, const TLabelRoom& room) {
+  const auto place = [log](double value) { return log ? std::log10(value) : value; };
+  const double perUnit = room.Pixels / (place(scale.Range.Max) - place(scale.Range.Min));
+  for (std::size_t i = 0; i + 1 < scale.Ticks.size(); ++i) {
+    const TTick& one = scale.Ticks[i];
+    const TTick& next = scale.Ticks[i + 1];
+    if (one.Text == next.Text) return false;
+    const double need = (room.Need(one.Text) + room.Need(next.Text)) / 2.0;
+    if ((place(next.Value) - place(one.Value)) * perUnit < need) return false;
+  }
+  return true;
+}
+
+// The linear scale with the finest round step whose labels fit; with at least two labels even
+// where two do not fit.
+TScale FittingLinearScale(TRange range, bool log, bool exact, const TLabelRoom& room) {
+  const double span = range.Max - range.Min;
+  const double most = std::max(2.0, std::floor(room.Pixels / room.Need(QStringLiteral("0"))));
+  TScale best;
+  for (double step = RoundStep(span / most);; step = NextRoundStep(step)) {
+    TScale scale = LinearScale(range, step, exact);
+    if (scale.Ticks.size() < 2) break;
+    best = std::move(scale);
+    // A range widened to the step keeps two labels however large the step grows.
+    if (best.Ticks.size() == 2 || Fits(best, log, room)) break;
+  }
+  if (best.Ticks.empty()) {
+    // Not two round values inside an exact range: its two ends.
+    const double step = span;
+    best = {range,
+            {{range.Min, ShortNumber(range.Min, step)}, {range.Max, ShortNumber(range.Max, step)}}};
+  }
+  return best;
+}
+
+// A logarithmic scale over `range` widened by `widen` at both ends: powers of ten when three of
+// them fall inside (every second, third … when they do not fit); else 1, 2 and 5 times them
+// when three of those do and fit; else round numbers as on a linear axis. Always two labels or
+// more.
+TScale LogScale(TRange range, double widen, const TLabelRoom& room) {
+  range.Min /= widen;
+  range.Max *= widen;
+  std::vector<double> powers, roundOnes;
+  for (double power = std::floor(std::log10(range.Min)); power <= std::log10(range.Max); ++power) {
+    for (double factor : {1.0, 2.0, 5.0}) {
+      const double value = factor * std::pow(10.0, power);
+      if (value < range.Min || value > range.Max) continue;
+      roundOnes.push_back(value);
+      if (factor == 1.0) powers.push_back(value);
+    }
+  }
+  const auto scaleOf = [range](const std::vector<double>& values, std::size_t every) {
+    TScale scale{range, {}};
+    for (std::size_t i = 0; i < values.size(); i += every) {
+      scale.Ticks.push_back({values[i], ShortNumber(values[i], values[i])});
+    }
+    return scale;
+  };
+  if (powers.size() >= 3) {
+    for (std::size_t every = 1;; ++every) {
+      TScale scale = scaleOf(powers, every);
+      if (Fits(scale, true, room) || (powers.size() - 1) / (every + 1) < 1) return scale;
+    }
+  }
+  if (roundOnes.size() >= 3) {
+    TScale scale = scaleOf(roundOnes, 1);
+    if (Fits(scale, true, room)) return scale;
+  }
+  return FittingLinearScale(range, true, true, room);
+}
+
+// An axis over [min, max] whose labels are ShortNumber at round values, as many as fit the
+// room: a linear axis widened to round numbers unless `exact` (an exact one has its labels at
+// round numbers inside the range), or a logarithmic one widened by `widen` at both ends. The
+// series on a logarithmic axis hold the base-10 logarithms of their values (Qt's logarithmic
+// axis prints whole numbers only), less `origin`, the logarithm that stands at 0: bars grow
+// from 0.
+QCategoryAxis* ShortAxis(TRange range, bool log, bool exact, double widen, const TLabelRoom& room,
+                         double origin = 0.0) {
   if (!(range.Max > range.Min)) {
     // One value (an answer reached with no growth): an axis a tenth of it wide on either side,
     // so that the point stands in the middle between round labels.
     const double step = RoundStep(std::max(std::abs(range.Min), 1.0) / 10.0);
     range = {range.Min - step, range.Min + step};
   }
-  if (log) {
-    range.Min /= room;
-    range.Max *= room;
-    // Powers of ten when three of them fall inside; else 1, 2 and 5 times them when three of
-    // those do; else round numbers, as on a linear axis.
-    std::vector<double> powers, roundOnes;
-    for (double power = std::floor(std::log10(range.Min)); power <= std::log10(range.Max);
-         ++power) {
-      for (double factor : {1.0, 2.0, 5.0}) {
-        const double value = factor * std::pow(10.0, power);
-        if (value < range.Min || value > range.Max) continue;
-        roundOnes.push_back(value);
-        if (factor == 1.0) powers.push_back(value);
-      }
-    }
-    if (powers.size() >= 3) {
-      for (double value : powers) labels.emplace_back(value, value);
-    } else if (roundOnes.size() >= 3) {
-      for (double value : roundOnes) labels.emplace_back(value, value);
-    } else {
-      const double step = RoundStep((range.Max - range.Min) / 3.0);
-      for (double value = std::ceil(range.Min / step) * step; value <= range.Max; value += step) {
-        labels.emplace_back(value, step);
-      }
-    }
-    axis->setRange(std::log10(range.Min) - origin, std::log10(range.Max) - origin);
-  } else {
-    const double step = RoundStep((range.Max - range.Min) / 4.0);
-    if (!exact) {
-      range.Min = std::floor(range.Min / step) * step;
-      range.Max = std::ceil(range.Max / step) * step;
-    }
-    const double first = std::ceil(range.Min / step);
-    for (double i = first; i * step <= range.Max * (1.0 + 1e-12); ++i) {
-      labels.emplace_back(i * step, step);
-    }
-    axis->setRange(range.Min, range.Max);
-  }
-  axis->setStartValue(log ? std::log10(range.Min) - origin : range.Min);
-  for (const auto& [value, step] : labels) {
-    axis->append(ShortNumber(value, step), log ? std::log10(value) - origin : value);
-  }
+  const TScale scale =
+      log ? LogScale(range, widen, room) : FittingLinearScale(range, false, exact, room);
+  const auto place = [log, origin](double value) {
+    return log ? std::log10(value) - origin : value;
+  };
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis->setRange(place(scale.Range.Min), place(scale.Range.Max));
+  axis->setStartValue(place(scale.Range.Min));
+  for (const TTick& tick : scale.Ticks) axis->append(tick.Text, place(tick.Value));
   return axis;
 }
 
-// Gives the chart its axes, each series both.
+// The plot's room in a chart view of the window's font: the view less the chart's margins, the
+// title's two lines, the legend, the axes' titles and a size axis's labels, and the width of a
+// count axis's labels. Estimated before the axes exist, so that their labels can be chosen.
+TLabelRoom SizeRoom(const QChartView* view, double countLabelWidth) {
+  const QFontMetricsF metrics(view->font());
+  return {view->viewport()->width() - 20.0 - countLabelWidth - 2.0 * metrics.height() - 16.0, true,
+          view->font()};
+}
+
+TLabelRoom CountRoom(const QChartView* view) {
+  const QFontMetricsF metrics(view->font());
+  return {view->viewport()->height() - 8.0 - 8.0 * metrics.height() - 24.0, false, view->font()};
+}
+
+double WidestLabel(QCategoryAxis* axis, const QFont& font) {
+  const QFontMetricsF metrics(font);
+  double widest = 0.0;
+  for (const QString& label : axis->categoriesLabels()) {
+    widest = std::max(widest, metrics.horizontalAdvance(label));
+  }
+  return widest;
+}
+
+// The positive counts of a spectrum.
+TRange SpectrumCounts(const std::vector<quorsel::TSpectrumRow>& spectrum) {
+  TRange counts;
+  for (const quorsel::TSpectrumRow& row : spectrum) {
+    for (double count : {row.Exactly, row.OrMore}) {
+      if (count > 0.0) counts.Cover(count);
+    }
+  }
+  return counts;
+}
+
+// The spectrum's count axis is logarithmic (ShortAxis), its bottom a little below the least
+// count, by this factor: the series hold the logarithms of the counts over that bottom (the
+// origin), so that the bars grow from it. None when no count is positive.
+constexpr double kSpectrumRoom = 1.5;
+std::optional<double> SpectrumOrigin(const std::vector<quorsel::TSpectrumRow>& spectrum) {
+  const TRange counts = SpectrumCounts(spectrum);
+  if (!(counts.Min <= counts.Max)) return std::nullopt;
+  return std::log10(counts.Min / kSpectrumRoom);
+}
+
+// Gives the chart its axes, each series both; a null axis stays as it is.
 void AttachAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y) {
   QFont titleFont = chart->titleFont();
   titleFont.setBold(true);
-  for (QAbstractAxis* axis : {x, y}) {
+  for (auto [axis, alignment] : {std::pair{x, Qt::AlignBottom}, std::pair{y, Qt::AlignLeft}}) {
+    if (!axis) continue;
     axis->setLabelsFont(chart->titleFont());
     axis->setTitleFont(titleFont);
-  }
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  for (QAbstractSeries* series : chart->series()) {
-    series->attachAxis(x);
-    series->attachAxis(y);
+    chart->addAxis(axis, alignment);
+    for (QAbstractSeries* series : chart->series()) series->attachAxis(axis);
   }
 }
 
@@ -316,23 +447,25 @@ void TfrmChart::BuildGrowth() {
 
 void TfrmChart::SetGrowthAxes() {
   QChart* chart = GrowthView->chart();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
+  const QList<QAbstractAxis*> before = chart->axes();
   if (chart->series().isEmpty() || !plan_) return;
   const bool log = LogAxes->isChecked();
   auto [x, y] = RangesOf(plan_->Path, log);
   if (!(x.Min <= x.Max) || !(y.Min <= y.Max)) return;
-  QAbstractAxis* xAxis;
-  QAbstractAxis* yAxis;
+  QCategoryAxis* xAxis;
+  QCategoryAxis* yAxis;
+  // The count axis first: the size axis has the room its labels leave.
+  const TLabelRoom countRoom = CountRoom(GrowthView);
+  const auto sizeRoom = [this](QCategoryAxis* countAxis) {
+    return SizeRoom(GrowthView, WidestLabel(countAxis, GrowthView->font()));
+  };
   // The sizes from the current to the final one, with room for the markers at both ends (2% of
   // the 380 pixels of the plot in a window 460 pixels wide is more than half a marker).
   constexpr double kEndRoom = 0.02;
   if (log) {
     // A little room beyond the counts, so that a curve does not run along the frame.
-    xAxis = ShortAxis(x, true, true, std::pow(x.Max / x.Min, kEndRoom));
-    yAxis = ShortAxis(y, true, false, 1.2);
+    yAxis = ShortAxis(y, true, false, 1.2, countRoom);
+    xAxis = ShortAxis(x, true, true, std::pow(x.Max / x.Min, kEndRoom), sizeRoom(yAxis));
   } else {
     y.Min = std::min(y.Min, 0.0);  // counts read best from zero
     // Room above the highest marker, which would otherwise touch the frame when the count lies
@@ -340,8 +473,26 @@ void TfrmChart::SetGrowthAxes() {
     // is more than half a marker.
     y.Max += (y.Max - y.Min) * 0.06;
     const double room = (x.Max - x.Min) * kEndRoom;
-    xAxis = ShortAxis({x.Min - room, x.Max + room}, false, true, 1.0);
-    yAxis = ShortAxis(y, false, false, 1.0);
+    yAxis = ShortAxis(y, false, false, 1.0, countRoom);
+    xAxis = ShortAxis({x.Min - room, x.Max + room}, false, true, 1.0, sizeRoom(yAxis));
+  }
+  // A resize that keeps the labels keeps the axes.
+  if (before.size() == 2) {
+    const auto same = [](QAbstractAxis* old, QCategoryAxis* now) {
+      auto* category = qobject_cast<QCategoryAxis*>(old);
+      return category && category->categoriesLabels() == now->categoriesLabels() &&
+             category->min() == now->min() && category->max() == now->max();
+    };
+    if (same(chart->axes(Qt::Horizontal).value(0), xAxis) &&
+        same(chart->axes(Qt::Vertical).value(0), yAxis)) {
+      delete xAxis;
+      delete yAxis;
+      return;
+    }
+  }
+  for (QAbstractAxis* axis : before) {
+    chart->removeAxis(axis);
+    delete axis;
   }
   xAxis->setTitleText(QStringLiteral("corpus size in tokens"));
   yAxis->setTitleText(QStringLiteral("number of types"));
@@ -358,18 +509,9 @@ void TfrmChart::BuildSpectrum() {
                                    ? plan_->Result
                                    : plan_->Call.novytokenu;
   chart->setTitle(QStringLiteral("The planned corpus of %1 tokens").arg(Number(plannedTokens, 0)));
-  TRange counts;
-  for (const quorsel::TSpectrumRow& row : plan_->Spectrum) {
-    for (double count : {row.Exactly, row.OrMore}) {
-      if (count > 0.0) counts.Cover(count);
-    }
-  }
-  if (!(counts.Min <= counts.Max)) return;
-  // The count axis is logarithmic (ShortAxis), its bottom a little below the least count: the
-  // series hold the logarithms of the counts over it, so that the bars grow from the bottom; a
-  // count of 0 has no bar.
-  constexpr double kRoom = 1.5;
-  const double origin = std::log10(counts.Min / kRoom);
+  const std::optional<double> start = SpectrumOrigin(plan_->Spectrum);
+  if (!start) return;
+  const double origin = *start;
   const auto height = [origin](double count) {
     return count > 0.0 ? std::log10(count) - origin : 0.0;
   };
@@ -396,9 +538,29 @@ void TfrmChart::BuildSpectrum() {
     kAxis->append(QLocale().toString(static_cast<int>(k)), static_cast<double>(k - 1));
   }
   kAxis->setTitleText(QStringLiteral("k (times)"));
-  QCategoryAxis* countAxis = ShortAxis(counts, true, false, kRoom, origin);
-  countAxis->setTitleText(QStringLiteral("number of types"));
-  AttachAxes(chart, kAxis, countAxis);
+  AttachAxes(chart, kAxis, SpectrumCountAxis());
+}
+
+QCategoryAxis* TfrmChart::SpectrumCountAxis() const {
+  const std::optional<double> origin = SpectrumOrigin(plan_->Spectrum);
+  auto* axis = ShortAxis(SpectrumCounts(plan_->Spectrum), true, false, kSpectrumRoom,
+                         CountRoom(SpectrumView), *origin);
+  axis->setTitleText(QStringLiteral("number of types"));
+  return axis;
+}
+
+void TfrmChart::FitSpectrumAxis() {
+  QChart* chart = SpectrumView->chart();
+  auto* old = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+  if (!old || !plan_) return;
+  QCategoryAxis* axis = SpectrumCountAxis();
+  if (axis->categoriesLabels() == old->categoriesLabels()) {
+    delete axis;
+    return;
+  }
+  chart->removeAxis(old);
+  delete old;
+  AttachAxes(chart, nullptr, axis);
 }
 
 void TfrmChart::LogAxesClick() {
@@ -508,6 +670,13 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (event->type() == QEvent::Leave) {
     Position->clear();
+  } else if (event->type() == QEvent::Resize) {
+    // The labels that fit depend on the view's size.
+    if (watched == GrowthView->viewport()) {
+      SetGrowthAxes();
+    } else if (watched == SpectrumView->viewport()) {
+      FitSpectrumAxis();
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

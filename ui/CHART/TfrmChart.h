@@ -5,6 +5,7 @@
 // again. Qt Widgets, Qt Charts, Qt SVG and the core's tables.
 #pragma once
 
+#include <QCategoryAxis>
 #include <QWidget>
 
 #include <memory>
@@ -43,7 +44,10 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
  private:
   void BuildGrowth();
   void BuildSpectrum();
+  // The axes' labels are as many as fit the view: chosen again when its size changes.
   void SetGrowthAxes();
+  QCategoryAxis* SpectrumCountAxis() const;
+  void FitSpectrumAxis();
   void ShowGrowthPosition(QPointF value);
   void ShowSpectrumPosition(QPointF value);
 
