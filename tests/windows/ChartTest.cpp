@@ -404,6 +404,7 @@ void TChartTest::LabelsFitTheirRoomAtRoundValues_data() {
   QTest::addColumn<QStringList>("boxes");
   QTest::addColumn<QSize>("size");
   QTest::addColumn<int>("fontScale");  // the window font's size times this, as at a scale of 2
+  QTest::addColumn<QString>("locale");
   const QStringList hundredsOfMillions = {"100000000", "2000000", "1000000", "", "3000000", "1"};
   // A hundred trillion tokens and a growth of a millionth of them: labels that differ in their
   // seventh digit.
@@ -413,11 +414,13 @@ void TChartTest::LabelsFitTheirRoomAtRoundValues_data() {
   for (const auto& [name, boxes] :
        {std::pair{"hundreds of millions", hundredsOfMillions},
         std::pair{"a hundred trillion", hundredTrillion}, std::pair{"tenfold", tenfold}}) {
-    QTest::addRow("%s, first size", name) << boxes << QSize(640, 420) << 1;
-    QTest::addRow("%s, minimum size", name) << boxes << QSize(460, 340) << 1;
-    QTest::addRow("%s, wide", name) << boxes << QSize(1400, 900) << 1;
-    QTest::addRow("%s, font twice as large", name) << boxes << QSize(920, 680) << 2;
+    QTest::addRow("%s, first size", name) << boxes << QSize(640, 420) << 1 << "en_US";
+    QTest::addRow("%s, minimum size", name) << boxes << QSize(460, 340) << 1 << "en_US";
+    QTest::addRow("%s, wide", name) << boxes << QSize(1400, 900) << 1 << "en_US";
+    QTest::addRow("%s, font twice as large", name) << boxes << QSize(920, 680) << 2 << "en_US";
   }
+  QTest::addRow("a hundred trillion, German, minimum size")
+      << hundredTrillion << QSize(460, 340) << 1 << "de_DE";
 }
 
 // On both kinds of axes, each label has the room it needs beside its neighbours, reads
@@ -428,6 +431,9 @@ void TChartTest::LabelsFitTheirRoomAtRoundValues() {
   QFETCH(QStringList, boxes);
   QFETCH(QSize, size);
   QFETCH(int, fontScale);
+  QFETCH(QString, locale);
+  const QLocale formerLocale;
+  QLocale::setDefault(QLocale(locale));
   Calculate(boxes, 0);
   QVERIFY(frmChart->Plan());
   QFont font = frmChart->font();
@@ -505,6 +511,7 @@ void TChartTest::LabelsFitTheirRoomAtRoundValues() {
              qPrintable(x->categoriesLabels().join(QStringLiteral(" | "))));
   }
   frmChart->setFont(before);
+  QLocale::setDefault(formerLocale);
 }
 
 void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
