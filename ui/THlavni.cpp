@@ -1,12 +1,16 @@
 #include "ui/THlavni.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QShortcut>
 
 #include <array>
 
 #include "command/BoxText.h"
 #include "command/ClockText.h"
+#include "command/CountText.h"
 #include "ui/CHART/TfrmChart.h"
+#include "ui/COUNT/TfrmCount.h"
 #include "ui/INFO/TfrmInfo.h"
 
 THlavni* Hlavni = nullptr;
@@ -47,6 +51,7 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
+  connect(BtnCount, &QPushButton::clicked, this, &THlavni::BtnCountClick);
   // Esc cancels a running calculation wherever the focus is in the window, and only there: a
   // window-wide shortcut would take Esc from the tool windows it owns as well.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -64,7 +69,7 @@ THlavni::~THlavni() {
 }
 
 void THlavni::PocitejClick() {
-  if (run_) return;
+  if (Calculating()) return;
   quorsel::ui::Guarded([this] {
     TBoxes boxes(*this);
     const quorsel::TNumberFormat format = regionalSettings_.Format();
@@ -132,6 +137,66 @@ void THlavni::BtnChartClick() {
 
 void THlavni::BtnCancelClick() {
   if (run_) run_->Cancel();
+  if (count_) count_->Cancel();
+}
+
+void THlavni::BtnCountClick() { OpenCount({}); }
+
+void THlavni::OpenCount(const QStringList& files) {
+  if (Calculating()) return;
+  TfrmCount dialog(this);
+  dialog.AddFiles(files);
+  quorsel::ui::FitOnScreen(&dialog, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.Files->count() == 0) return;
+  StartCount(dialog.FileNames(), dialog.Settings());
+}
+
+void THlavni::StartCount(std::vector<std::string> files, const quorsel::TCountSettings& settings) {
+  if (Calculating() || files.empty()) return;
+  count_ = std::make_unique<TCountRun>(
+      files, settings,
+      [this, files](const TCountOutcome& outcome) { CountFinished(files, outcome); });
+  SetCalculating(true);
+}
+
+void THlavni::CountFinished(const std::vector<std::string>& files, const TCountOutcome& outcome) {
+  // As with a solver run: the run goes once this event is over.
+  TCountRun* finished = count_.release();
+  finished->setParent(this);
+  finished->deleteLater();
+  SetCalculating(false);
+  quorsel::ui::Guarded([&] {
+    if (!outcome.Error.isEmpty()) {
+      quorsel::ui::ShowErrorReport(outcome.Error);
+      return;
+    }
+    const quorsel::TCountResult& result = outcome.Result;
+    if (result.Status == quorsel::TCountStatus::Cancelled) return;
+    if (result.Status != quorsel::TCountStatus::Counted) {
+      quorsel::ui::ShowMessage(QString::fromStdString(quorsel::CountProblemText(result, files)));
+      return;
+    }
+    TBoxes boxes(*this);
+    boxes.SetText(quorsel::TBox::LabelStaryTokenu, std::to_string(result.Tokens));
+    boxes.SetText(quorsel::TBox::LabelStaryTypu, std::to_string(result.Types));
+    boxes.SetText(quorsel::TBox::LabelStaryHapaxu, std::to_string(result.Hapax));
+    const std::string warning = quorsel::CountWarningText(result, files);
+    if (!warning.empty()) quorsel::ui::ShowMessage(QString::fromStdString(warning));
+  });
+  emit CalculationFinished();
+}
+
+void THlavni::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Calculating() && !TfrmCount::LocalFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void THlavni::dropEvent(QDropEvent* event) {
+  const QStringList files = TfrmCount::LocalFiles(event->mimeData());
+  event->acceptProposedAction();
+  // The dialog is modal: it opens once the drop has ended, not inside the drag's own loop.
+  QTimer::singleShot(0, this, [this, files] { OpenCount(files); });
 }
 
 void THlavni::SetCalculating(bool calculating) {
@@ -144,13 +209,15 @@ void THlavni::SetCalculating(bool calculating) {
   } else {
     progressTimer_.stop();
   }
-  const std::array<QWidget*, 8> inputs = {LabelStaryTokenu,  LabelStaryTypu, LabelStaryHapaxu,
+  const std::array<QWidget*, 9> inputs = {LabelStaryTokenu,  LabelStaryTypu, LabelStaryHapaxu,
                                           LabelNovyTokenu,   LabelNovyTypu,  LabeKolikrat,
-                                          ComboVicMinPresne, Pocitej};
+                                          ComboVicMinPresne, Pocitej,        BtnCount};
   for (QWidget* input : inputs) input->setEnabled(!calculating);
   ProgressCalculation->setVisible(calculating);
   BtnCancel->setVisible(calculating);
-  BtnChart->setVisible(!calculating);  // the progress bar and Cancel take the strip
+  // The progress bar and Cancel take the strip.
+  BtnChart->setVisible(!calculating);
+  BtnCount->setVisible(!calculating);
   if (calculating) {
     BtnCancel->setFocus();
   } else if (focusBefore_) {
@@ -159,6 +226,10 @@ void THlavni::SetCalculating(bool calculating) {
 }
 
 void THlavni::ShowProgress() {
+  if (count_) {
+    ShowCountProgress();
+    return;
+  }
   if (!run_) return;
   const std::uint64_t done = run_->Done();
   const std::uint64_t expected = run_->Expected();
@@ -169,6 +240,24 @@ void THlavni::ShowProgress() {
     return;
   }
   const double share = static_cast<double>(done) / static_cast<double>(expected);
+  const double left = seconds * (1.0 - share) / share;
+  ProgressCalculation->setRange(0, 1000);
+  ProgressCalculation->setValue(static_cast<int>(share * 1000.0));
+  ProgressCalculation->setFormat(QStringLiteral("%1%  about %2 left")
+                                     .arg(static_cast<int>(share * 100.0))
+                                     .arg(QString::fromStdString(quorsel::ClockText(left))));
+}
+
+void THlavni::ShowCountProgress() {
+  const std::uint64_t read = count_->BytesRead();
+  const std::uint64_t total = count_->TotalBytes();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  if (total == 0 || read == 0 || read > total) {
+    ProgressCalculation->setRange(0, 0);
+    return;
+  }
+  const double share = static_cast<double>(read) / static_cast<double>(total);
   const double left = seconds * (1.0 - share) / share;
   ProgressCalculation->setRange(0, 1000);
   ProgressCalculation->setValue(static_cast<int>(share * 1000.0));

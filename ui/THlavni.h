@@ -1,6 +1,7 @@
 // The main window: the six boxes, the mode list and the Calculate button, defined in
 // THlavni.ui. The handlers read the widgets, call the core's Calculate command and write the
-// widgets; the solver runs on a thread of its own (TSolverRun) while the window stays alive.
+// widgets; the solver runs on a thread of its own (TSolverRun) while the window stays alive, and
+// so does the count of a corpus (TCountRun) that fills the current corpus's boxes.
 // Qt Widgets and the core.
 #pragma once
 
@@ -9,9 +10,12 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "command/Calculate.h"
 #include "ui/Platform.h"
+#include "ui/TCountRun.h"
 #include "ui/TSolverRun.h"
 #include "ui_THlavni.h"
 
@@ -22,7 +26,11 @@ class THlavni : public QWidget, public Ui::THlavni {
   explicit THlavni(QWidget* parent = nullptr);
   ~THlavni() override;
 
-  bool Calculating() const { return run_ != nullptr; }
+  // A calculation or a count runs.
+  bool Calculating() const { return run_ != nullptr || count_ != nullptr; }
+  // Counts the corpus of `files` with `settings` and writes its figures into the current
+  // corpus's boxes; a problem is a message and leaves the boxes as they were.
+  void StartCount(std::vector<std::string> files, const quorsel::TCountSettings& settings);
 
  signals:
   // A Calculate command has ended: stopped, written, cancelled or failed.
@@ -35,15 +43,25 @@ class THlavni : public QWidget, public Ui::THlavni {
   void BtnInfoClick();
   void BtnChartClick();
   void BtnCancelClick();
+  // Opens the Count dialog with `files` listed; counts when it is accepted.
+  void BtnCountClick();
+  void OpenCount(const QStringList& files);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  void CountFinished(const std::vector<std::string>& files, const TCountOutcome& outcome);
   void SolverFinished(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
                       const TSolveOutcome& outcome);
   void SetCalculating(bool calculating);
   void ShowProgress();
+  void ShowCountProgress();
 
   quorsel::ui::TRegionalSettings regionalSettings_;
   std::unique_ptr<TSolverRun> run_;
+  std::unique_ptr<TCountRun> count_;
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;
