@@ -344,8 +344,8 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
       pieceTokens[number] = tokens;
     }
   }
-  TOccurrenceTable::Merge(occurrences, threads);
-  order->Take(std::move(*occurrences.front()), std::move(pieceTokens), threads);
+  const TTypeFigures figures = TOccurrenceTable::Merge(occurrences, threads);
+  order->Take(std::move(*occurrences.front()), figures, std::move(pieceTokens));
   result.Types = order->Whole().Types;
   result.Hapax = order->Whole().Hapax;
 }

@@ -3,6 +3,7 @@
 #include <absl/numeric/int128.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "threads/Workers.h"
@@ -35,13 +36,15 @@ void TOccurrenceTable::Add(const THashedKey& key, std::uint64_t position) {
   if (!added) entry->second.See(position);
 }
 
-void TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& tables, unsigned threads) {
+TTypeFigures TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& tables,
+                                     unsigned threads) {
   TOccurrenceTable& whole = *tables.front();
   for (TOccurrenceTable* other : tables) {
     other->Flush();
     if (other != &whole) whole.arena_.TakeBlocks(other->arena_);
   }
-  ForShards(whole.shards_.size(), threads, [&](unsigned, std::size_t s) {
+  std::vector<TTypeFigures> parts(std::clamp<unsigned>(threads, 1, kShards));
+  ForShards(whole.shards_.size(), threads, [&](unsigned thread, std::size_t s) {
     TShard& shard = whole.shards_[s];
     for (TOccurrenceTable* table : tables) {
       if (table == &whole) continue;
@@ -54,29 +57,27 @@ void TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& tables, unsig
       }
       TShard().swap(other);
     }
-  });
-}
-
-void TCorpusOrder::Take(TOccurrenceTable&& table, std::vector<std::uint64_t> pieceTokens,
-                        unsigned threads) {
-  table_ = std::move(table);
-  pieceStarts_ = std::move(pieceTokens);
-  std::uint64_t tokens = 0;
-  for (std::uint64_t& start : pieceStarts_) tokens += std::exchange(start, tokens);
-  std::vector<TCorpusFigures> parts(std::clamp<unsigned>(threads, 1, kShards));
-  ForShards(table_.shards_.size(), threads, [&](unsigned thread, std::size_t s) {
-    const TOccurrenceTable::TShard& shard = table_.shards_[s];
     parts[thread].Types += shard.size();
     parts[thread].Hapax +=
         static_cast<std::uint64_t>(std::count_if(shard.begin(), shard.end(), [](const auto& entry) {
           return entry.second.Second == kNowhere;
         }));
   });
-  whole_ = {tokens, 0, 0};
-  for (const TCorpusFigures& part : parts) {
-    whole_.Types += part.Types;
-    whole_.Hapax += part.Hapax;
+  TTypeFigures total;
+  for (const TTypeFigures& part : parts) {
+    total.Types += part.Types;
+    total.Hapax += part.Hapax;
   }
+  return total;
+}
+
+void TCorpusOrder::Take(TOccurrenceTable&& table, const TTypeFigures& figures,
+                        std::vector<std::uint64_t> pieceTokens) {
+  table_ = std::move(table);
+  pieceStarts_ = std::move(pieceTokens);
+  std::uint64_t tokens = 0;
+  for (std::uint64_t& start : pieceStarts_) tokens += std::exchange(start, tokens);
+  whole_ = {tokens, figures.Types, figures.Hapax};
 }
 
 std::vector<TCorpusFigures> TCorpusOrder::FiguresAt(std::span<const std::uint64_t> sizes,
@@ -89,13 +90,21 @@ std::vector<TCorpusFigures> TCorpusOrder::FiguresAt(std::span<const std::uint64_
   if (points == 0) return {};
   const std::uint64_t last = sizes.back();
   // The number of sizes that do not pass `position`: the first point whose prefix holds it. For
-  // the sizes of a curve, floor(i * last / (points - 1)), that is ceil((position + 1) *
-  // (points - 1) / last), which is tried first; other sizes are searched.
+  // the sizes of a curve, floor(i * last / (points - 1)), that is about (position + 1) *
+  // (points - 1) / last, which is tried first and put right in a step or two; other sizes are
+  // searched.
+  const double scale = last > 0 ? static_cast<double>(points - 1) / static_cast<double>(last) : 0.0;
   auto pointOf = [&](std::uint64_t position) -> std::size_t {
-    if (last > 0) {
-      const absl::uint128 guess = (absl::uint128(position + 1) * (points - 1) + (last - 1)) / last;
-      const std::size_t g = guess > points ? points : static_cast<std::size_t>(guess);
-      if ((g == 0 || sizes[g - 1] <= position) && (g == points || sizes[g] > position)) return g;
+    const double guess = std::ceil(static_cast<double>(position + 1) * scale);
+    std::size_t g = guess < static_cast<double>(points) ? static_cast<std::size_t>(guess) : points;
+    for (int step = 0; step < 4; ++step) {
+      if (g > 0 && sizes[g - 1] > position) {
+        --g;
+      } else if (g < points && sizes[g] <= position) {
+        ++g;
+      } else {
+        return g;
+      }
     }
     return static_cast<std::size_t>(std::upper_bound(sizes.begin(), sizes.end(), position) -
                                     sizes.begin());

@@ -4,7 +4,8 @@
 // table like the type table (TypeTable.h) whose keys carry the two positions, each the number of
 // the piece in reading order and the token's index within it, since a thread cannot know how many
 // tokens the pieces before its own hold; once all pieces are counted the positions become token
-// positions in the corpus.
+// positions in the corpus. A type takes the type table's memory with slots of 32 bytes instead of
+// 16.
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
@@ -75,14 +76,16 @@ class TOccurrenceTable {
   }
 
   // Merges the other tables into the first, shard by shard on `threads` threads, each type
-  // keeping its two earliest positions. The others are left empty.
-  static void Merge(const std::vector<TOccurrenceTable*>& tables, unsigned threads);
+  // keeping its two earliest positions, and returns the figures of the whole. The others are left
+  // empty.
+  static TTypeFigures Merge(const std::vector<TOccurrenceTable*>& tables, unsigned threads);
 
  private:
   friend class TCorpusOrder;
   using TShard = absl::flat_hash_map<TTypeKey, TFirstTwo, TTypeHash, TTypeEqual,
                                      TLargeAllocator<std::pair<const TTypeKey, TFirstTwo>>>;
-  static constexpr std::size_t kAhead = 8;
+  // Further ahead than the type table: its slots are twice the size, so a look-up waits longer.
+  static constexpr std::size_t kAhead = 16;
   struct TSoon {
     THashedKey Key;
     std::uint64_t Position = 0;
@@ -108,8 +111,10 @@ class TCorpusOrder {
   std::vector<TCorpusFigures> FiguresAt(std::span<const std::uint64_t> sizes,
                                         unsigned threads = 2) const;
 
-  // Counting's end: the merged table, and the tokens of each piece by its number.
-  void Take(TOccurrenceTable&& table, std::vector<std::uint64_t> pieceTokens, unsigned threads);
+  // Counting's end: the merged table with its figures, and the tokens of each piece by its
+  // number.
+  void Take(TOccurrenceTable&& table, const TTypeFigures& figures,
+            std::vector<std::uint64_t> pieceTokens);
 
  private:
   TOccurrenceTable table_;
