@@ -19,8 +19,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools \
             qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libhwy-dev libicu-dev libabsl-dev\
             libfontconfig-dev fonts-dejavu-core fonts-wine
-# The release checks of make test and make package: the package, its man page, its validators.
-RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian
+# The release checks of make test and make package: the package, its man page, its validators;
+# and Debian's fortunes, a real corpus for the count's backtest.
+RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 CI_PACKAGES := $(RELEASE_PACKAGES) clang-format
 

@@ -1,8 +1,10 @@
 // Times quorsel-cli --count against the usual shell tools on the same file, in one run: a
 // vertical file of Zipfian tokens written here into a temporary folder, counted as vertical and
-// as text, against `wc -w` and against `LC_ALL=C sort | uniq -c`. Rounds alternate between the
-// programs; medians and the median of the per-round ratios are printed. Then the memory per type:
-// the peak resident size of a count of a file of distinct tokens, less that of a tiny file.
+// as text, against `wc -w` and against `LC_ALL=C sort | uniq -c`, and the growth curve of the
+// counts (--curve, which keeps each type's first two positions) against the plain counts. Rounds
+// alternate between the programs; medians and the median of the per-round ratios are printed.
+// Then the memory per type: the peak resident size of a count of a file of distinct tokens, less
+// that of a tiny file, plain and with the curve.
 // Usage: quorsel-count-bench [tokens] [rounds] [distinct tokens for the memory figure]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -172,6 +174,32 @@ int main(int argc, char** argv) {
               Median(sortVsVertical));
   std::printf("  text / wc -w:             %.2f   [target: at most 3]\n", Median(textVsWc));
 
+  // The curve against the plain count of the same file, each round beside one of the other.
+  const std::string points = " --curve=1001";
+  const std::string verticalCurve =
+      cli + " --count" + points + " --input-format=vertical " + corpus;
+  const std::string textCurve = cli + " --count" + points + " " + corpus;
+  std::vector<double> verticalRatio, textRatio;
+  for (int round = 0; round < rounds; ++round) {
+    const auto [plainV, sv] = Run(vertical);
+    const auto [curveV, cv] = Run(verticalCurve);
+    const auto [plainT, st] = Run(text);
+    const auto [curveT, ct] = Run(textCurve);
+    // The curve's last row is the whole corpus: the plain count's figures.
+    const std::string last = "\n" + std::to_string(Figure(plainV, "--tokens")) + "," +
+                             std::to_string(Figure(plainV, "--types")) + "," +
+                             std::to_string(Figure(plainV, "--hapax")) + "\n";
+    if (!curveV.ends_with(last) || curveV != curveT) {
+      std::fprintf(stderr, "the curve does not end at the count: %s", plainV.c_str());
+      return 1;
+    }
+    verticalRatio.push_back(cv / sv);
+    textRatio.push_back(ct / st);
+  }
+  std::printf("  vertical --curve / vertical: %.2f   [target: at most 1.3]\n",
+              Median(verticalRatio));
+  std::printf("  text --curve / text:         %.2f   [target: at most 1.3]\n", Median(textRatio));
+
   // Memory: distinct tokens of about 8 bytes each, every one a type.
   const std::string many = (folder / "distinct.vert").string();
   {
@@ -194,6 +222,13 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(distinct), static_cast<double>(peak) / 1024.0,
       static_cast<double>(peak - base) * 1024.0 / static_cast<double>(distinct),
       static_cast<double>(base) / 1024.0);
+  const long curveBase =
+      PeakKilobytes({cli, "--count", "--curve=1001", "--input-format=vertical", tiny});
+  const long curvePeak =
+      PeakKilobytes({cli, "--count", "--curve=1001", "--input-format=vertical", many});
+  std::printf("  with --curve=1001: peak %.1f MB, %.0f bytes a type\n",
+              static_cast<double>(curvePeak) / 1024.0,
+              static_cast<double>(curvePeak - curveBase) * 1024.0 / static_cast<double>(distinct));
   fs::remove_all(folder);
   return 0;
 }

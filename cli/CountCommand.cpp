@@ -14,7 +14,10 @@
 #include <string>
 
 #include "cli/EscapedError.h"
+#include "command/Backtest.h"
 #include "command/ClockText.h"
+#include "command/Tables.h"
+#include "corpus/Occurrences.h"
 
 namespace quorsel {
 
@@ -82,9 +85,56 @@ void WarnOfZeros(const TCountResult& result) {
   }
 }
 
+// The backtest's calculations can be cancelled; their progress is not drawn.
+class TCheckMonitor : public TBatchMonitor {
+ public:
+  explicit TCheckMonitor(const std::atomic<bool>& interrupted) : interrupted_(interrupted) {}
+  bool CancelRequested() override { return interrupted_.load(); }
+
+ private:
+  const std::atomic<bool>& interrupted_;
+};
+
+// The growth curve of the counted corpus.
+int PrintCurve(const TCorpusOrder& order, std::size_t points) {
+  const std::vector<std::uint64_t> sizes = CurveSizes(order.Whole().Tokens, points);
+  std::fputs(CountCurveTable(order.FiguresAt(sizes)).c_str(), stdout);
+  return 0;
+}
+
+// The backtest from the prefixes at the fractions of --check-at.
+int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNumberFormat& format,
+               const std::atomic<bool>& interrupted) {
+  const TCorpusFigures whole = order.Whole();
+  if (whole.Tokens == 0) {
+    std::fprintf(stderr, "quorsel-cli: the corpus has no tokens, so it has no prefix to check\n");
+    return 1;
+  }
+  std::vector<std::uint64_t> sizes;
+  for (const TFraction& fraction : options.CheckAt) {
+    sizes.push_back(fraction.Of(whole.Tokens));
+    if (sizes.back() == 0) {
+      std::fprintf(stderr,
+                   "quorsel-cli: the prefix at %s of the corpus's %" PRIu64
+                   " tokens has no tokens; check at a larger fraction\n",
+                   fraction.Text().c_str(), whole.Tokens);
+      return 1;
+    }
+  }
+  TBatchSettings settings;
+  settings.Format = format;
+  TCheckMonitor monitor(interrupted);
+  const std::optional<std::vector<TBacktestRow>> rows =
+      RunBacktest(whole, options.CheckAt, order.FiguresAt(sizes), settings, monitor);
+  if (!rows) return 130;
+  std::fputs(BacktestTable(*rows).c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
-int RunCount(const TCliOptions& options, bool showProgress, const std::atomic<bool>& interrupted) {
+int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showProgress,
+             const std::atomic<bool>& interrupted) {
   InterruptReads();
   std::vector<std::string> files = options.Files;
   if (files.empty()) files.push_back("-");
@@ -93,8 +143,10 @@ int RunCount(const TCliOptions& options, bool showProgress, const std::atomic<bo
   settings.FoldCase = options.FoldCase;
   TCountProgress progress(showProgress, interrupted);
   TCountResult result;
+  const bool inOrder = options.CurvePoints || options.Check;
+  TCorpusOrder order;
   try {
-    result = CountCorpus(files, settings, progress);
+    result = CountCorpus(files, settings, progress, inOrder ? &order : nullptr);
   } catch (...) {
     // Bad input has statuses of its own; whatever escapes is the program's fault.
     progress.Clear();
@@ -134,6 +186,14 @@ int RunCount(const TCliOptions& options, bool showProgress, const std::atomic<bo
                  " of %s\n",
                  result.ReplacedBytes, result.ReplacedBytes == 1 ? "byte" : "bytes",
                  result.FirstReplacedOffset, Name(files[result.FirstReplacedFile]).c_str());
+  }
+  try {
+    if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints);
+    if (options.Check) return PrintCheck(order, options, format, interrupted);
+  } catch (...) {
+    const TEscapedError report = ReportEscapedError(std::current_exception());
+    std::fprintf(stderr, "%s\n", report.Text.c_str());
+    return report.Status;
   }
   WarnOfZeros(result);
   std::printf("--tokens=%" PRIu64 " --types=%" PRIu64 " --hapax=%" PRIu64 "\n", result.Tokens,

@@ -1,14 +1,18 @@
 // quorsel-cli --count: counts the corpus files of the command line and prints the figures as
-// options of a calculation. Messages go to standard error.
+// options of a calculation, or with --curve the figures of its prefixes, or with --check the
+// model's answers from its prefixes beside the whole corpus. Messages go to standard error.
 #pragma once
 
 #include <atomic>
 
 #include "cli/Options.h"
+#include "numbers/NumberText.h"
 
 namespace quorsel {
 
-// Returns the exit status. `interrupted` is set by the program's Ctrl-C handler.
-int RunCount(const TCliOptions& options, bool showProgress, const std::atomic<bool>& interrupted);
+// Returns the exit status. `interrupted` is set by the program's Ctrl-C handler; `format` is
+// the one the answers of --check are written in.
+int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showProgress,
+             const std::atomic<bool>& interrupted);
 
 }  // namespace quorsel

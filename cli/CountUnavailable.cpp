@@ -6,7 +6,7 @@
 
 namespace quorsel {
 
-int RunCount(const TCliOptions&, bool, const std::atomic<bool>&) {
+int RunCount(const TCliOptions&, const TNumberFormat&, bool, const std::atomic<bool>&) {
   std::fputs("quorsel-cli: --count is not available in this build (it needs ICU and Abseil)\n",
              stderr);
   return 2;

@@ -8,14 +8,16 @@
 namespace quorsel {
 
 // The usage lines, written once for the short usage text and the help.
-#define QUORSEL_USAGE_LINES                                                                 \
-  "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"                      \
-  "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"      \
-  "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"    \
-  "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                  \
-  "       quorsel-cli --curve=POINTS [box options]\n"                                       \
-  "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
-  "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n"
+#define QUORSEL_USAGE_LINES                                                                   \
+  "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"                        \
+  "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"        \
+  "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"      \
+  "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                    \
+  "       quorsel-cli --curve=POINTS [box options]\n"                                         \
+  "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n"   \
+  "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n"   \
+  "       quorsel-cli --count --curve=POINTS [--input-format=FORMAT] [--fold-case] FILE...\n" \
+  "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
@@ -55,6 +57,18 @@ const char* const kHelpText =
     "                         lines beginning with '<' are tags) or frequency-list (item, tab,\n"
     "                         count on each line)\n"
     "  --fold-case            compare types after Unicode case folding\n"
+    "  --curve=POINTS         with --count: instead of the figures, a CSV table of tokens,\n"
+    "                         types and hapax of the first n tokens in reading order (the\n"
+    "                         files in the order given), n = floor(i * N / (POINTS - 1)) for\n"
+    "                         i = 0 .. POINTS - 1 (2 to 1000000; sizes repeat when POINTS - 1\n"
+    "                         exceeds the N tokens); not for a frequency list\n"
+    "  --check                with --count: a CSV table that asks the model, from the prefix\n"
+    "                         at each fraction of --check-at, for the whole corpus's types\n"
+    "                         (--times=1), hapax legomena (--times=1 --mode=exactly) and\n"
+    "                         tokens (--planned-types=V --times=1), beside what it has, with\n"
+    "                         the error in per cent; not for a frequency list or with --curve\n"
+    "  --check-at=LIST        the fractions for --check, rising, each strictly between 0 and 1\n"
+    "                         (default 0.1,0.25,0.5)\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
     "  --no-progress          never show progress\n"
@@ -76,6 +90,7 @@ const char* const kHelpText =
     "A figure of 0 (no hapax legomena in a frequency list cut at a minimum count, an empty\n"
     "corpus) comes with a warning: a calculation reads 0 as 1.\n"
     "  quorsel-cli $(quorsel-cli --count corpus.txt) --planned-tokens=1e9 --times=2\n"
+    "With --check, a corpus without tokens or a prefix of no tokens ends with status 1.\n"
     "\n"
     "Exit status:\n"
     "  0    the result was printed (with --batch: every row was processed, whatever its\n"
@@ -175,7 +190,7 @@ constexpr TOptionRule kOptions[] = {
        options.Jobs = static_cast<unsigned>(*jobs);
        return std::nullopt;
      }},
-    {"--curve", true, TOptionUse::Calculation,
+    {"--curve", true, TOptionUse::Any,
      [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
        options.CurvePoints = ParseCount(value, 2, 1000000);
        if (!options.CurvePoints) return "--curve takes from 2 to 1000000 points";
@@ -195,6 +210,14 @@ constexpr TOptionRule kOptions[] = {
        return std::nullopt;
      }},
     {"--fold-case", false, TOptionUse::Count, SetFlag<&TCliOptions::FoldCase>},
+    {"--check", false, TOptionUse::Count, SetFlag<&TCliOptions::Check>},
+    {"--check-at", true, TOptionUse::Count,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       auto fractions = ParseFractions(value);
+       if (auto* error = std::get_if<std::string>(&fractions)) return std::move(*error);
+       options.CheckAt = std::get<std::vector<TFraction>>(std::move(fractions));
+       return std::nullopt;
+     }},
     {"--count", false, TOptionUse::Any, SetFlag<&TCliOptions::Count>},
     {"--progress", false, TOptionUse::Any, SetProgress<TProgressChoice::On>},
     {"--no-progress", false, TOptionUse::Any, SetProgress<TProgressChoice::Off>},
@@ -217,6 +240,13 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
     return "--count cannot be combined with " + *calculationOption;
   }
   if (!options.Count && countOption) return *countOption + " needs --count";
+  const bool frequencyList = options.InputFormat == TInputFormat::FrequencyList;
+  if (options.Check && options.CurvePoints) return "--check and --curve exclude each other";
+  if (options.Count && (options.Check || options.CurvePoints) && frequencyList) {
+    return std::string(options.Check ? "--check" : "--curve") +
+           " needs the reading order of the tokens, and a frequency list has none";
+  }
+  if (!options.Check && !options.CheckAt.empty()) return "--check-at goes with --check";
   if (!options.Count && !options.Files.empty()) {
     return "unexpected argument '" + options.Files.front() + "'";
   }
@@ -270,6 +300,9 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
   if (std::optional<std::string> error =
           CheckCombination(options, calculationOption, countOption)) {
     return TUsageError{*error};
+  }
+  if (options.Check && options.CheckAt.empty()) {
+    options.CheckAt = std::get<std::vector<TFraction>>(ParseFractions(kDefaultCheckFractions));
   }
   return options;
 }

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "command/Backtest.h"
 #include "corpus/CorpusCount.h"
 #include "model/GrowthModel.h"
 
@@ -27,7 +28,8 @@ struct TCliOptions {
   std::optional<std::string> Batch;
   // --jobs=N: threads for a batch; 0 for one per hardware thread.
   unsigned Jobs = 0;
-  // --curve=POINTS: the path of the calculation instead of its result.
+  // --curve=POINTS: the path of the calculation instead of its result; with --count, the
+  // corpus's own growth.
   std::optional<std::size_t> CurvePoints;
   // --spectrum=M: the spectrum of the planned corpus for frequencies 1 to M.
   std::optional<std::size_t> SpectrumRows;
@@ -39,6 +41,10 @@ struct TCliOptions {
   TInputFormat InputFormat = TInputFormat::Text;
   bool FoldCase = false;
   std::vector<std::string> Files;
+  // --check: the backtest of the counted corpus, from its prefixes at these fractions
+  // (--check-at).
+  bool Check = false;
+  std::vector<TFraction> CheckAt;
 };
 
 // What is wrong with a command line, in a short sentence.

@@ -220,7 +220,7 @@ int Run(int argc, char** argv) {
   CatchInterrupt();
   if (options.Batch) return RunBatchCommand(options, format, showProgress);
 
-  if (options.Count) return RunCount(options, showProgress, interrupted);
+  if (options.Count) return RunCount(options, format, showProgress, interrupted);
   TCommandLineWindow window(options, std::move(format), showProgress);
   try {
     std::string table;

@@ -110,6 +110,7 @@ struct TRow {
   std::vector<std::string> Fields;
   TRowWindow Window;
   TRowStatus Status = TRowStatus::Stopped;
+  std::optional<double> Value;  // the result, when there is one
   std::optional<TSolveOrder> Order;
   std::optional<TSolverStart> Start;
   std::optional<TGrowthEnd> End;
@@ -130,15 +131,40 @@ void EndingRow(TRow& row, TStep&& step) {
   }
 }
 
+// A row done: its fields as read, and what its command gave.
+struct TRowOutcome {
+  std::vector<std::string> Fields;
+  std::string Result;
+  std::optional<double> Value;
+  TRowStatus Status;
+  std::vector<std::string> Messages;
+};
+
+// Where the rows of a batch come from: false at the end of the input.
+class TRowSource {
+ public:
+  virtual ~TRowSource() = default;
+  virtual bool Read(std::vector<std::string>& fields) = 0;
+};
+
+// Where the rows go, in input order, one group at a time; EndGroup throws TBatchOutputError when
+// the rows could not be written.
+class TRowSink {
+ public:
+  virtual ~TRowSink() = default;
+  virtual void Put(TRowOutcome&& row) = 0;
+  virtual void EndGroup() = 0;
+};
+
 // The rows of a batch: read on demand by the lane workers, started, grown in the lanes,
 // finished, and written in input order. A row whose solver walks long before or after its growth
 // goes to the side threads (RunSide) for that walk.
 class TBatchFeed : public TGrowthFeed {
  public:
-  TBatchFeed(TCsvReader& reader, std::ostream& out, const TBatchSettings& settings,
+  TBatchFeed(TRowSource& source, TRowSink& sink, const TBatchSettings& settings,
              const TColumns& columns, TBatchMonitor& monitor, std::uint64_t rowsTotal)
-      : reader_(reader),
-        out_(out),
+      : source_(source),
+        sink_(sink),
         settings_(settings),
         columns_(columns),
         monitor_(monitor),
@@ -275,7 +301,7 @@ class TBatchFeed : public TGrowthFeed {
   std::unique_ptr<TRow> ReadRow() {
     if (allRead_ || read_ - written_.load() >= settings_.MaxRowsInFlight) return nullptr;
     std::vector<std::string> fields;
-    if (!reader_.ReadRow(fields)) {
+    if (!source_.Read(fields)) {
       allRead_ = true;
       Changed();
       return nullptr;
@@ -338,38 +364,28 @@ class TBatchFeed : public TGrowthFeed {
       TPacer pacer(window);
       const double result = FinishSolver(row.Order->Call, *row.Start, end.N, end.c, window, pacer);
       WriteResult(window, row.Order->Target, result, window.Format());
+      row.Value = result;
       row.Status = TRowStatus::Ok;
     });
   }
 
-  // The row's line, written with every row before it that is done.
+  // The row, handed on with every row before it that is done.
   void Complete(std::unique_ptr<TRow> row) {
-    std::vector<std::string> fields = std::move(row->Fields);
-    fields.resize(columns_.Count);
-    std::string messages;
-    for (const std::string& message : row->Window.Messages) {
-      messages += (messages.empty() ? "" : " | ") + message;
-    }
-    fields.push_back(row->Window.Result);
-    fields.push_back(StatusText(row->Status));
-    fields.push_back(messages);
-    std::string line = CsvLine(fields, reader_.Separator());
+    TRowOutcome outcome{std::move(row->Fields), row->Window.Result, row->Value, row->Status,
+                        std::move(row->Window.Messages)};
+    outcome.Fields.resize(columns_.Count);
 
     std::uint64_t next = 0;
     {
       std::lock_guard lock(outMutex_);
-      done_.emplace(row->Number, std::move(line));
+      done_.emplace(row->Number, std::move(outcome));
       next = written_.load();
       if (done_.begin()->first != next) return;
       for (auto it = done_.begin(); it != done_.end() && it->first == next; it = done_.erase(it)) {
-        out_ << it->second;
+        sink_.Put(std::move(it->second));
         ++next;
       }
-      out_.flush();
-      if (!out_) {
-        const int error = errno;
-        throw TBatchOutputError(error != 0 ? std::strerror(error) : "the output failed");
-      }
+      sink_.EndGroup();
       written_.store(next);
     }
     {
@@ -380,8 +396,8 @@ class TBatchFeed : public TGrowthFeed {
     monitor_.Progress(next, rowsTotal_, steps_.load());
   }
 
-  TCsvReader& reader_;
-  std::ostream& out_;
+  TRowSource& source_;
+  TRowSink& sink_;
   const TBatchSettings& settings_;
   const TColumns& columns_;
   TBatchMonitor& monitor_;
@@ -402,10 +418,98 @@ class TBatchFeed : public TGrowthFeed {
   std::atomic<bool> stopping_{false};
 
   std::mutex outMutex_;  // the output and the rows done but not written
-  std::map<std::uint64_t, std::string> done_;
+  std::map<std::uint64_t, TRowOutcome> done_;
   std::atomic<std::uint64_t> written_{0};
   std::atomic<std::uint64_t> steps_{0};
 };
+
+class TCsvSource : public TRowSource {
+ public:
+  explicit TCsvSource(TCsvReader& reader) : reader_(reader) {}
+  bool Read(std::vector<std::string>& fields) override { return reader_.ReadRow(fields); }
+
+ private:
+  TCsvReader& reader_;
+};
+
+// Each row as a line of the input's fields with result, status and messages, flushed after each
+// group.
+class TCsvSink : public TRowSink {
+ public:
+  TCsvSink(std::ostream& out, char separator) : out_(out), separator_(separator) {}
+
+  void Put(TRowOutcome&& row) override {
+    std::string messages;
+    for (const std::string& message : row.Messages) {
+      messages += (messages.empty() ? "" : " | ") + message;
+    }
+    row.Fields.push_back(std::move(row.Result));
+    row.Fields.push_back(StatusText(row.Status));
+    row.Fields.push_back(std::move(messages));
+    out_ << CsvLine(row.Fields, separator_);
+  }
+
+  void EndGroup() override {
+    out_.flush();
+    if (!out_) {
+      const int error = errno;
+      throw TBatchOutputError(error != 0 ? std::strerror(error) : "the output failed");
+    }
+  }
+
+ private:
+  std::ostream& out_;
+  char separator_;
+};
+
+// Rows given as box texts: the fields are the six boxes and the mode's number.
+class TListSource : public TRowSource {
+ public:
+  explicit TListSource(const std::vector<TBatchRow>& rows) : rows_(rows) {}
+  bool Read(std::vector<std::string>& fields) override {
+    if (next_ == rows_.size()) return false;
+    const TBatchRow& row = rows_[next_++];
+    fields.assign(row.Boxes.begin(), row.Boxes.end());
+    fields.push_back(std::to_string(static_cast<int>(row.Mode)));
+    return true;
+  }
+
+ private:
+  const std::vector<TBatchRow>& rows_;
+  std::size_t next_ = 0;
+};
+
+class TListSink : public TRowSink {
+ public:
+  void Put(TRowOutcome&& row) override {
+    Results.push_back(
+        {std::move(row.Result), row.Value, StatusText(row.Status), std::move(row.Messages)});
+  }
+  void EndGroup() override {}
+  std::vector<TBatchRowResult> Results;
+};
+
+// Runs the rows of `source` into `sink` on the lanes and the side threads; false when cancelled.
+bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
+             const TBatchSettings& settings, TBatchMonitor& monitor, std::uint64_t rowsTotal) {
+  TBatchFeed feed(source, sink, settings, columns, monitor, rowsTotal);
+  const unsigned threads =
+      settings.Jobs != 0 ? settings.Jobs : std::max(1u, std::thread::hardware_concurrency());
+  try {
+    // Thread 0 runs the lanes (on `threads` threads of their own), the others the long walks.
+    RunWorkers(
+        1 + threads,
+        [&](unsigned worker) {
+          if (worker != 0) return feed.RunSide();
+          GrowInLanes(feed, threads);
+          feed.LanesEnded();
+        },
+        [&] { feed.Stop(); });
+  } catch (const TCancelled&) {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -422,23 +526,23 @@ TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings
   out.flush();
   if (!out) throw TBatchOutputError(errno != 0 ? std::strerror(errno) : "the output failed");
 
-  TBatchFeed feed(reader, out, settings, columns, monitor, rowsTotal);
-  const unsigned threads =
-      settings.Jobs != 0 ? settings.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  try {
-    // Thread 0 runs the lanes (on `threads` threads of their own), the others the long walks.
-    RunWorkers(
-        1 + threads,
-        [&](unsigned worker) {
-          if (worker != 0) return feed.RunSide();
-          GrowInLanes(feed, threads);
-          feed.LanesEnded();
-        },
-        [&] { feed.Stop(); });
-  } catch (const TCancelled&) {
-    return TBatchOutcome::Cancelled;
-  }
-  return TBatchOutcome::Done;
+  TCsvSource source(reader);
+  TCsvSink sink(out, reader.Separator());
+  return RunRows(source, sink, columns, settings, monitor, rowsTotal) ? TBatchOutcome::Done
+                                                                      : TBatchOutcome::Cancelled;
+}
+
+std::optional<std::vector<TBatchRowResult>> RunBatchRows(const std::vector<TBatchRow>& rows,
+                                                         const TBatchSettings& settings,
+                                                         TBatchMonitor& monitor) {
+  TColumns columns;
+  for (std::size_t box = 0; box < columns.Boxes.size(); ++box) columns.Boxes[box] = box;
+  columns.Mode = columns.Boxes.size();
+  columns.Count = columns.Boxes.size() + 1;
+  TListSource source(rows);
+  TListSink sink;
+  if (!RunRows(source, sink, columns, settings, monitor, rows.size())) return std::nullopt;
+  return std::move(sink.Results);
 }
 
 std::uint64_t CountBatchRows(std::istream& in) {

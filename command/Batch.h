@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/GrowthModel.h"
 #include "numbers/NumberText.h"
@@ -65,6 +67,30 @@ enum class TBatchOutcome { Done, Cancelled };
 // threads of their own beside it, so that they hold up no lane.
 TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
                        TBatchMonitor& monitor, std::uint64_t rowsTotal = 0);
+
+// One calculation of a batch given as the texts of its boxes, in the order of TBox, as typed,
+// and its mode; TBatchSettings::Boxes and Mode play no part.
+struct TBatchRow {
+  std::array<std::string, 6> Boxes;
+  TMode Mode = TMode::OrMore;
+};
+
+// What a row gave: the text the window would write (empty when none), the result itself, the
+// status ("ok", "stopped", "error" or "invalid", as RunBatch writes it) and the messages the
+// window would show, in order.
+struct TBatchRowResult {
+  std::string Result;
+  std::optional<double> Value;
+  std::string Status;
+  std::vector<std::string> Messages;
+};
+
+// The rows, each the calculation RunBatch makes of a line of a file, carried in the lanes of the
+// growth engine as RunBatch carries them: every result is the one a single run gives, to the
+// last bit. Results in the order of the rows; nothing when the monitor asked to cancel.
+std::optional<std::vector<TBatchRowResult>> RunBatchRows(const std::vector<TBatchRow>& rows,
+                                                         const TBatchSettings& settings,
+                                                         TBatchMonitor& monitor);
 
 // The rows of a CSV file as RunBatch counts them (for progress), reading it once.
 std::uint64_t CountBatchRows(std::istream& in);

@@ -22,6 +22,15 @@ std::string PathTable(const TGrowthPath& path) {
   return table;
 }
 
+std::string CountCurveTable(const std::vector<TCorpusFigures>& curve) {
+  std::string table = "tokens,types,hapax\n";
+  for (const TCorpusFigures& point : curve) {
+    table += std::to_string(point.Tokens) + ',' + std::to_string(point.Types) + ',' +
+             std::to_string(point.Hapax) + '\n';
+  }
+  return table;
+}
+
 std::string SpectrumTable(const std::vector<TSpectrumRow>& spectrum) {
   std::string table = "times,exactly,or-less,or-more\n";
   for (std::size_t k = 1; k <= spectrum.size(); ++k) {

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
 
+#include "corpus/Occurrences.h"
 #include "corpus/PieceCounter.h"
 #include "threads/Workers.h"
 
@@ -93,7 +95,7 @@ class TPieceQueue {
 
 // A counting thread: its own counter and table, and the first fault it met.
 struct TWorker {
-  explicit TWorker(const TCountSettings& settings) : Counter(settings) {}
+  TWorker(const TCountSettings& settings, bool inOrder) : Counter(settings, inOrder) {}
   TPieceCounter Counter;
   TCountStatus Fault = TCountStatus::Counted;
   std::size_t FaultFile = 0;
@@ -215,6 +217,7 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
   // Room for a block read after the unfinished line the previous piece left.
   const std::size_t bufferBytes = 2 * blockBytes;
   std::uint64_t bytesRead = 0;
+  std::uint64_t pieces = 0;
   for (std::size_t f = 0; f < inputs.size(); ++f) {
     std::FILE* const file = inputs.File(f);
     TPieceBytes pending = queue.TakeBuffer(bufferBytes);
@@ -266,6 +269,7 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
       if (countLines)
         line += static_cast<std::uint64_t>(std::ranges::count(piece.Bytes.View(), '\n'));
       if (piece.Bytes.empty()) continue;
+      piece.Number = pieces++;
       if (!queue.Push(std::move(piece))) return;  // a thread met a fault
     }
   }
@@ -295,7 +299,7 @@ void CountPieces(TWorker& worker, TPieceQueue& queue) {
 
 // The figures of all threads together, or the earliest fault any of them met.
 void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsigned threads,
-                    TCountResult& result) {
+                    TCountResult& result, TCorpusOrder* order) {
   for (const auto& worker : workers) {
     if (worker->Fault == TCountStatus::Counted) continue;
     if (result.Status == TCountStatus::Counted ||
@@ -325,15 +329,34 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
     result.Status = TCountStatus::TooManyTokens;
     return;
   }
-  const TTypeFigures figures = TTypeTable::Merge(tables, threads);
-  result.Types = figures.Types;
-  result.Hapax = figures.Hapax;
+  if (!order) {
+    const TTypeFigures figures = TTypeTable::Merge(tables, threads);
+    result.Types = figures.Types;
+    result.Hapax = figures.Hapax;
+    return;
+  }
+  std::vector<TOccurrenceTable*> occurrences;
+  std::vector<std::uint64_t> pieceTokens;
+  for (const auto& worker : workers) {
+    occurrences.push_back(&worker->Counter.Occurrences);
+    for (const auto& [number, tokens] : worker->Counter.PieceTokens) {
+      if (number >= pieceTokens.size()) pieceTokens.resize(number + 1);
+      pieceTokens[number] = tokens;
+    }
+  }
+  const TTypeFigures figures = TOccurrenceTable::Merge(occurrences, threads);
+  order->Take(std::move(*occurrences.front()), figures, std::move(pieceTokens));
+  result.Types = order->Whole().Types;
+  result.Hapax = order->Whole().Hapax;
 }
 
 }  // namespace
 
 TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
-                         TCountObserver& observer) {
+                         TCountObserver& observer, TCorpusOrder* order) {
+  if (order && settings.Format == TInputFormat::FrequencyList) {
+    throw std::invalid_argument("a frequency list has no reading order");
+  }
   TCountResult result;
   TInputs inputs;
   if (!inputs.Open(files, result)) return result;
@@ -341,7 +364,8 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
   const unsigned threads = std::max(1u, settings.Threads);
   TPieceQueue queue(2 * std::size_t{threads});
   std::vector<std::unique_ptr<TWorker>> workers;
-  for (unsigned t = 0; t < threads; ++t) workers.push_back(std::make_unique<TWorker>(settings));
+  for (unsigned t = 0; t < threads; ++t)
+    workers.push_back(std::make_unique<TWorker>(settings, order != nullptr));
   // The calling thread reads; the others count. A fault of either kind closes the queue, which
   // stops the rest; it is rethrown here once every thread has ended.
   RunWorkers(
@@ -353,7 +377,7 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       },
       [&] { queue.Close(true); });
   if (result.Status != TCountStatus::Counted) return result;
-  CollectFigures(workers, threads, result);
+  CollectFigures(workers, threads, result, order);
   return result;
 }
 

@@ -16,6 +16,14 @@ enum class TInputFormat {
   FrequencyList,  // one type per line: item, tab, count
 };
 
+// The three figures of a corpus, or of a prefix of it.
+struct TCorpusFigures {
+  std::uint64_t Tokens = 0;
+  std::uint64_t Types = 0;
+  std::uint64_t Hapax = 0;
+  friend bool operator==(const TCorpusFigures&, const TCorpusFigures&) = default;
+};
+
 struct TCountSettings {
   TInputFormat Format = TInputFormat::Text;
   bool FoldCase = false;
@@ -62,8 +70,13 @@ class TCountObserver {
   virtual bool CancelRequested() { return false; }
 };
 
-// Counts the files as one corpus; the name "-" is standard input.
+class TCorpusOrder;  // Occurrences.h
+
+// Counts the files as one corpus; the name "-" is standard input. With an order, it also keeps
+// where each type occurs first and second, so that the order can then give the figures of any
+// prefix of the corpus; a frequency list has no order (std::invalid_argument). The order is
+// filled only when the status is Counted.
 TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
-                         TCountObserver& observer);
+                         TCountObserver& observer, TCorpusOrder* order = nullptr);
 
 }  // namespace quorsel

@@ -96,7 +96,8 @@ void TPieceBytes::AssignTail(const TPieceBytes& from, std::size_t at) {
   if (size_ > 0) std::memcpy(bytes_, from.bytes_ + at, size_);
 }
 
-TPieceCounter::TPieceCounter(const TCountSettings& settings) : settings_(settings) {
+TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder)
+    : settings_(settings), inOrder_(inOrder) {
   if (settings_.Format == TInputFormat::Text) {
     UErrorCode status = U_ZERO_ERROR;
     // The root locale: UAX #29 with ICU's dictionaries for scripts written without spaces.
@@ -106,11 +107,22 @@ TPieceCounter::TPieceCounter(const TCountSettings& settings) : settings_(setting
 }
 
 TCountStatus TPieceCounter::Count(const TPiece& piece) {
+  const std::uint64_t before = Tokens;
+  // Unsigned arithmetic wraps: pieceBase_ + Tokens is the piece's number shifted, plus the index.
+  pieceBase_ = (piece.Number << kPieceShift) - before;
+  TCountStatus status = TCountStatus::Counted;
   if (settings_.Format == TInputFormat::Text) {
     CountText(piece);
-    return TCountStatus::Counted;
+  } else {
+    status = CountLines(piece);
   }
-  return CountLines(piece);
+  if (inOrder_) {
+    if (Tokens - before > (std::uint64_t{1} << kPieceShift) - 1) {
+      throw std::length_error("a piece holds more tokens than a position can index");
+    }
+    PieceTokens.emplace_back(piece.Number, Tokens - before);
+  }
+  return status;
 }
 
 void TPieceCounter::NoteReplaced(const TPiece& piece, std::size_t at, std::size_t bytes) {
@@ -162,7 +174,7 @@ void TPieceCounter::CountText(const TPiece& piece) {
     if (kind >= UBRK_WORD_NUMBER && kind < UBRK_WORD_IDEO_LIMIT) AddUtf16(out + start, end - start);
   }
   utext_close(&view);
-  Table.Flush();
+  Flush();
 }
 
 std::string_view TPieceCounter::Utf8Of(const char16_t* text, std::int32_t length) {
@@ -191,8 +203,7 @@ void TPieceCounter::AddUtf16(const char16_t* word, std::int32_t length) {
     Check(status, "case folding");
     word = folded_.data();
   }
-  Table.AddSoon(TTypeKey::Of(Utf8Of(word, length)));
-  ++Tokens;
+  AddToken(TTypeKey::Of(Utf8Of(word, length)));
 }
 
 std::string_view TPieceCounter::TypeOf(std::string_view field, const TPiece& piece,
@@ -260,10 +271,7 @@ TCountStatus TPieceCounter::CountLines(const TPiece& piece) {
         }
         const TTypeKey key = TTypeKey::InPlaceFrom(p, length);
         if (length == 0 || key.Ascii()) {
-          if (length > 0) {
-            Table.AddSoon(key);
-            ++Tokens;
-          }
+          if (length > 0) AddToken(key);
           p = next;
           continue;
         }
@@ -283,10 +291,7 @@ TCountStatus TPieceCounter::CountLines(const TPiece& piece) {
     const std::string_view field(p, static_cast<std::size_t>((tab ? tab : lineEnd) - p));
     const auto at = static_cast<std::size_t>(p - begin);
     if (vertical) {
-      if (!field.empty()) {
-        Table.AddSoon(TTypeKey::Of(TypeOf(field, piece, at)));
-        ++Tokens;
-      }
+      if (!field.empty()) AddToken(TTypeKey::Of(TypeOf(field, piece, at)));
     } else {
       std::uint64_t count = 0;
       if (!tab || field.empty() || !ParseCount(tab + 1, lineEnd, count)) {
@@ -299,7 +304,7 @@ TCountStatus TPieceCounter::CountLines(const TPiece& piece) {
     }
     p = next;
   }
-  Table.Flush();
+  Flush();
   return TCountStatus::Counted;
 }
 

@@ -10,8 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "corpus/CorpusCount.h"
+#include "corpus/Occurrences.h"
 #include "corpus/TypeTable.h"
 
 namespace quorsel {
@@ -56,17 +59,23 @@ struct TPiece {
   std::size_t File = 0;
   std::uint64_t Offset = 0;     // of Bytes[0] in the file
   std::uint64_t FirstLine = 1;  // the line number of Bytes[0] (kept for frequency lists only)
+  std::uint64_t Number = 0;     // of the piece among all pieces, in reading order
 };
 
 class TPieceCounter {
  public:
-  explicit TPieceCounter(const TCountSettings& settings);
+  // With `inOrder`, each token's position goes into Occurrences instead of Table, and the tokens
+  // of each piece into PieceTokens.
+  TPieceCounter(const TCountSettings& settings, bool inOrder = false);
 
   // Counted, or the fault that stopped the piece: a malformed frequency-list line (its number
   // in MalformedLine) or a total beyond kMaxCount.
   TCountStatus Count(const TPiece& piece);
 
   TTypeTable Table;
+  TOccurrenceTable Occurrences;
+  // The tokens of each piece counted here: its number and its tokens.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> PieceTokens;
   std::uint64_t Tokens = 0;
   std::uint64_t ReplacedBytes = 0;
   std::size_t FirstReplacedFile = 0;
@@ -74,6 +83,18 @@ class TPieceCounter {
   std::uint64_t MalformedLine = 0;
 
  private:
+  void AddToken(const TTypeKey& type) {
+    if (inOrder_) {
+      Occurrences.AddSoon(type, pieceBase_ + Tokens);
+    } else {
+      Table.AddSoon(type);
+    }
+    ++Tokens;
+  }
+  void Flush() {
+    Table.Flush();
+    Occurrences.Flush();
+  }
   void CountText(const TPiece& piece);
   TCountStatus CountLines(const TPiece& piece);
   // The field as a type: invalid UTF-8 replaced, case folded when asked.
@@ -83,6 +104,9 @@ class TPieceCounter {
   void NoteReplaced(const TPiece& piece, std::size_t at, std::size_t bytes);
 
   TCountSettings settings_;
+  bool inOrder_;
+  // Added to Tokens, the position of the token within its piece, as TFirstTwo has positions.
+  std::uint64_t pieceBase_ = 0;
   std::unique_ptr<icu::BreakIterator> words_;
   std::u16string utf16_;
   std::u16string folded_;

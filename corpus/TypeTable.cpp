@@ -77,7 +77,7 @@ void TTypeTable::Add(const THashedKey& key, std::uint64_t count) {
   // A long type is copied into the arena only when it is new.
   bool added = false;
   const auto entry = ShardOf(key).lazy_emplace(key, [&](const auto& construct) {
-    const TTypeKey kept = key.Key.InPlace() ? key.Key : TTypeKey::Of(Keep(key.Key.View()));
+    const TTypeKey kept = key.Key.InPlace() ? key.Key : TTypeKey::Of(arena_.Keep(key.Key.View()));
     if (count > 1) kept.MarkRepeated();
     construct(kept);
     added = true;
@@ -86,7 +86,7 @@ void TTypeTable::Add(const THashedKey& key, std::uint64_t count) {
   if (!added && !entry->Repeated()) entry->MarkRepeated();
 }
 
-std::string_view TTypeTable::Keep(std::string_view type) {
+std::string_view TTypeArena::Keep(std::string_view type) {
   if (type.size() > left_) {
     // A long type gets a block of its own, so the current block's rest is not wasted.
     const std::size_t size = std::max(kBlockBytes, type.size());
@@ -106,14 +106,20 @@ std::string_view TTypeTable::Keep(std::string_view type) {
   return {kept, type.size()};
 }
 
+void TTypeArena::TakeBlocks(TTypeArena& other) {
+  for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
+  other.blocks_.clear();
+  other.free_ = nullptr;
+  other.left_ = 0;
+}
+
 TTypeFigures TTypeTable::Merge(const std::vector<TTypeTable*>& tables, unsigned threads) {
   TTypeTable& whole = *tables.front();
   for (TTypeTable* other : tables) {
     other->Flush();
     if (other == &whole) continue;
     // The arenas move, so the views of the other tables' keys stay valid without a copy.
-    for (auto& block : other->blocks_) whole.blocks_.push_back(std::move(block));
-    other->blocks_.clear();
+    whole.arena_.TakeBlocks(other->arena_);
   }
   threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(whole.shards_.size()));
   std::vector<TTypeFigures> figures(threads);

@@ -152,6 +152,26 @@ struct TTypeFigures {
   std::uint64_t Hapax = 0;
 };
 
+// The bytes of the types too long to be kept in a key, in blocks that never move, so that a key
+// may view them for as long as the arena lives.
+class TTypeArena {
+ public:
+  std::string_view Keep(std::string_view type);
+  // Takes over the other arena's blocks, so that the keys viewing them stay valid.
+  void TakeBlocks(TTypeArena& other);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// Tables are cut into 2^kTypeShardBits shards by the top bits of the types' hashes.
+inline constexpr unsigned kTypeShardBits = 4;
+static_assert(sizeof(std::size_t) == 8, "the shard is the top bits of a 64-bit hash");
+
+inline std::size_t ShardIndex(const THashedKey& key) { return key.Hash >> (64 - kTypeShardBits); }
+
 class TTypeTable {
  public:
   // Adds `count` occurrences, at least 1, of a type.
@@ -187,20 +207,15 @@ class TTypeTable {
 
  private:
   using TShard = absl::flat_hash_set<TTypeKey, TTypeHash, TTypeEqual, TLargeAllocator<TTypeKey>>;
-  static constexpr unsigned kShardBits = 4;
-  static_assert(sizeof(std::size_t) == 8, "the shard is the top bits of a 64-bit hash");
+  static constexpr unsigned kShardBits = kTypeShardBits;
   static constexpr std::size_t kAhead = 8;
 
-  TShard& ShardOf(const THashedKey& key) { return shards_[key.Hash >> (64 - kShardBits)]; }
-  std::string_view Keep(std::string_view type);
+  TShard& ShardOf(const THashedKey& key) { return shards_[ShardIndex(key)]; }
 
   std::array<TShard, std::size_t{1} << kShardBits> shards_;
   std::array<THashedKey, kAhead> soon_{};
   std::size_t soonNext_ = 0;
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* free_ = nullptr;
-  std::size_t left_ = 0;
+  TTypeArena arena_;
 };
 
 }  // namespace quorsel

@@ -137,6 +137,39 @@ TEST_P(BatchRowsTest, EveryRowIsItsSingleCalculation) {
   EXPECT_EQ(rows[15][9], "stopped");
 }
 
+// The same rows given as box texts: each row's text, status, messages and value are the single
+// calculation's, the value to the bit.
+TEST_P(BatchRowsTest, RowsGivenAsTextsAreTheirSingleCalculations) {
+  std::vector<TBatchRow> rows;
+  for (const auto& [texts, mode] : kRows) {
+    rows.push_back(
+        {{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, *ModeOfIndex(mode)});
+  }
+  TBatchSettings settings;
+  settings.Jobs = GetParam();
+  settings.Boxes = {"1", "1", "1", "1", "1", "1"};  // rows of texts have every box
+  TBatchMonitor monitor;
+  const std::optional<std::vector<TBatchRowResult>> results = RunBatchRows(rows, settings, monitor);
+  ASSERT_TRUE(results);
+  ASSERT_EQ(results->size(), kRows.size());
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    const TBatchRowResult& result = (*results)[i];
+    const TSingle single = RunSingle(kRows[i].first, kRows[i].second);
+    EXPECT_EQ(result.Result, single.result) << i;
+    EXPECT_EQ(result.Status, single.status) << i;
+    EXPECT_EQ(Joined(result.Messages), single.messages) << i;
+    ASSERT_EQ(result.Value.has_value(), single.status == "ok") << i;
+    if (!result.Value) continue;
+    TTextWindow window;
+    window.Type(rows[i].Boxes);
+    window.ModeIndex = kRows[i].second;
+    const std::optional<TSolveOrder> order = PrepareCalculation(window, window.Format());
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(test::SameDouble(*result.Value, *RunSolver(*order, window))) << i;
+  }
+  EXPECT_EQ((*results)[0].Value, 354.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, BatchRowsTest, ::testing::Values(1u, 2u, 3u));
 
 TEST(BatchTest, ManyRowsStayInOrder) {

@@ -12,6 +12,7 @@
 #endif
 
 #include "corpus/CorpusCount.h"
+#include "corpus/Occurrences.h"
 #include "corpus/TypeTable.h"
 
 namespace quorsel {
@@ -248,6 +249,143 @@ TEST(TypeTableTest, MergedTablesCountEachTypeOnce) {
     EXPECT_EQ(figures.Types, expected.size()) << threads;
     EXPECT_EQ(figures.Hapax, hapax) << threads;
   }
+}
+
+// A vertical corpus in reading order, with the figures of each of its prefixes worked out token
+// by token. Short types and types longer than a key holds, some differing only at the end.
+struct TOrderedCorpus {
+  std::vector<std::string> files;      // their bytes
+  std::vector<TCorpusFigures> byHand;  // byHand[n]: the first n tokens
+};
+
+TOrderedCorpus OrderedCorpus() {
+  std::mt19937 random(5);
+  TOrderedCorpus corpus;
+  std::map<std::string, int> seen;
+  std::uint64_t hapax = 0;
+  corpus.byHand.push_back({});
+  for (int file = 0; file < 3; ++file) {
+    std::string bytes = file == 1 ? "\xEF\xBB\xBF" : "";
+    for (int i = 0; i < 3000; ++i) {
+      // A skewed choice: low ranks come up often, so some types repeat and many do not.
+      const auto rank = static_cast<unsigned>(random() % 2000) * (random() % 2000) / 2000;
+      std::string type = rank % 5 == 0 ? "a-rather-long-type-" : "t";
+      type += std::to_string(rank);
+      bytes += type;
+      bytes += random() % 4 == 0 ? "\tX\r\n" : "\n";
+      if (random() % 50 == 0) bytes += "<s>\n";
+      const int count = ++seen[type];
+      hapax += count == 1 ? 1 : count == 2 ? std::uint64_t(-1) : 0;
+      corpus.byHand.push_back(
+          {corpus.byHand.size(), static_cast<std::uint64_t>(seen.size()), hapax});
+    }
+    corpus.files.push_back(bytes);
+  }
+  return corpus;
+}
+
+// Every prefix of a corpus cut into pieces of a few bytes, counted on one thread or several, has
+// the figures of the same prefix counted token by token.
+TEST(CorpusOrderTest, EveryPrefixHasTheFiguresCountedTokenByToken) {
+  const TOrderedCorpus corpus = OrderedCorpus();
+  TFixture fixture;
+  std::vector<std::string> files;
+  for (std::size_t f = 0; f < corpus.files.size(); ++f) {
+    files.push_back(fixture.Write("v" + std::to_string(f), corpus.files[f]));
+  }
+  std::vector<std::uint64_t> sizes(corpus.byHand.size());
+  for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
+  ASSERT_GT(corpus.byHand.back().Hapax, 100u);
+  ASSERT_LT(corpus.byHand.back().Hapax, corpus.byHand.back().Types);
+  for (const auto& [threads, chunk] : {std::pair{1u, 1 << 24}, {2u, 5}, {3u, 64}, {2u, 4096}}) {
+    TNoObserver observer;
+    TCountSettings settings;
+    settings.Format = TInputFormat::Vertical;
+    settings.Threads = threads;
+    settings.PieceSize = static_cast<std::size_t>(chunk);
+    TCorpusOrder order;
+    const TCountResult result = CountCorpus(files, settings, observer, &order);
+    ASSERT_EQ(result.Status, TCountStatus::Counted);
+    EXPECT_EQ(order.Whole(), corpus.byHand.back());
+    EXPECT_EQ((TCorpusFigures{result.Tokens, result.Types, result.Hapax}), corpus.byHand.back());
+    const std::vector<TCorpusFigures> figures = order.FiguresAt(sizes, threads);
+    ASSERT_EQ(figures.size(), sizes.size());
+    for (std::size_t n = 0; n < sizes.size(); ++n) {
+      ASSERT_EQ(figures[n], corpus.byHand[n])
+          << "n " << n << ", " << threads << " threads, " << chunk << "-byte pieces";
+    }
+    // Sizes that are no curve's, repeated ones among them, are found by search.
+    const std::vector<std::uint64_t> some = {0, 1, 1, 7, 4000, 4000, 8999, 9000};
+    const std::vector<TCorpusFigures> found = order.FiguresAt(some, threads);
+    for (std::size_t i = 0; i < some.size(); ++i) {
+      EXPECT_EQ(found[i], corpus.byHand[some[i]]) << some[i];
+    }
+  }
+}
+
+// Running text has no order to compare with by hand: cut into pieces on several threads, its
+// curve is the one of a single piece on one thread, and its end the plain count's figures.
+TEST(CorpusOrderTest, TextCurveDoesNotDependOnPiecesOrThreads) {
+  TFixture fixture;
+  const std::vector<std::string> files = {
+      fixture.Write("a", Corpus(TInputFormat::Text, true, 8000)),
+      fixture.Write("b", Corpus(TInputFormat::Text, false, 900))};
+  auto curve = [&](unsigned threads, std::size_t chunk, bool fold) {
+    TNoObserver observer;
+    TCountSettings settings;
+    settings.FoldCase = fold;
+    settings.Threads = threads;
+    settings.PieceSize = chunk;
+    TCorpusOrder order;
+    EXPECT_EQ(CountCorpus(files, settings, observer, &order).Status, TCountStatus::Counted);
+    return order.FiguresAt(CurveSizes(order.Whole().Tokens, 501));
+  };
+  for (const bool fold : {false, true}) {
+    const std::vector<TCorpusFigures> whole = curve(1, std::size_t{1} << 24, fold);
+    const TCountResult plain = Count(files, TInputFormat::Text, fold, 2, 100);
+    EXPECT_EQ(whole.back(), (TCorpusFigures{plain.Tokens, plain.Types, plain.Hapax}));
+    EXPECT_GT(whole[250].Types, whole[100].Types);
+    for (const auto& [threads, chunk] : {std::pair{2u, 7}, {3u, 300}}) {
+      EXPECT_EQ(curve(threads, static_cast<std::size_t>(chunk), fold), whole)
+          << threads << " " << chunk << " " << fold;
+    }
+  }
+}
+
+TEST(CorpusOrderTest, CurveSizesFollowTheFormulaAndRepeatBeyondTheTokens) {
+  const struct {
+    std::uint64_t tokens;
+    std::size_t points;
+    std::vector<std::uint64_t> sizes;
+  } cases[] = {
+      {10, 3, {0, 5, 10}},
+      {10, 4, {0, 3, 6, 10}},
+      {2, 5, {0, 0, 1, 1, 2}},
+      {0, 2, {0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CurveSizes(c.tokens, c.points), c.sizes) << c.tokens;
+  // Near 2^53 tokens, i * N needs more than 64 bits.
+  const std::uint64_t tokens = std::uint64_t{1} << 53;
+  const std::vector<std::uint64_t> big = CurveSizes(tokens, 1000000);
+  EXPECT_EQ(big[999999], tokens);
+  EXPECT_EQ(big[1], tokens / 999999);
+  EXPECT_EQ(big[999998], tokens - tokens / 999999 - 1);  // floor(N - N / 999999)
+}
+
+TEST(CorpusOrderTest, WrongQuestionsAreRefused) {
+  TFixture fixture;
+  const std::string file = fixture.Write("v", "a\nb\na\n");
+  TNoObserver observer;
+  TCountSettings settings;
+  settings.Format = TInputFormat::Vertical;
+  TCorpusOrder order;
+  ASSERT_EQ(CountCorpus({file}, settings, observer, &order).Status, TCountStatus::Counted);
+  EXPECT_EQ(order.FiguresAt(std::vector<std::uint64_t>{2, 3}),
+            (std::vector<TCorpusFigures>{{2, 2, 2}, {3, 2, 1}}));
+  EXPECT_THROW(order.FiguresAt(std::vector<std::uint64_t>{2, 1}), std::invalid_argument);
+  EXPECT_THROW(order.FiguresAt(std::vector<std::uint64_t>{4}), std::invalid_argument);
+  settings.Format = TInputFormat::FrequencyList;
+  EXPECT_THROW(CountCorpus({file}, settings, observer, &order), std::invalid_argument);
 }
 
 #ifdef __linux__

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "ProcessRun.h"
@@ -424,6 +428,300 @@ TEST(CountTest, OutOfMemoryIsAnInternalError) {
   EXPECT_FALSE(run.Signalled);
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(Lines(run.Err), std::vector<std::string>{"quorsel-cli: internal error: out of memory"});
+}
+
+// The figures of the first n tokens for every n, worked out token by token.
+std::vector<std::string> ByHand(const std::vector<std::string>& tokens) {
+  std::vector<std::string> rows = {"0,0,0"};
+  std::map<std::string, int> seen;
+  std::uint64_t hapax = 0;
+  for (const std::string& token : tokens) {
+    const int count = ++seen[token];
+    if (count == 1) ++hapax;
+    if (count == 2) --hapax;
+    rows.push_back(std::to_string(rows.size()) + "," + std::to_string(seen.size()) + "," +
+                   std::to_string(hapax));
+  }
+  return rows;
+}
+
+// A corpus of three files: CR LF line ends, a byte-order mark at the start of the second, and a
+// third that is one line of 20000 words. Its tokens in reading order are written out beside it.
+struct TCurveCorpus {
+  std::vector<std::string> textFiles;
+  std::vector<std::string> verticalFiles;
+  std::vector<std::string> tokens;
+};
+
+TCurveCorpus CurveCorpus(const TCorpusFolder& folder) {
+  TCurveCorpus corpus;
+  corpus.textFiles = {folder.Write("a.txt", "The cat saw the dog.\r\nThe dog, the cat!\r\n"),
+                      folder.Write("b.txt",
+                                   "\xEF\xBB\xBF"
+                                   "cat and \u017elu\u0165ou\u010dk\u00fd dog\r\n")};
+  corpus.verticalFiles = {
+      folder.Write("a.vert",
+                   "<s>\r\nThe\tDT\r\ncat\r\nsaw\r\nthe\r\ndog\r\nThe\r\ndog\r\nthe\r\n"
+                   "cat\r\n</s>\r\n"),
+      folder.Write("b.vert",
+                   "\xEF\xBB\xBF"
+                   "cat\nand\n\u017elu\u0165ou\u010dk\u00fd\ndog\n")};
+  corpus.tokens = {"The", "cat", "saw", "the", "dog", "The",
+                   "dog", "the", "cat", "cat", "and", "\u017elu\u0165ou\u010dk\u00fd",
+                   "dog"};
+  std::string line;
+  std::string column;
+  for (int i = 0; i < 20000; ++i) {
+    std::string word = "w";
+    word += std::to_string(i % 7 == 0 ? i : i % 1000);
+    line += word;
+    line += ' ';
+    column += word;
+    column += '\n';
+    corpus.tokens.push_back(word);
+  }
+  corpus.textFiles.push_back(folder.Write("c.txt", line));
+  corpus.verticalFiles.push_back(folder.Write("c.vert", column));
+  return corpus;
+}
+
+// --count --curve against the count token by token, in both formats that have an order, with
+// fewer points than tokens, exactly one a token, and more (sizes repeat, as the formula has it).
+TEST(CountCurveTest, RowsAreTheFiguresOfEachPrefix) {
+  TCorpusFolder folder;
+  const TCurveCorpus corpus = CurveCorpus(folder);
+  const std::vector<std::string> byHand = ByHand(corpus.tokens);
+  const std::uint64_t tokens = corpus.tokens.size();
+  for (const std::uint64_t points :
+       {std::uint64_t{2}, std::uint64_t{7}, std::uint64_t{1001}, tokens + 1, 3 * tokens + 5}) {
+    std::vector<std::string> expected = {"tokens,types,hapax"};
+    for (std::uint64_t i = 0; i < points; ++i)
+      expected.push_back(byHand[i * tokens / (points - 1)]);
+    for (const auto& [format, files] :
+         {std::pair{"text", corpus.textFiles}, {"vertical", corpus.verticalFiles}}) {
+      std::vector<std::string> args = {"--count", "--curve=" + std::to_string(points),
+                                       std::string("--input-format=") + format};
+      args.insert(args.end(), files.begin(), files.end());
+      const TRun run = RunCli(args);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Err, "");
+      ASSERT_EQ(Lines(run.Out).size(), points + 1) << format << " " << points;
+      EXPECT_EQ(Lines(run.Out), expected) << format << " " << points;
+    }
+  }
+}
+
+TEST(CountCurveTest, EmptyCorpusHasOnlyTheEmptyPrefix) {
+  const TRun run = RunCli({"--count", "--curve=3"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "tokens,types,hapax\n0,0,0\n0,0,0\n0,0,0\n");
+}
+
+// The fields of a CSV line without quotes.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.push_back("");
+  return fields;
+}
+
+const std::vector<std::string> kCheckHeader = {
+    "fraction",         "tokens",          "types",           "hapax",          "predicted-types",
+    "observed-types",   "types-error",     "predicted-hapax", "observed-hapax", "hapax-error",
+    "predicted-tokens", "observed-tokens", "tokens-error",    "messages"};
+
+// What one row of --check must hold: its prefix's figures as --count gives them for a file of
+// the prefix alone, each prediction the single calculation's output to the byte, and the error
+// worked out from them. Returns the row's prefix figures as "--tokens=.. --types=.. --hapax=..".
+void ExpectCheckRow(const std::vector<std::string>& row, const std::string& prefixFile,
+                    const std::string& format, const std::string& whole) {
+  ASSERT_EQ(row.size(), kCheckHeader.size());
+  const TRun prefix = RunCli({"--count", "--input-format=" + format, prefixFile});
+  ASSERT_EQ(prefix.Status, 0) << prefix.Err;
+  EXPECT_EQ(prefix.Out, "--tokens=" + row[1] + " --types=" + row[2] + " --hapax=" + row[3] + "\n");
+  std::istringstream wholeWords(whole);
+  std::map<std::string, std::string> figure;
+  for (std::string word; wholeWords >> word;) {
+    figure[word.substr(2, word.find('=') - 2)] = word.substr(word.find('=') + 1);
+  }
+  const std::vector<std::string> current = {"--tokens=" + row[1], "--types=" + row[2],
+                                            "--hapax=" + row[3]};
+  const struct {
+    std::vector<std::string> question;
+    std::size_t column;
+    std::string observed;
+  } questions[] = {
+      {{"--planned-tokens=" + figure["tokens"], "--times=1"}, 4, figure["types"]},
+      {{"--planned-tokens=" + figure["tokens"], "--times=1", "--mode=exactly"}, 7, figure["hapax"]},
+      {{"--planned-types=" + figure["types"], "--times=1"}, 10, figure["tokens"]},
+  };
+  std::vector<std::string> messages;
+  for (const auto& q : questions) {
+    std::vector<std::string> args = current;
+    args.insert(args.end(), q.question.begin(), q.question.end());
+    const TRun single = RunCli(args);
+    ASSERT_EQ(single.Status, 0) << single.Err;
+    EXPECT_EQ(row[q.column] + "\n", single.Out) << q.column;
+    EXPECT_EQ(row[q.column + 1], q.observed);
+    char percent[64];
+    std::snprintf(percent, sizeof percent, "%.2f",
+                  (std::stod(row[q.column]) - std::stod(q.observed)) / std::stod(q.observed) * 100);
+    EXPECT_EQ(row[q.column + 2], percent) << q.column;
+    for (const std::string& message : Lines(single.Err)) {
+      if (std::find(messages.begin(), messages.end(), message) == messages.end()) {
+        messages.push_back(message);
+      }
+    }
+  }
+  std::string joined;
+  for (const std::string& message : messages) joined += (joined.empty() ? "" : " | ") + message;
+  EXPECT_EQ(row[13], joined);
+}
+
+// --count --check: each prefix is the start of the corpus in reading order, the files in the
+// order given, and its predictions those of single calculations.
+TEST(CountCheckTest, PredictionsAreSingleCalculationsOfThePrefixesFigures) {
+  TCorpusFolder folder;
+  const TCurveCorpus corpus = CurveCorpus(folder);
+  const std::uint64_t tokens = corpus.tokens.size();
+  const TRun whole = RunCli({"--count", "--input-format=vertical", corpus.verticalFiles[0],
+                             corpus.verticalFiles[1], corpus.verticalFiles[2]});
+  ASSERT_EQ(whole.Status, 0);
+  for (const auto& [format, files] :
+       {std::pair{"text", corpus.textFiles}, {"vertical", corpus.verticalFiles}}) {
+    std::vector<std::string> args = {"--count", "--check", "--check-at=0.0004,.25,0.5,0.999",
+                                     std::string("--input-format=") + format};
+    args.insert(args.end(), files.begin(), files.end());
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(Fields(lines[0]), kCheckHeader);
+    const char* const fractions[] = {"0.0004", "0.25", "0.5", "0.999"};
+    const std::uint64_t sizes[] = {tokens * 4 / 10000, tokens / 4, tokens / 2, tokens * 999 / 1000};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::vector<std::string> row = Fields(lines[i + 1]);
+      ASSERT_FALSE(row.empty());
+      EXPECT_EQ(row[0], fractions[i]);
+      EXPECT_EQ(row[1], std::to_string(sizes[i]));
+      std::string prefix;
+      for (std::uint64_t t = 0; t < sizes[i]; ++t) prefix += corpus.tokens[t] + "\n";
+      ExpectCheckRow(row, folder.Write("prefix.vert", prefix), "vertical", whole.Out);
+    }
+  }
+}
+
+// Debian's fortunes (package fortunes) as a real corpus, when they are installed.
+TEST(CountCheckTest, FortunesAreCheckedSanely) {
+  const std::filesystem::path folder = "/usr/share/games/fortunes";
+  std::vector<std::string> files;
+  if (std::filesystem::is_directory(folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().string();
+      if (entry.is_regular_file() && !name.ends_with(".dat") && !name.ends_with(".u8")) {
+        files.push_back(name);
+      }
+    }
+  }
+  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> args = {"--count"};
+  args.insert(args.end(), files.begin(), files.end());
+  const TRun whole = RunCli(args);
+  ASSERT_EQ(whole.Status, 0) << whole.Err;
+  args.push_back("--check");
+  const TRun run = RunCli(args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 4u) << run.Out;
+  std::vector<std::uint64_t> prefixTypes;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> row = Fields(lines[i]);
+    ASSERT_EQ(row.size(), kCheckHeader.size()) << lines[i];
+    EXPECT_EQ(whole.Out,
+              "--tokens=" + row[11] + " --types=" + row[5] + " --hapax=" + row[8] + "\n");
+    prefixTypes.push_back(std::stoull(row[2]));
+    // Every question has an answer and an error.
+    for (const std::size_t column : {4u, 6u, 7u, 9u, 10u, 12u}) EXPECT_FALSE(row[column].empty());
+    const TRun single = RunCli({"--tokens=" + row[1], "--types=" + row[2], "--hapax=" + row[3],
+                                "--planned-types=" + row[5], "--times=1"});
+    EXPECT_EQ(single.Out, row[10] + "\n");
+  }
+  EXPECT_TRUE(std::is_sorted(prefixTypes.begin(), prefixTypes.end()));
+  EXPECT_LT(prefixTypes.back(), std::stoull(Fields(lines[1])[5]));
+}
+
+TEST(CountCheckTest, CorpusOrPrefixWithoutTokensEndsWithAMessage) {
+  TCorpusFolder folder;
+  const std::string few = folder.Write("few.txt", "one two three four five\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--count", "--check"},
+       "quorsel-cli: the corpus has no tokens, so it has no prefix to check"},
+      {{"--count", "--check", few},
+       "quorsel-cli: the prefix at 0.1 of the corpus's 5 tokens has no tokens; check at a larger "
+       "fraction"},
+      {{"--count", "--check", "--check-at=0.19,0.5", few},
+       "quorsel-cli: the prefix at 0.19 of the corpus's 5 tokens has no tokens; check at a larger "
+       "fraction"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunCli(c.args);
+    EXPECT_EQ(run.Status, 1) << c.message;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Lines(run.Err), std::vector<std::string>{c.message});
+  }
+}
+
+TEST(CountCheckTest, UsageErrorsNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--count", "--check", "--check-at=0.5,0.25"},
+       "--check-at: '0.25' does not rise above the fraction before it"},
+      {{"--count", "--check", "--check-at=0.5,0.50"},
+       "--check-at: '0.50' does not rise above the fraction before it"},
+      {{"--count", "--check", "--check-at=0.1,1"},
+       "--check-at: '1' is not a fraction strictly between 0 and 1 (such as 0.25)"},
+      {{"--count", "--check", "--check-at=0"},
+       "--check-at: '0' is not a fraction strictly between 0 and 1 (such as 0.25)"},
+      {{"--count", "--check", "--check-at=0.000"},
+       "--check-at: '0.000' is not a fraction strictly between 0 and 1 (such as 0.25)"},
+      {{"--count", "--check", "--check-at=0.1,,0.2"},
+       "--check-at: '' is not a fraction strictly between 0 and 1 (such as 0.25)"},
+      {{"--count", "--check", "--check-at=1e-1"},
+       "--check-at: '1e-1' is not a fraction strictly between 0 and 1 (such as 0.25)"},
+      {{"--count", "--check", "--check-at=-0.5"},
+       "--check-at: '-0.5' is not a fraction strictly between 0 and 1 (such as 0.25)"},
+      {{"--count", "--check", "--check-at=0.1234567890123456789"},
+       "--check-at: '0.1234567890123456789' is not a fraction strictly between 0 and 1 (such as "
+       "0.25)"},
+      {{"--count", "--check-at=0.5"}, "--check-at goes with --check"},
+      {{"--check"}, "--check needs --count"},
+      {{"--count", "--check", "--curve=5"}, "--check and --curve exclude each other"},
+      {{"--count", "--curve=5", "--input-format=frequency-list"},
+       "--curve needs the reading order of the tokens, and a frequency list has none"},
+      {{"--count", "--check", "--input-format=frequency-list"},
+       "--check needs the reading order of the tokens, and a frequency list has none"},
+      {{"--count", "--curve=1"}, "--curve takes from 2 to 1000000 points"},
+      {{"--count", "--curve=1000001"}, "--curve takes from 2 to 1000000 points"},
+      {{"--count", "--curve=5", "--spectrum=3"}, "--count cannot be combined with --spectrum"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("corpus.txt");
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.Status, 2) << c.message;
+    EXPECT_EQ(run.Out, "");
+    ASSERT_FALSE(Lines(run.Err).empty());
+    EXPECT_EQ(Lines(run.Err)[0], "quorsel-cli: " + c.message);
+  }
 }
 
 // Ctrl-C ends the count even while it waits for input that does not come.

@@ -1,0 +1,158 @@
+#include "command/Backtest.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "command/Csv.h"
+
+namespace quorsel {
+
+namespace {
+
+constexpr unsigned kMaxDigits = 18;
+
+// A product of a count up to 2^53 and a numerator below 10^18 needs 113 bits.
+__extension__ typedef unsigned __int128 TWide;
+
+std::uint64_t PowerOfTen(unsigned digits) {
+  std::uint64_t power = 1;
+  for (unsigned i = 0; i < digits; ++i) power *= 10;
+  return power;
+}
+
+std::optional<TFraction> FractionOf(std::string_view text) {
+  if (text.starts_with("0")) text.remove_prefix(1);
+  if (!text.starts_with(".")) return std::nullopt;
+  text.remove_prefix(1);
+  if (text.empty() || text.size() > kMaxDigits) return std::nullopt;
+  TFraction fraction{0, static_cast<unsigned>(text.size())};
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    fraction.Numerator = fraction.Numerator * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  if (fraction.Numerator == 0) return std::nullopt;
+  return fraction;
+}
+
+// The order of two fractions: -1, 0 or 1.
+int Compare(const TFraction& x, const TFraction& y) {
+  const auto left = static_cast<TWide>(x.Numerator) * PowerOfTen(y.Digits);
+  const auto right = static_cast<TWide>(y.Numerator) * PowerOfTen(x.Digits);
+  return left < right ? -1 : left > right ? 1 : 0;
+}
+
+TBacktestAnswer AnswerOf(const TBatchRowResult& result, std::uint64_t observed) {
+  TBacktestAnswer answer{result.Result, observed, std::nullopt};
+  if (result.Value && observed != 0) {
+    const auto figure = static_cast<double>(observed);  // at most 2^53: exact
+    answer.ErrorPercent = (*result.Value - figure) / figure * 100.0;
+  }
+  return answer;
+}
+
+}  // namespace
+
+std::string TFraction::Text() const {
+  std::string digits = std::to_string(Numerator);
+  digits.insert(0, Digits - std::min<std::size_t>(digits.size(), Digits), '0');
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return "0." + digits;
+}
+
+std::uint64_t TFraction::Of(std::uint64_t tokens) const {
+  return static_cast<std::uint64_t>(static_cast<TWide>(tokens) * Numerator / PowerOfTen(Digits));
+}
+
+std::variant<std::vector<TFraction>, std::string> ParseFractions(std::string_view list) {
+  std::vector<TFraction> fractions;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = std::min(list.find(',', from), list.size());
+    const std::string_view item = list.substr(from, comma - from);
+    const std::optional<TFraction> fraction = FractionOf(item);
+    if (!fraction) {
+      return "--check-at: '" + std::string(item) +
+             "' is not a fraction strictly between 0 and 1 (such as 0.25)";
+    }
+    if (!fractions.empty() && Compare(fractions.back(), *fraction) >= 0) {
+      return "--check-at: '" + std::string(item) + "' does not rise above the fraction before it";
+    }
+    fractions.push_back(*fraction);
+    if (comma == list.size()) break;
+    from = comma + 1;
+  }
+  return fractions;
+}
+
+std::optional<std::vector<TBacktestRow>> RunBacktest(const TCorpusFigures& whole,
+                                                     const std::vector<TFraction>& fractions,
+                                                     const std::vector<TCorpusFigures>& prefixes,
+                                                     const TBatchSettings& settings,
+                                                     TBatchMonitor& monitor) {
+  const std::string wholeTokens = std::to_string(whole.Tokens);
+  const std::string wholeTypes = std::to_string(whole.Types);
+  std::vector<TBatchRow> questions;
+  for (const TCorpusFigures& prefix : prefixes) {
+    const std::string tokens = std::to_string(prefix.Tokens);
+    const std::string types = std::to_string(prefix.Types);
+    const std::string hapax = std::to_string(prefix.Hapax);
+    questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::OrMore});
+    questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::Exactly});
+    questions.push_back({{tokens, types, hapax, "", wholeTypes, "1"}, TMode::OrMore});
+  }
+  const std::optional<std::vector<TBatchRowResult>> results =
+      RunBatchRows(questions, settings, monitor);
+  if (!results) return std::nullopt;
+
+  std::vector<TBacktestRow> rows;
+  for (std::size_t i = 0; i < prefixes.size(); ++i) {
+    const TBatchRowResult* answers = &(*results)[3 * i];
+    TBacktestRow row{fractions[i],
+                     prefixes[i],
+                     AnswerOf(answers[0], whole.Types),
+                     AnswerOf(answers[1], whole.Hapax),
+                     AnswerOf(answers[2], whole.Tokens),
+                     {}};
+    for (std::size_t q = 0; q < 3; ++q) {
+      for (const std::string& message : answers[q].Messages) {
+        if (std::find(row.Messages.begin(), row.Messages.end(), message) == row.Messages.end()) {
+          row.Messages.push_back(message);
+        }
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string PercentText(double percent) {
+  char text[400];  // room for the largest double in fixed notation
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 2);
+  return std::string(text, written.ptr);
+}
+
+std::string BacktestTable(const std::vector<TBacktestRow>& rows) {
+  std::string table =
+      "fraction,tokens,types,hapax,predicted-types,observed-types,types-error,predicted-hapax,"
+      "observed-hapax,hapax-error,predicted-tokens,observed-tokens,tokens-error,messages\n";
+  for (const TBacktestRow& row : rows) {
+    std::vector<std::string> fields = {row.Fraction.Text(), std::to_string(row.Prefix.Tokens),
+                                       std::to_string(row.Prefix.Types),
+                                       std::to_string(row.Prefix.Hapax)};
+    for (const TBacktestAnswer* answer : {&row.Types, &row.Hapax, &row.Tokens}) {
+      fields.push_back(answer->Predicted);
+      fields.push_back(std::to_string(answer->Observed));
+      fields.push_back(answer->ErrorPercent ? PercentText(*answer->ErrorPercent) : "");
+    }
+    std::string messages;
+    for (const std::string& message : row.Messages) {
+      messages += (messages.empty() ? "" : " | ") + message;
+    }
+    fields.push_back(messages);
+    table += CsvLine(fields, ',');
+  }
+  return table;
+}
+
+}  // namespace quorsel

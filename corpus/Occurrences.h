@@ -1,0 +1,130 @@
+// Where each type of a corpus occurs first and second in reading order, which is all the figures
+// of its prefixes ask: a prefix of n tokens holds the types whose first occurrence lies before n,
+// and of those its hapax legomena are the ones whose second does not. Counting keeps them in a
+// table like the type table (TypeTable.h) whose keys carry the two positions, each the number of
+// the piece in reading order and the token's index within it, since a thread cannot know how many
+// tokens the pieces before its own hold; once all pieces are counted the positions become token
+// positions in the corpus. A type takes the type table's memory with slots of 32 bytes instead of
+// 16.
+#pragma once
+
+#include <absl/container/flat_hash_map.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "corpus/CorpusCount.h"
+#include "corpus/TypeTable.h"
+
+namespace quorsel {
+
+// A position while counting: the piece's number in the high half, the token's index within the
+// piece in the low half, so that the order of the numbers is the reading order.
+inline constexpr unsigned kPieceShift = 32;
+inline constexpr std::uint64_t kNowhere = std::numeric_limits<std::uint64_t>::max();
+
+// The first two positions of a type; Second is kNowhere for a type seen once.
+struct TFirstTwo {
+  std::uint64_t First = kNowhere;
+  std::uint64_t Second = kNowhere;
+
+  // Takes one more position, in any order.
+  void See(std::uint64_t position) {
+    if (position < First) {
+      Second = First;
+      First = position;
+    } else if (position < Second) {
+      Second = position;
+    }
+  }
+  // The two smallest of both.
+  void Join(const TFirstTwo& other) {
+    const std::uint64_t later = std::max(First, other.First);
+    First = std::min(First, other.First);
+    Second = std::min(later, std::min(Second, other.Second));
+  }
+};
+
+// A thread's table of types with their first two positions while counting.
+class TOccurrenceTable {
+ public:
+  // One occurrence of a type at `position`. Out of line, as TTypeTable::Add.
+  void Add(const THashedKey& key, std::uint64_t position);
+
+  // As TTypeTable::AddSoon: the look-up is prefetched now and done a few tokens later.
+  void AddSoon(const TTypeKey& type, std::uint64_t position) {
+    const THashedKey key(type);
+    if (!type.InPlace()) {
+      Add(key, position);  // the bytes it views may change before then
+      return;
+    }
+    ShardOf(key).prefetch(key);
+    TSoon& slot = soon_[soonNext_++ % kAhead];
+    if (soonNext_ > kAhead) Add(slot.Key, slot.Position);
+    slot = {key, position};
+  }
+
+  void Flush() {
+    for (std::size_t i = 0; i < std::min(soonNext_, kAhead); ++i)
+      Add(soon_[i].Key, soon_[i].Position);
+    soonNext_ = 0;
+  }
+
+  // Merges the other tables into the first, shard by shard on `threads` threads, each type
+  // keeping its two earliest positions, and returns the figures of the whole. The others are left
+  // empty.
+  static TTypeFigures Merge(const std::vector<TOccurrenceTable*>& tables, unsigned threads);
+
+ private:
+  friend class TCorpusOrder;
+  using TShard = absl::flat_hash_map<TTypeKey, TFirstTwo, TTypeHash, TTypeEqual,
+                                     TLargeAllocator<std::pair<const TTypeKey, TFirstTwo>>>;
+  // Further ahead than the type table: its slots are twice the size, so a look-up waits longer.
+  static constexpr std::size_t kAhead = 16;
+  struct TSoon {
+    THashedKey Key;
+    std::uint64_t Position = 0;
+  };
+
+  TShard& ShardOf(const THashedKey& key) { return shards_[ShardIndex(key)]; }
+
+  std::array<TShard, std::size_t{1} << kTypeShardBits> shards_;
+  std::array<TSoon, kAhead> soon_{};
+  std::size_t soonNext_ = 0;
+  TTypeArena arena_;
+};
+
+// A counted corpus in reading order (CountCorpus with an order to fill): the figures of any of
+// its prefixes, exact.
+class TCorpusOrder {
+ public:
+  // The corpus's tokens, types and hapax legomena.
+  TCorpusFigures Whole() const { return whole_; }
+
+  // The figures of the first n tokens for each n of `sizes`, which must rise (or repeat) and
+  // not pass the corpus's tokens; std::invalid_argument otherwise. Works on `threads` threads.
+  std::vector<TCorpusFigures> FiguresAt(std::span<const std::uint64_t> sizes,
+                                        unsigned threads = 2) const;
+
+  // Counting's end: the merged table with its figures, and the tokens of each piece by its
+  // number.
+  void Take(TOccurrenceTable&& table, const TTypeFigures& figures,
+            std::vector<std::uint64_t> pieceTokens);
+
+ private:
+  TOccurrenceTable table_;
+  std::vector<std::uint64_t> pieceStarts_;  // the tokens before each piece
+  TCorpusFigures whole_;
+};
+
+// The sizes of a growth curve of `points` points (at least 2) over a corpus of `tokens` tokens:
+// floor(i * tokens / (points - 1)) for i = 0 ... points - 1. When points - 1 exceeds the tokens,
+// sizes repeat.
+std::vector<std::uint64_t> CurveSizes(std::uint64_t tokens, std::size_t points);
+
+}  // namespace quorsel
