@@ -5,7 +5,11 @@
 #include <exception>
 #include <new>
 
-class TCountRun::TObserver : public quorsel::TCountObserver {
+#include "command/Tables.h"
+#include "corpus/Occurrences.h"
+#include "ui/TPlanRecord.h"
+
+class TCountRun::TObserver : public quorsel::TCountObserver, public quorsel::TBatchMonitor {
  public:
   explicit TObserver(TCountRun& run) : run_(run) {}
 
@@ -14,27 +18,63 @@ class TCountRun::TObserver : public quorsel::TCountObserver {
     run_.total_.store(totalBytes, std::memory_order_relaxed);
   }
   bool CancelRequested() override { return run_.cancelled_.load(std::memory_order_relaxed); }
+  void Progress(std::uint64_t, std::uint64_t, std::uint64_t) override {}
 
  private:
   TCountRun& run_;
 };
 
 TCountRun::TCountRun(std::vector<std::string> files, const quorsel::TCountSettings& settings,
+                     const quorsel::TNumberFormat& format,
                      std::function<void(const TCountOutcome&)> finished, QObject* parent)
     : QObject(parent), finished_(std::move(finished)) {
-  thread_ = std::thread(&TCountRun::Run, this, std::move(files), settings);
+  thread_ = std::thread(&TCountRun::Run, this, std::move(files), settings, format);
 }
+
+namespace {
+
+// The curve at the chart's sizes and the backtest of a counted corpus.
+std::shared_ptr<const TObservedCorpus> Observe(const quorsel::TCorpusOrder& order,
+                                               const quorsel::TNumberFormat& format,
+                                               quorsel::TBatchMonitor& monitor) {
+  auto observed = std::make_shared<TObservedCorpus>();
+  observed->Whole = order.Whole();
+  observed->Curve = order.FiguresAt(quorsel::CurveSizes(observed->Whole.Tokens, kChartPoints));
+  const auto fractions = std::get<std::vector<quorsel::TFraction>>(
+      quorsel::ParseFractions(quorsel::kDefaultCheckFractions));
+  std::vector<std::uint64_t> sizes;
+  for (const quorsel::TFraction& fraction : fractions) {
+    sizes.push_back(fraction.Of(observed->Whole.Tokens));
+  }
+  if (sizes.front() == 0) return observed;  // too small a corpus to have prefixes
+  quorsel::TBatchSettings settings;
+  settings.Format = format;
+  std::optional<std::vector<quorsel::TBacktestRow>> rows =
+      quorsel::RunBacktest(observed->Whole, fractions, order.FiguresAt(sizes), settings, monitor);
+  if (!rows) return nullptr;  // cancelled
+  observed->Check = std::move(*rows);
+  return observed;
+}
+
+}  // namespace
 
 TCountRun::~TCountRun() {
   Cancel();
   thread_.join();
 }
 
-void TCountRun::Run(std::vector<std::string> files, quorsel::TCountSettings settings) {
+void TCountRun::Run(std::vector<std::string> files, quorsel::TCountSettings settings,
+                    quorsel::TNumberFormat format) {
   TObserver observer(*this);
   TCountOutcome outcome;
   try {
-    outcome.Result = quorsel::CountCorpus(files, settings, observer);
+    // A frequency list has no reading order.
+    const bool ordered = settings.Format != quorsel::TInputFormat::FrequencyList;
+    quorsel::TCorpusOrder order;
+    outcome.Result = quorsel::CountCorpus(files, settings, observer, ordered ? &order : nullptr);
+    if (ordered && outcome.Result.Status == quorsel::TCountStatus::Counted) {
+      outcome.Observed = Observe(order, format, observer);
+    }
   } catch (const std::bad_alloc&) {
     outcome.Error = QStringLiteral("There is not enough memory to count this corpus.");
   } catch (const std::exception& error) {

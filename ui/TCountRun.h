@@ -8,16 +8,31 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command/Backtest.h"
 #include "corpus/CorpusCount.h"
+#include "numbers/NumberText.h"
+
+// What a count of running text or a vertical corpus tells beyond its figures: its growth in
+// reading order, and how well the model, from the corpus's prefixes, foresees the whole.
+struct TObservedCorpus {
+  quorsel::TCorpusFigures Whole;
+  // The figures of the first n tokens at the chart's sizes (CurveSizes), from 0 to the whole.
+  std::vector<quorsel::TCorpusFigures> Curve;
+  // The backtest from the prefixes at kDefaultCheckFractions; empty when a prefix has no tokens.
+  std::vector<quorsel::TBacktestRow> Check;
+};
 
 // How a count ended: its result, or the message of a fault that escaped it.
 struct TCountOutcome {
   quorsel::TCountResult Result;
   QString Error;  // a fault of the program (out of memory, say): Result means nothing then
+  // With a counted text or vertical corpus.
+  std::shared_ptr<const TObservedCorpus> Observed;
 };
 
 class TCountRun : public QObject {
@@ -26,7 +41,9 @@ class TCountRun : public QObject {
  public:
   // `finished` is called on this object's thread once, at the end, unless the run is destroyed
   // first; it may destroy the run.
+  // The backtest's answers are written in `format`.
   TCountRun(std::vector<std::string> files, const quorsel::TCountSettings& settings,
+            const quorsel::TNumberFormat& format,
             std::function<void(const TCountOutcome&)> finished, QObject* parent = nullptr);
   // Cancels and waits for the counting thread; no callback comes after.
   ~TCountRun() override;
@@ -39,7 +56,8 @@ class TCountRun : public QObject {
  private:
   class TObserver;
 
-  void Run(std::vector<std::string> files, quorsel::TCountSettings settings);
+  void Run(std::vector<std::string> files, quorsel::TCountSettings settings,
+           quorsel::TNumberFormat format);
 
   std::function<void(const TCountOutcome&)> finished_;
   std::atomic<bool> cancelled_{false};

@@ -98,7 +98,7 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
       TBoxes boxes(*this);
       quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
       if (frmChart && outcome.Plan) frmChart->ShowPlan(outcome.Plan);
-      BtnChart->setEnabled(outcome.Plan != nullptr);
+      BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->Observed()));
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
       quorsel::ui::ShowErrorReport(outcome.Error);
     }
@@ -128,7 +128,7 @@ void THlavni::BtnInfoClick() {
 }
 
 void THlavni::BtnChartClick() {
-  if (!frmChart || !frmChart->Plan()) return;
+  if (!frmChart || !(frmChart->Plan() || frmChart->Observed())) return;
   quorsel::ui::FitOnScreen(frmChart, this);
   frmChart->show();
   frmChart->raise();
@@ -154,7 +154,7 @@ void THlavni::OpenCount(const QStringList& files) {
 void THlavni::StartCount(std::vector<std::string> files, const quorsel::TCountSettings& settings) {
   if (Calculating() || files.empty()) return;
   count_ = std::make_unique<TCountRun>(
-      files, settings,
+      files, settings, regionalSettings_.Format(),
       [this, files](const TCountOutcome& outcome) { CountFinished(files, outcome); });
   SetCalculating(true);
 }
@@ -176,6 +176,8 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
       quorsel::ui::ShowMessage(QString::fromStdString(quorsel::CountProblemText(result, files)));
       return;
     }
+    if (frmChart) frmChart->ShowObserved(outcome.Observed);
+    BtnChart->setEnabled(frmChart && (frmChart->Plan() || frmChart->Observed()));
     TBoxes boxes(*this);
     boxes.SetText(quorsel::TBox::LabelStaryTokenu, std::to_string(result.Tokens));
     boxes.SetText(quorsel::TBox::LabelStaryTypu, std::to_string(result.Types));

@@ -278,7 +278,11 @@ stage_icu() {
       "${common[@]}" CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2)
   fi
   make -C "$build/cross" -j "$jobs"
+  # For a Windows host ICU installs its data library beside the DLLs, in bin/, even when it is
+  # static: it goes to lib/ with the other two, under the name of theirs.
+  mkdir -p "$prefix/bin"
   make -C "$build/cross" install
+  mv "$prefix/bin/sicudt.a" "$prefix/lib/libsicudt.a"
 }
 
 # Abseil, static, compiled as C++20 like the program, with Debian's options (its own types, not

@@ -3,6 +3,7 @@
 #include <QCategoryAxis>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLegendMarker>
@@ -13,6 +14,8 @@
 #include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
+#include <QTableWidgetItem>
+#include <QTimer>
 #include <QValueAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -22,6 +25,7 @@
 #include <limits>
 #include <optional>
 
+#include "command/Backtest.h"
 #include "command/Tables.h"
 #include "ui/Platform.h"
 
@@ -86,14 +90,27 @@ struct TRange {
   }
 };
 
-// The counts of the path (the markers lie on them), positive ones only for a logarithmic axis.
-std::pair<TRange, TRange> RangesOf(const quorsel::TGrowthPath& path, bool positiveOnly) {
+// The counts of the path (the markers lie on them) and of the observed growth, positive ones
+// only for a logarithmic axis.
+std::pair<TRange, TRange> RangesOf(const quorsel::TGrowthPath* path,
+                                   const TObservedCorpus* observed, bool positiveOnly) {
   TRange x, y;
-  for (const quorsel::TPathPoint& point : path.Points) {
-    for (double count : {point.Types, point.Hapax, path.HasSelected ? point.Selected : 0.0}) {
-      if (positiveOnly && (point.Tokens <= 0.0 || count <= 0.0)) continue;
-      x.Cover(point.Tokens);
-      y.Cover(count);
+  const auto cover = [&](double tokens, double count) {
+    if (positiveOnly && (tokens <= 0.0 || count <= 0.0)) return;
+    x.Cover(tokens);
+    y.Cover(count);
+  };
+  if (path) {
+    for (const quorsel::TPathPoint& point : path->Points) {
+      for (double count : {point.Types, point.Hapax, path->HasSelected ? point.Selected : 0.0}) {
+        cover(point.Tokens, count);
+      }
+    }
+  }
+  if (observed) {
+    for (const quorsel::TCorpusFigures& figures : observed->Curve) {
+      cover(static_cast<double>(figures.Tokens), static_cast<double>(figures.Types));
+      cover(static_cast<double>(figures.Tokens), static_cast<double>(figures.Hapax));
     }
   }
   return {x, y};
@@ -344,7 +361,7 @@ void AttachAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y) {
 // with it by the window manager, without a taskbar entry of its own.
 TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setupUi(this);
-  for (QChartView* view : {GrowthView, SpectrumView}) {
+  for (QChartView* view : {GrowthView, SpectrumView, CheckView}) {
     view->setRenderHint(QPainter::Antialiasing);
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
@@ -365,9 +382,64 @@ void TfrmChart::ShowPlan(std::shared_ptr<const TPlanRecord> plan) {
   BuildSpectrum();
 }
 
+void TfrmChart::ShowObserved(std::shared_ptr<const TObservedCorpus> observed) {
+  observed_ = std::move(observed);
+  Position->clear();
+  BuildGrowth();
+  BuildCheck();
+}
+
+const TObservedCorpus* TfrmChart::ObservedGrowth() const {
+  if (!observed_) return nullptr;
+  if (!plan_) return observed_.get();
+  const quorsel::TSolverCall& call = plan_->Call;
+  const quorsel::TCorpusFigures& whole = observed_->Whole;
+  const bool same = call.StaryTokenu == static_cast<double>(whole.Tokens) &&
+                    call.StaryTypu == static_cast<double>(whole.Types) &&
+                    call.StaryHapaxu == static_cast<double>(whole.Hapax);
+  return same ? observed_.get() : nullptr;
+}
+
 void TfrmChart::BuildGrowth() {
   QChart* chart = NewChart(GrowthView);
-  if (!plan_ || plan_->Path.Points.empty()) return;
+  if (plan_ && !plan_->Path.Points.empty()) AddModelGrowth(chart);
+  if (const TObservedCorpus* observed = ObservedGrowth()) AddObservedGrowth(chart, *observed);
+  SetGrowthAxes();
+}
+
+void TfrmChart::AddObservedGrowth(QChart* chart, const TObservedCorpus& observed) {
+  const bool log = LogAxes->isChecked();
+  const auto series = [&](const QString& name, QColor colour, auto count) {
+    auto* points = new QScatterSeries;
+    points->setName(name);
+    points->setMarkerSize(5.0);
+    points->setBorderColor(colour);
+    points->setColor(colour);
+    // A few dozen points show the curve; a thousand would blot it out.
+    const std::size_t every = std::max<std::size_t>(1, observed.Curve.size() / 40);
+    for (std::size_t i = 0; i < observed.Curve.size(); i += every) {
+      const quorsel::TCorpusFigures& figures = observed.Curve[i];
+      const double tokens = static_cast<double>(figures.Tokens);
+      const double value = static_cast<double>(count(figures));
+      if (!log) {
+        points->append(tokens, value);
+      } else if (tokens > 0.0 && value > 0.0) {
+        points->append(std::log10(tokens), std::log10(value));
+      }
+    }
+    chart->addSeries(points);
+  };
+  series(QStringLiteral("observed types"), QColor(0x10, 0x50, 0x70),
+         [](const quorsel::TCorpusFigures& figures) { return figures.Types; });
+  series(QStringLiteral("observed hapax legomena"), QColor(0x4c, 0x65, 0x2a),
+         [](const quorsel::TCorpusFigures& figures) { return figures.Hapax; });
+  if (!plan_) {
+    chart->setTitle(QStringLiteral("counted corpus: %1 tokens (points)")
+                        .arg(Number(static_cast<double>(observed.Whole.Tokens), 0)));
+  }
+}
+
+void TfrmChart::AddModelGrowth(QChart* chart) {
   const quorsel::TGrowthPath& path = plan_->Path;
   auto* types = new QLineSeries;
   types->setName(QStringLiteral("types"));
@@ -442,15 +514,14 @@ void TfrmChart::BuildGrowth() {
   // On two lines, so that a long answer fits a narrow window whole.
   chart->setTitle(current->name() + QStringLiteral(" (circles)<br>") + answer->name() +
                   QStringLiteral(" (squares)"));
-  SetGrowthAxes();
 }
 
 void TfrmChart::SetGrowthAxes() {
   QChart* chart = GrowthView->chart();
   const QList<QAbstractAxis*> before = chart->axes();
-  if (chart->series().isEmpty() || !plan_) return;
+  if (chart->series().isEmpty()) return;
   const bool log = LogAxes->isChecked();
-  auto [x, y] = RangesOf(plan_->Path, log);
+  auto [x, y] = RangesOf(plan_ ? &plan_->Path : nullptr, ObservedGrowth(), log);
   if (!(x.Min <= x.Max) || !(y.Min <= y.Max)) return;
   QCategoryAxis* xAxis;
   QCategoryAxis* yAxis;
@@ -563,6 +634,114 @@ void TfrmChart::FitSpectrumAxis() {
   AttachAxes(chart, nullptr, axis);
 }
 
+void TfrmChart::BuildCheck() {
+  QChart* chart = NewChart(CheckView);
+  CheckTable->clear();
+  CheckTable->setRowCount(0);
+  if (!observed_ || observed_->Check.empty()) {
+    CheckTable->setColumnCount(1);
+    CheckTable->setHorizontalHeaderLabels({QString()});
+    CheckTable->horizontalHeader()->setStretchLastSection(true);
+    CheckTable->setRowCount(1);
+    CheckTable->setItem(
+        0, 0,
+        new QTableWidgetItem(observed_ ? QStringLiteral("The corpus is too small to check: its "
+                                                        "first tenth has no tokens.")
+                                       : QStringLiteral("Count a corpus (Count… in the main "
+                                                        "window) to check the model on it.")));
+    return;
+  }
+  const quorsel::TCorpusFigures& whole = observed_->Whole;
+  const auto number = [](std::uint64_t value) { return Number(static_cast<double>(value), 0); };
+  const QStringList headers = {
+      QStringLiteral("prefix"),
+      QStringLiteral("tokens"),
+      QStringLiteral("types"),
+      QStringLiteral("hapax"),
+      QStringLiteral("predicted types\n(counted %1)").arg(number(whole.Types)),
+      QStringLiteral("error"),
+      QStringLiteral("predicted hapax\n(counted %1)").arg(number(whole.Hapax)),
+      QStringLiteral("error"),
+      QStringLiteral("predicted tokens for\n%1 types (counted %2)")
+          .arg(number(whole.Types), number(whole.Tokens)),
+      QStringLiteral("error"),
+      QStringLiteral("messages")};
+  CheckTable->horizontalHeader()->setStretchLastSection(false);
+  CheckTable->setColumnCount(static_cast<int>(headers.size()));
+  CheckTable->setHorizontalHeaderLabels(headers);
+  const auto percent = [](const quorsel::TBacktestAnswer& answer) {
+    return answer.ErrorPercent
+               ? QStringLiteral("%1 %").arg(QLocale().toString(*answer.ErrorPercent, 'f', 1))
+               : QString();
+  };
+  CheckTable->setRowCount(static_cast<int>(observed_->Check.size()));
+  auto* predicted = new QScatterSeries;
+  predicted->setName(QStringLiteral("predicted from the prefix"));
+  predicted->setMarkerSize(9.0);
+  predicted->setColor(QColor(0xbf, 0x59, 0x3e));
+  auto* counted = new QLineSeries;
+  counted->setName(QStringLiteral("counted in the whole corpus"));
+  counted->setColor(QColor(0x20, 0x9f, 0xdf));
+  TRange x, y;
+  for (int row = 0; row < CheckTable->rowCount(); ++row) {
+    const quorsel::TBacktestRow& check = observed_->Check[static_cast<std::size_t>(row)];
+    QString messages;
+    for (const std::string& message : check.Messages) {
+      if (!messages.isEmpty()) messages += QLatin1Char('\n');
+      messages += QString::fromStdString(message);
+    }
+    const QStringList cells = {QString::fromStdString(check.Fraction.Text()),
+                               number(check.Prefix.Tokens),
+                               number(check.Prefix.Types),
+                               number(check.Prefix.Hapax),
+                               QString::fromStdString(check.Types.Predicted),
+                               percent(check.Types),
+                               QString::fromStdString(check.Hapax.Predicted),
+                               percent(check.Hapax),
+                               QString::fromStdString(check.Tokens.Predicted),
+                               percent(check.Tokens),
+                               messages};
+    for (int column = 0; column < cells.size(); ++column) {
+      auto* item = new QTableWidgetItem(cells[column]);
+      if (column < cells.size() - 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      CheckTable->setItem(row, column, item);
+    }
+    if (check.Types.ErrorPercent) {
+      // The prediction from its error: the table holds it as the calculation writes it.
+      const double tokens = static_cast<double>(check.Prefix.Tokens);
+      const double types =
+          static_cast<double>(whole.Types) * (1.0 + *check.Types.ErrorPercent / 100.0);
+      predicted->append(tokens, types);
+      x.Cover(tokens);
+      y.Cover(types);
+    }
+  }
+  CheckTable->resizeColumnsToContents();
+  CheckTable->resizeRowsToContents();
+  if (predicted->count() == 0) {
+    delete predicted;
+    delete counted;
+    return;
+  }
+  y.Cover(static_cast<double>(whole.Types));
+  y.Cover(0.0);
+  y.Max *= 1.1;
+  x.Cover(0.0);
+  x.Cover(static_cast<double>(whole.Tokens) / 2.0);
+  x.Max *= 1.1;
+  counted->append(x.Min, static_cast<double>(whole.Types));
+  counted->append(x.Max, static_cast<double>(whole.Types));
+  chart->addSeries(counted);
+  chart->addSeries(predicted);
+  chart->setTitle(QStringLiteral("The whole corpus's types, predicted from each prefix"));
+  QCategoryAxis* countAxis = ShortAxis(y, false, false, 1.0, CountRoom(CheckView));
+  QCategoryAxis* sizeAxis = ShortAxis(
+      x, false, true, 1.0, SizeRoom(CheckView, WidestLabel(countAxis, CheckView->font())));
+  sizeAxis->setTitleText(QStringLiteral("prefix in tokens"));
+  countAxis->setTitleText(QStringLiteral("types"));
+  AttachAxes(chart, sizeAxis, countAxis);
+}
+
 void TfrmChart::LogAxesClick() {
   BuildGrowth();
   Position->clear();
@@ -575,7 +754,9 @@ TfrmChart::TExport TfrmChart::ExportOf(const QString& path) {
 }
 
 bool TfrmChart::Save(const QString& path, TExport format) {
-  QChartView* view = Tabs->currentIndex() == 0 ? GrowthView : SpectrumView;
+  QChartView* view = Tabs->currentIndex() == 0   ? GrowthView
+                     : Tabs->currentIndex() == 1 ? SpectrumView
+                                                 : CheckView;
   // QSaveFile writes a temporary file beside the target and renames it only on commit.
   QSaveFile file(path);
   bool written = file.open(QIODevice::WriteOnly);
@@ -603,6 +784,11 @@ bool TfrmChart::Save(const QString& path, TExport format) {
         if (plan_) {
           table = view == GrowthView ? quorsel::PathTable(plan_->Path)
                                      : quorsel::SpectrumTable(plan_->Spectrum);
+        }
+        if (view == CheckView) {
+          table = observed_ ? quorsel::BacktestTable(observed_->Check) : std::string();
+        } else if (view == GrowthView && !plan_ && observed_) {
+          table = quorsel::CountCurveTable(observed_->Curve);
         }
         written = file.write(table.data(), static_cast<qint64>(table.size())) ==
                   static_cast<qint64>(table.size());
@@ -653,7 +839,7 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove) {
     const QPointF at = static_cast<QMouseEvent*>(event)->position();
     for (QChartView* view : {GrowthView, SpectrumView}) {
-      if (watched != view->viewport() || view->chart()->series().isEmpty()) continue;
+      if (watched != view->viewport() || view->chart()->series().isEmpty() || !plan_) continue;
       QChart* chart = view->chart();
       const QPointF value =
           chart->mapToValue(view->mapToScene(at.toPoint()), chart->series().constLast());
@@ -676,6 +862,8 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
       SetGrowthAxes();
     } else if (watched == SpectrumView->viewport()) {
       FitSpectrumAxis();
+    } else if (watched == CheckView->viewport()) {
+      QTimer::singleShot(0, this, &TfrmChart::BuildCheck);
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -1,15 +1,18 @@
 // The Chart window: the growth of the types, the hapax legomena and the selected count of the
-// last calculation that gave a result, and the spectrum of its planned corpus, on two tabs
-// defined in TfrmChart.ui; saved as PNG or SVG images of the view on screen or as the command
-// line's CSV tables. Created hidden at start-up, owned by the main window, and only ever hidden
-// again. Qt Widgets, Qt Charts, Qt SVG and the core's tables.
+// last calculation that gave a result and the spectrum of its planned corpus, and the observed
+// growth and the backtest of a counted corpus, on three tabs defined in TfrmChart.ui; saved as
+// PNG or SVG images of the view on screen or as the command line's CSV tables. Created hidden at
+// start-up, owned by the main window, and only ever hidden again. Qt Widgets, Qt Charts, Qt SVG
+// and the core's tables.
 #pragma once
 
 #include <QCategoryAxis>
+#include <QChart>
 #include <QWidget>
 
 #include <memory>
 
+#include "ui/TCountRun.h"
 #include "ui/TPlanRecord.h"
 #include "ui_TfrmChart.h"
 
@@ -24,6 +27,11 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   // Replaces the window's contents with those of a new result.
   void ShowPlan(std::shared_ptr<const TPlanRecord> plan);
   const TPlanRecord* Plan() const { return plan_.get(); }
+  // The counted corpus: its observed growth joins the model's on the Growth tab while the
+  // result's current corpus is that corpus (or alone before a result), and its backtest fills
+  // the Check tab. Null forgets it.
+  void ShowObserved(std::shared_ptr<const TObservedCorpus> observed);
+  const TObservedCorpus* Observed() const { return observed_.get(); }
 
   // Writes the view of the current tab to `path`: its image, or its numbers as the CSV table of
   // the command line. A failure is reported in a message box and leaves nothing under `path`
@@ -43,7 +51,12 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
 
  private:
   void BuildGrowth();
+  void AddModelGrowth(QChart* chart);
+  void AddObservedGrowth(QChart* chart, const TObservedCorpus& observed);
   void BuildSpectrum();
+  void BuildCheck();
+  // The observed corpus when its growth belongs on the Growth tab.
+  const TObservedCorpus* ObservedGrowth() const;
   // The axes' labels are as many as fit the view: chosen again when its size changes.
   void SetGrowthAxes();
   QCategoryAxis* SpectrumCountAxis() const;
@@ -52,6 +65,7 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   void ShowSpectrumPosition(QPointF value);
 
   std::shared_ptr<const TPlanRecord> plan_;
+  std::shared_ptr<const TObservedCorpus> observed_;
 };
 
 extern TfrmChart* frmChart;

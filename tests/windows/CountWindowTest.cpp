@@ -1,0 +1,327 @@
+// Drives the counting of a corpus in the desktop program on the offscreen platform: the Count
+// button and its dialog, files dropped on the main window, the count with its progress strip and
+// Cancel, and what the Chart window shows of a counted corpus (its observed growth and the
+// backtest). Messages go to a recording sink instead of modal boxes.
+#include <QApplication>
+#include <QFile>
+#include <QMimeData>
+#include <QScatterSeries>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/Backtest.h"
+#include "corpus/CorpusCount.h"
+#include "ui/CHART/TfrmChart.h"
+#include "ui/COUNT/TfrmCount.h"
+#include "ui/Platform.h"
+#include "ui/Startup.h"
+#include "ui/THlavni.h"
+
+namespace {
+
+// The three figures of a corpus as the command line's count gives them.
+QStringList CountedFigures(const std::vector<std::string>& files, quorsel::TInputFormat format) {
+  quorsel::TCountSettings settings;
+  settings.Format = format;
+  quorsel::TCountObserver observer;
+  const quorsel::TCountResult result = quorsel::CountCorpus(files, settings, observer);
+  if (result.Status != quorsel::TCountStatus::Counted) return {};
+  return {QString::number(result.Tokens), QString::number(result.Types),
+          QString::number(result.Hapax)};
+}
+
+// Running text in which a word's first occurrences are spread along it: the 20,000 tokens of
+// "w<i mod 1000 + i / 40>" and a line break after every tenth.
+QByteArray GrowingText() {
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) {
+    text += "w" + QByteArray::number(i % 1000 + i / 40) + (i % 10 == 9 ? "\r\n" : " ");
+  }
+  return text;
+}
+
+}  // namespace
+
+class TCountWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void CountButtonSitsLeftOfChart();
+  void CountFillsTheCurrentCorpus_data();
+  void CountFillsTheCurrentCorpus();
+  void ProblemLeavesTheBoxesAsTheyWere_data();
+  void ProblemLeavesTheBoxesAsTheyWere();
+  void CancelStopsTheCount();
+  void DroppedFilesOpenTheDialogAndCount();
+  void ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount();
+  void CheckTabShowsTheBacktest();
+
+ private:
+  QString Write(const QString& name, const QByteArray& bytes);
+  QStringList CurrentCorpus() const;
+  void CountAndWait(const QStringList& paths, quorsel::TInputFormat format);
+
+  std::unique_ptr<THlavni> window_;
+  QStringList shown_;
+  QTemporaryDir folder_;
+};
+
+void TCountWindowTest::initTestCase() {
+  QVERIFY(folder_.isValid());
+  quorsel::ui::ProvideWindowFont();
+  quorsel::ui::SetMessageSink([this](const QString& text, bool) { shown_.append(text); });
+}
+
+void TCountWindowTest::init() {
+  shown_.clear();
+  window_ = quorsel::ui::CreateWindows();
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TCountWindowTest::cleanup() { window_.reset(); }
+
+QString TCountWindowTest::Write(const QString& name, const QByteArray& bytes) {
+  const QString path = folder_.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+  return path;
+}
+
+QStringList TCountWindowTest::CurrentCorpus() const {
+  return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
+          window_->LabelStaryHapaxu->text()};
+}
+
+void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFormat format) {
+  std::vector<std::string> files;
+  for (const QString& path : paths) files.push_back(QFile::encodeName(path).toStdString());
+  quorsel::TCountSettings settings;
+  settings.Format = format;
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount(files, settings);
+  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
+}
+
+void TCountWindowTest::CountButtonSitsLeftOfChart() {
+  QCOMPARE(window_->BtnCount->geometry(), QRect(314, 314, 50, 25));
+  QCOMPARE(window_->BtnCount->text(), QStringLiteral("Count…"));
+  QVERIFY(window_->BtnCount->isEnabled());
+  // In the tab order after Chart, which is disabled until there is something to chart.
+  QApplication::setActiveWindow(window_.get());
+  window_->Pocitej->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), window_->BtnCount);
+  window_->BtnChart->setEnabled(true);
+  window_->Pocitej->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), window_->BtnChart);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), window_->BtnCount);
+}
+
+void TCountWindowTest::CountFillsTheCurrentCorpus_data() {
+  QTest::addColumn<QList<QByteArray>>("files");
+  QTest::addColumn<int>("format");
+  QTest::addColumn<QStringList>("figures");
+  QTest::newRow("text, CR LF, a byte-order mark in the second file")
+      << QList<QByteArray>{"The cat saw the dog.\r\nA dog, a cat.\r\n",
+                           "\xEF\xBB\xBF"
+                           "the end of the cat\r\n"}
+      << 0 << QStringList{"14", "9", "6"};
+  QTest::newRow("vertical, with tags")
+      << QList<QByteArray>{"<doc>\na\tx\nb\ty\na\tz\n</doc>\n"} << 1 << QStringList{"3", "2", "1"};
+  QTest::newRow("frequency list") << QList<QByteArray>{"the\t5\ncat\t1\ndog\t2\n"} << 2
+                                  << QStringList{"8", "3", "1"};
+}
+
+// The boxes of the current corpus hold what the command line's count gives for the same files.
+void TCountWindowTest::CountFillsTheCurrentCorpus() {
+  QFETCH(QList<QByteArray>, files);
+  QFETCH(int, format);
+  QFETCH(QStringList, figures);
+  QStringList paths;
+  std::vector<std::string> names;
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    paths.append(Write(QStringLiteral("corpus-%1.txt").arg(i), files[i]));
+    names.push_back(QFile::encodeName(paths.back()).toStdString());
+  }
+  const auto inputFormat = static_cast<quorsel::TInputFormat>(format);
+  CountAndWait(paths, inputFormat);
+  QCOMPARE(CurrentCorpus(), figures);
+  QCOMPARE(CurrentCorpus(), CountedFigures(names, inputFormat));
+  QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('\n')));
+  QVERIFY(!window_->Calculating());
+  QVERIFY(window_->BtnCount->isVisible() && window_->BtnCount->isEnabled());
+  QVERIFY(!window_->ProgressCalculation->isVisible());
+}
+
+void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere_data() {
+  QTest::addColumn<QByteArray>("bytes");  // empty: no such file
+  QTest::addColumn<int>("format");
+  QTest::addColumn<QString>("message");  // a part of it
+  QTest::newRow("no such file") << QByteArray() << 0 << "could not be opened";
+  QTest::newRow("malformed frequency list")
+      << QByteArray("the\t5\ncat five\n") << 2 << "Line 2 of ";
+}
+
+void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, format);
+  QFETCH(QString, message);
+  const QStringList before = {"1000", "200", "100"};
+  window_->LabelStaryTokenu->setText(before[0]);
+  window_->LabelStaryTypu->setText(before[1]);
+  window_->LabelStaryHapaxu->setText(before[2]);
+  const QString path = bytes.isEmpty() ? folder_.filePath(QStringLiteral("missing.txt"))
+                                       : Write(QStringLiteral("bad.tsv"), bytes);
+  CountAndWait({path}, static_cast<quorsel::TInputFormat>(format));
+  QCOMPARE(CurrentCorpus(), before);
+  QCOMPARE(shown_.size(), 1);
+  QVERIFY2(shown_[0].contains(message), qPrintable(shown_[0]));
+  QVERIFY2(shown_[0].contains(QFileInfo(path).fileName()), qPrintable(shown_[0]));
+  QVERIFY(!window_->Calculating());
+}
+
+// Cancel during a count of some 60 MB ends it with no figures and no message.
+void TCountWindowTest::CancelStopsTheCount() {
+  QByteArray line;
+  for (int i = 0; i < 1000; ++i) line += "word" + QByteArray::number(i) + ' ';
+  line += '\n';
+  QFile file(folder_.filePath(QStringLiteral("large.txt")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  for (int i = 0; i < 7000; ++i) QVERIFY(file.write(line) == line.size());
+  file.close();
+  window_->LabelStaryTokenu->setText(QStringLiteral("5"));
+  quorsel::TCountSettings settings;
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount({QFile::encodeName(file.fileName()).toStdString()}, settings);
+  QVERIFY(window_->Calculating());
+  QVERIFY(window_->BtnCancel->isVisible());
+  QVERIFY(!window_->BtnCount->isVisible());
+  QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
+  QCOMPARE(window_->LabelStaryTokenu->text(), QStringLiteral("5"));
+  QVERIFY(window_->LabelStaryTypu->text().isEmpty());
+  QVERIFY(shown_.isEmpty());
+  QVERIFY(!window_->Calculating());
+}
+
+// Files dropped on the main window open the dialog with them listed; its Count counts them.
+void TCountWindowTest::DroppedFilesOpenTheDialogAndCount() {
+  const QString first = Write(QStringLiteral("first.txt"), "one two three\n");
+  const QString second = Write(QStringLiteral("second.txt"), "three four\n");
+  QStringList listed;
+  QTimer::singleShot(100, this, [&] {
+    auto* dialog = qobject_cast<TfrmCount*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    listed = dialog->Paths();
+    QTest::mouseClick(dialog->BtnCount, Qt::LeftButton);
+  });
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+  const QPoint at(200, 20);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_.get(), &drop);
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(listed,
+           (QStringList{QDir::toNativeSeparators(first), QDir::toNativeSeparators(second)}));
+  QCOMPARE(CurrentCorpus(), (QStringList{"5", "4", "3"}));
+}
+
+// While the boxes hold the counted figures, the Growth tab shows the counted corpus's growth
+// beside the model's, at the figures of its prefixes; another current corpus drops it.
+void TCountWindowTest::ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount() {
+  const QString path = Write(QStringLiteral("growing.txt"), GrowingText());
+  CountAndWait({path}, quorsel::TInputFormat::Text);
+  QVERIFY(frmChart->Observed());
+  QVERIFY(window_->BtnChart->isEnabled());
+  const auto observedTypes = [] {
+    for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+      if (series->name() == QStringLiteral("observed types")) {
+        return static_cast<QScatterSeries*>(series)->points();
+      }
+    }
+    return QList<QPointF>();
+  };
+  // Before any calculation, the counted growth alone.
+  QList<QPointF> points = observedTypes();
+  QVERIFY(points.size() >= 20);
+  QCOMPARE(points.front(), QPointF(0.0, 0.0));
+  // Every point is the count of its prefix, written out and counted on its own.
+  const std::string text = GrowingText().toStdString();
+  for (const QPointF& point : {points[points.size() / 3], points.back()}) {
+    std::size_t tokens = 0, cut = 0;
+    for (; cut < text.size() && tokens < static_cast<std::size_t>(point.x()); ++cut) {
+      if (text[cut] == ' ' || text[cut] == '\n') ++tokens;
+    }
+    const QString prefix =
+        Write(QStringLiteral("prefix.txt"), QByteArray::fromStdString(text.substr(0, cut)));
+    const QStringList figures =
+        CountedFigures({QFile::encodeName(prefix).toStdString()}, quorsel::TInputFormat::Text);
+    QCOMPARE(QString::number(point.y()), figures.value(1));
+  }
+  // A calculation from the counted figures keeps it, with the model's curves.
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  QVERIFY(frmChart->Plan());
+  QCOMPARE(observedTypes(), points);
+  // Another current corpus: the model's growth alone.
+  window_->LabelStaryTypu->setText(QString::number(window_->LabelStaryTypu->text().toInt() + 1));
+  window_->LabelNovyTypu->clear();
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  QVERIFY(finished.wait(20000));
+  QVERIFY(observedTypes().isEmpty());
+}
+
+// The Check tab holds a row for each prefix of the backtest, with its figures, and its CSV is
+// the command line's table.
+void TCountWindowTest::CheckTabShowsTheBacktest() {
+  const QString path = Write(QStringLiteral("growing.txt"), GrowingText());
+  CountAndWait({path}, quorsel::TInputFormat::Text);
+  const TObservedCorpus* observed = frmChart->Observed();
+  QVERIFY(observed);
+  QCOMPARE(observed->Check.size(), std::size_t{3});
+  QTableWidget* table = frmChart->CheckTable;
+  QCOMPARE(table->rowCount(), 3);
+  const QStringList fractions = {"0.1", "0.25", "0.5"};
+  for (int row = 0; row < 3; ++row) {
+    QCOMPARE(table->item(row, 0)->text(), fractions[row]);
+    const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
+    QCOMPARE(check.Prefix.Tokens, check.Fraction.Of(20000));
+    QCOMPARE(table->item(row, 4)->text(), QString::fromStdString(check.Types.Predicted));
+    QVERIFY(!table->item(row, 4)->text().isEmpty());
+  }
+  frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
+  int predicted = 0;
+  for (QAbstractSeries* series : frmChart->CheckView->chart()->series()) {
+    if (auto* points = qobject_cast<QScatterSeries*>(series)) predicted = points->count();
+  }
+  QCOMPARE(predicted, 3);
+  const QString csv = folder_.filePath(QStringLiteral("check.csv"));
+  QVERIFY(frmChart->Save(csv, TfrmChart::TExport::Csv));
+  QFile file(csv);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll().toStdString(), quorsel::BacktestTable(observed->Check));
+}
+
+QTEST_MAIN(TCountWindowTest)
+#include "CountWindowTest.moc"
