@@ -172,10 +172,11 @@ void TWindowsTest::LabelsSitRightOfTheirBoxes() {
 void TWindowsTest::TabMovesThroughTheControls() {
   QApplication::setActiveWindow(window_.get());
   window_->BtnInfo->setFocus();
-  const QList<QWidget*> expected = {
-      window_->LabelStaryTokenu,  window_->LabelStaryTypu, window_->LabelStaryHapaxu,
-      window_->LabelNovyTokenu,   window_->LabelNovyTypu,  window_->LabeKolikrat,
-      window_->ComboVicMinPresne, window_->Pocitej,        window_->BtnInfo};
+  const QList<QWidget*> expected = {window_->LabelStaryTokenu,  window_->LabelStaryTypu,
+                                    window_->LabelStaryHapaxu,  window_->LabelNovyTokenu,
+                                    window_->LabelNovyTypu,     window_->LabeKolikrat,
+                                    window_->ComboVicMinPresne, window_->Pocitej,
+                                    window_->BtnCount,          window_->BtnInfo};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), next);
