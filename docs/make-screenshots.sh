@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the README's screenshots again: runs the desktop program under a virtual X server with a
-# small window manager, fills the boxes, calculates, opens the chart on each of its tabs and saves
-# the windows as PNG files next to this script.
+# small window manager, fills the boxes, calculates, opens the chart on each of its tabs, counts
+# three files of the fortunes package (when it is installed) and saves the windows as PNG files
+# next to this script.
 # Needs the Debian packages xvfb, openbox, xdotool and imagemagick.
 # Usage: docs/make-screenshots.sh [build folder, default build]
 set -eu
@@ -65,4 +66,26 @@ xdotool mousemove --window "$chart" 120 17 click 1  # the Spectrum tab
 xdotool mousemove --window "$chart" 200 250
 sleep 1
 import -frame -window "$chart" "$docs/chart-frequencies.png"
+
+# Count…: three files of Debian's fortunes package, through the dialog's file dialog.
+fortunes=/usr/share/games/fortunes
+if [ -f "$fortunes/fortunes" ] && [ -f "$fortunes/literature" ] && [ -f "$fortunes/riddles" ]; then
+  xdotool mousemove --window "$main" 339 326 click 1
+  count=$(xdotool search --sync --onlyvisible --name '^Count a corpus$' | head -n 1)
+  xdotool windowmove "$count" 20 420
+  sleep 0.5
+  xdotool mousemove --window "$count" 350 38 click 1
+  xdotool search --sync --onlyvisible --name '^Add files$' >/dev/null
+  sleep 1
+  xdotool type --delay 5 "\"$fortunes/fortunes\" \"$fortunes/literature\" \"$fortunes/riddles\""
+  xdotool key Return
+  sleep 1
+  import -frame -window "$count" "$docs/count-dialog.png"
+  xdotool mousemove --window "$count" 270 248 click 1
+  sleep 4
+  xdotool mousemove --window "$chart" 175 17 click 1  # the Check tab
+  sleep 1
+  import -frame -window "$chart" "$docs/chart-check.png"
+  echo "Written: $docs/count-dialog.png $docs/chart-check.png"
+fi
 echo "Written: $docs/main-window.png $docs/chart-growth.png $docs/chart-frequencies.png"

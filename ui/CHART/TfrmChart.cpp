@@ -690,7 +690,8 @@ void TfrmChart::BuildCheck() {
       if (!messages.isEmpty()) messages += QLatin1Char('\n');
       messages += QString::fromStdString(message);
     }
-    const QStringList cells = {QString::fromStdString(check.Fraction.Text()),
+    const QStringList cells = {QString::fromStdString(check.Fraction.Text())
+                                   .replace(QLatin1Char('.'), QLocale().decimalPoint()),
                                number(check.Prefix.Tokens),
                                number(check.Prefix.Types),
                                number(check.Prefix.Hapax),
