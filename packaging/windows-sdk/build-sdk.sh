@@ -306,6 +306,12 @@ stage_highway() {
 # ---------------------------------------------------------------------------------------------
 # Running a stage
 
+# The user and system seconds of the processes this shell has waited for: fields 16 and 17 of
+# its /proc stat, in clock ticks (the command name, field 2, has no spaces here).
+children_seconds() {
+  awk -v tick="$(getconf CLK_TCK)" '{ print $16 / tick, $17 / tick }' "/proc/$$/stat"
+}
+
 # run_stage NAME PACKAGE [BASE]: builds stage NAME from source PACKAGE. A stage with a BASE
 # starts from a copy of that stage's installed folder (Qt's modules install beside Qt Base).
 run_stage() {
@@ -341,16 +347,19 @@ run_stage() {
     install -D -m 644 "$toolchain" "$(toolchain_copy "$work/prefix")"
     touch "$work/prefix.done"
   fi
-  # The stage runs in a subshell of its own; its processor and wall time are kept, one line per
-  # run (an interrupted stage has several).
-  local TIMEFORMAT="%R %U %S"
-  {
-    time (
-      src=$work/src build=$work/build prefix=$work/prefix
-      mkdir -p "$build"
-      "stage_$name"
-    ) 2>&3
-  } 3>&2 2>>"$work/times"
+  # The stage runs in a subshell of its own; its wall and processor time (of the processes it
+  # ran) are kept, one line per run that ended (an interrupted stage has several).
+  local started=$EPOCHREALTIME before after
+  before=$(children_seconds)
+  (
+    src=$work/src build=$work/build prefix=$work/prefix
+    mkdir -p "$build"
+    "stage_$name"
+  )
+  after=$(children_seconds)
+  awk -v s="$started" -v e="$EPOCHREALTIME" -v b="$before" -v a="$after" 'BEGIN {
+    split(b, x, " "); split(a, y, " ")
+    printf "%.1f %.1f %.1f\n", e - s, y[1] - x[1], y[2] - x[2] }' >>"$work/times"
   touch "$work/done"
   current_stage=
   note "$name: done"
