@@ -29,7 +29,7 @@ struct TCountSettings {
   bool FoldCase = false;
   unsigned Threads = 2;
   // Files are handed to the threads in pieces of about this size, cut at a line break (or, in
-  // text without line breaks, after a space).
+  // text without one near, after white space or punctuation, or at a word boundary).
   std::size_t PieceSize = std::size_t{1} << 20;
 };
 

@@ -1,6 +1,6 @@
 // Counts the tokens of one piece of a file into a thread's own type table, in each input format.
-// A piece begins and ends at a boundary the format cannot run across (a line break, or a space
-// in running text). Uses ICU.
+// A piece begins and ends at a boundary the format cannot run across (a line break, or in running
+// text a place TTextCut finds). Uses ICU.
 #pragma once
 
 #include <unicode/brkiter.h>
