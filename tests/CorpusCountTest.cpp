@@ -244,6 +244,69 @@ INSTANTIATE_TEST_SUITE_P(
              "\u2029", " \u0308", "\t\t", "", ":"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Two spellings of a word, and the types they make as they are, normalised, folded, and both.
+struct TNormalizeCase {
+  const char* name;
+  const char* first;
+  const char* second;
+  std::uint64_t types[2][2];  // [normalised][folded]
+};
+
+class NormalizeTest : public ::testing::TestWithParam<TNormalizeCase> {};
+
+// In each format, and in a frequency list with their counts added up: the hapax figure goes
+// with the types, as the two spellings are one type occurring twice or two occurring once.
+TEST_P(NormalizeTest, SpellingsAreOneTypeOnlyWhenNormalisationFormCMakesThemEqual) {
+  const TNormalizeCase& c = GetParam();
+  TFixture fixture;
+  const std::string a = c.first;
+  const std::string b = c.second;
+  for (const auto& [format, bytes] : {std::pair{TInputFormat::Text, a + " " + b + "\r\n"},
+                                      {TInputFormat::Vertical, a + "\n" + b + "\n"},
+                                      {TInputFormat::FrequencyList, a + "\t1\r\n" + b + "\t1\n"}}) {
+    // Behind a byte-order mark in a second file, cut into pieces of a few bytes.
+    const std::vector<std::string> files = {fixture.Write("empty", ""),
+                                            fixture.Write("words", "\xEF\xBB\xBF" + bytes)};
+    for (const bool normalize : {false, true}) {
+      for (const bool fold : {false, true}) {
+        for (const std::size_t chunk : {std::size_t{3}, std::size_t{1} << 20}) {
+          TNoObserver observer;
+          TCountSettings settings;
+          settings.Format = format;
+          settings.Normalize = normalize;
+          settings.FoldCase = fold;
+          settings.PieceSize = chunk;
+          const TCountResult result = CountCorpus(files, settings, observer);
+          ASSERT_EQ(result.Status, TCountStatus::Counted);
+          const std::uint64_t types = c.types[normalize][fold];
+          const std::string where = "format " + std::to_string(static_cast<int>(format)) +
+                                    (normalize ? " normalised" : "") + (fold ? " folded" : "");
+          EXPECT_EQ(result.Tokens, 2u) << where;
+          EXPECT_EQ(result.Types, types) << where;
+          EXPECT_EQ(result.Hapax, types == 1 ? 0u : 2u) << where;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, NormalizeTest,
+    ::testing::Values(
+        TNormalizeCase{"CombiningAcute", "caf\u00e9", "cafe\u0301", {{2, 2}, {1, 1}}},
+        TNormalizeCase{
+            "AngstromSign", "\u212bngstr\u00f6m", "\u00c5ngstro\u0308m", {{2, 2}, {1, 1}}},
+        TNormalizeCase{
+            "HangulJamo", "\u1112\u1161\u11ab\u1100\u1173\u11af", "\ud55c\uae00", {{2, 2}, {1, 1}}},
+        // Two combining marks in either order are one spelling: canonical order.
+        TNormalizeCase{"MarkOrder", "q\u0323\u0307", "q\u0307\u0323", {{2, 2}, {1, 1}}},
+        // Case folding after normalising: folding alone or normalising alone leaves two.
+        TNormalizeCase{"CaseAndAccent", "CAF\u00c9", "cafe\u0301", {{2, 2}, {2, 1}}},
+        // A compatibility ligature is no canonical equivalent; only folding takes it apart.
+        TNormalizeCase{"Ligature", "\ufb01ne", "fine", {{2, 1}, {2, 1}}},
+        TNormalizeCase{"Same", "na\u00efve", "na\u00efve", {{1, 1}, {1, 1}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(ChunkSplitTest, CountsBeyondTwoToThe53InAllAreAnError) {
   TFixture fixture;
   const std::string list = fixture.Write("list", "a\t9007199254740992\nb\t1\n");

@@ -341,11 +341,44 @@ TEST(CountTest, FileThatCannotBeReadNamesTheSystemsReason) {
   }
 }
 
+// --normalize goes with every format and with --curve; an item of a frequency list that
+// becomes another adds its count to it.
+TEST(CountTest, NormalizeInEveryFormat) {
+  TCorpusFolder folder;
+  const std::string text = folder.Write("n.txt", "Caf\u00e9 cafe\u0301 caf\u00e9 t\u00e9\n");
+  const std::string vertical =
+      folder.Write("n.vert", "<s>\nCaf\u00e9\ncafe\u0301\ncaf\u00e9\nt\u00e9\n</s>\n");
+  const std::string list = folder.Write("n.tsv",
+                                        "Caf\u00e9\t1\ncafe\u0301\t1\ncaf\u00e9\t1\n"
+                                        "t\u00e9\t1\n");
+  for (const auto& [format, file] :
+       {std::pair{"text", text}, {"vertical", vertical}, {"frequency-list", list}}) {
+    const std::string formatOption = std::string("--input-format=") + format;
+    for (const auto& [options, expected] :
+         {std::pair<std::vector<std::string>, const char*>{{}, "--tokens=4 --types=4 --hapax=4\n"},
+          {{"--normalize"}, "--tokens=4 --types=3 --hapax=2\n"},
+          {{"--normalize", "--fold-case"}, "--tokens=4 --types=2 --hapax=1\n"}}) {
+      std::vector<std::string> args = {"--count", formatOption};
+      args.insert(args.end(), options.begin(), options.end());
+      args.push_back(file);
+      const TRun run = RunCli(args);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Out, expected) << format << " " << options.size();
+    }
+  }
+  const TRun curve = RunCli({"--count", "--normalize", "--curve=2", text});
+  EXPECT_EQ(curve.Status, 0) << curve.Err;
+  EXPECT_EQ(curve.Out, test::PlatformLines("tokens,types,hapax\n0,0,0\n4,3,2\n"));
+  const TRun help = RunCli({"--help"});
+  EXPECT_NE(help.Out.find("  --normalize "), std::string::npos);
+}
+
 TEST(CountTest, CommandLinesThatAreNotUnderstood) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--count", "--tokens=5", "a.txt"},
         {"--planned-tokens=5", "--count"},
         {"--fold-case", "a.txt"},
+        {"--normalize", "a.txt"},
         {"--input-format=vertical"},
         {"--count", "--input-format=xml", "a.txt"}}) {
     const TRun run = RunCli(args);
