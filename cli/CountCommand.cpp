@@ -141,6 +141,7 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   TCountSettings settings;
   settings.Format = options.InputFormat;
   settings.FoldCase = options.FoldCase;
+  settings.Normalize = options.Normalize;
   TCountProgress progress(showProgress, interrupted);
   TCountResult result;
   const bool inOrder = options.CurvePoints || options.Check;

@@ -8,15 +8,17 @@
 namespace quorsel {
 
 // The usage lines, written once for the short usage text and the help.
-#define QUORSEL_USAGE_LINES                                                                   \
-  "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"                        \
-  "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"        \
-  "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"      \
-  "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                    \
-  "       quorsel-cli --curve=POINTS [box options]\n"                                         \
-  "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n"   \
-  "       quorsel-cli --count [--input-format=FORMAT] [--fold-case] [--progress] FILE...\n"   \
-  "       quorsel-cli --count --curve=POINTS [--input-format=FORMAT] [--fold-case] FILE...\n" \
+#define QUORSEL_USAGE_LINES                                                                 \
+  "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"                      \
+  "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"      \
+  "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"    \
+  "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                  \
+  "       quorsel-cli --curve=POINTS [box options]\n"                                       \
+  "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
+  "       quorsel-cli --count [--input-format=FORMAT] [--normalize] [--fold-case]\n"        \
+  "                           [--progress] FILE...\n"                                       \
+  "       quorsel-cli --count --curve=POINTS [--input-format=FORMAT] [--normalize]\n"       \
+  "                           [--fold-case] FILE...\n"                                      \
   "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
@@ -56,6 +58,10 @@ const char* const kHelpText =
     "                         vertical (one token per line, its first tab-separated field;\n"
     "                         lines beginning with '<' are tags) or frequency-list (item, tab,\n"
     "                         count on each line)\n"
+    "  --normalize            compare types in Unicode normalisation form C, so that a letter\n"
+    "                         with a combining accent and the same letter precomposed are one\n"
+    "                         type (before --fold-case); in a frequency list, items that\n"
+    "                         become equal add up\n"
     "  --fold-case            compare types after Unicode case folding\n"
     "  --curve=POINTS         with --count: instead of the figures, a CSV table of tokens,\n"
     "                         types and hapax of the first n tokens in reading order (the\n"
@@ -210,6 +216,7 @@ constexpr TOptionRule kOptions[] = {
        return std::nullopt;
      }},
     {"--fold-case", false, TOptionUse::Count, SetFlag<&TCliOptions::FoldCase>},
+    {"--normalize", false, TOptionUse::Count, SetFlag<&TCliOptions::Normalize>},
     {"--check", false, TOptionUse::Count, SetFlag<&TCliOptions::Check>},
     {"--check-at", true, TOptionUse::Count,
      [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {

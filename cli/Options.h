@@ -35,11 +35,12 @@ struct TCliOptions {
   std::optional<std::size_t> SpectrumRows;
   bool Help = false;
   bool Version = false;
-  // --count: the files to count ("-" is standard input), in which format, and whether to fold
-  // case.
+  // --count: the files to count ("-" is standard input), in which format, and whether to
+  // normalise and fold case.
   bool Count = false;
   TInputFormat InputFormat = TInputFormat::Text;
   bool FoldCase = false;
+  bool Normalize = false;
   std::vector<std::string> Files;
   // --check: the backtest of the counted corpus, from its prefixes at these fractions
   // (--check-at).

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #ifndef _WIN32
@@ -17,6 +18,7 @@
 
 #include "corpus/Occurrences.h"
 #include "corpus/PieceCounter.h"
+#include "corpus/TextCut.h"
 #include "threads/Workers.h"
 
 namespace quorsel {
@@ -102,18 +104,14 @@ struct TWorker {
   std::uint64_t FaultLine = 0;
 };
 
-// Where the next piece may end: after the last line break, or in running text without one, after
-// the last ASCII space followed by ASCII (UAX #29 always breaks there, except between two
-// spaces, which are no word either way). 0 when the piece must grow. The bytes before `from`
+// Where the next piece may end: after the last line break, or in running text, wherever its
+// words stay what they are (see TTextCut). 0 when the piece must grow. The bytes before `from`
 // hold no such place.
-std::size_t CutPoint(std::string_view bytes, std::size_t from, TInputFormat format) {
+std::size_t CutPoint(std::string_view bytes, std::size_t from, TTextCut* text) {
+  if (text) return text->Cut(bytes, from);
   const auto* data = bytes.data();
   for (std::size_t i = bytes.size(); i > from; --i) {
     if (data[i - 1] == '\n') return i;
-  }
-  if (format != TInputFormat::Text) return 0;
-  for (std::size_t i = bytes.size(); i > std::max<std::size_t>(from, 2); --i) {
-    if (data[i - 2] == ' ' && static_cast<unsigned char>(data[i - 1]) < 0x80) return i - 1;
   }
   return 0;
 }
@@ -218,6 +216,8 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
   const std::size_t bufferBytes = 2 * blockBytes;
   std::uint64_t bytesRead = 0;
   std::uint64_t pieces = 0;
+  std::optional<TTextCut> textCut;
+  if (settings.Format == TInputFormat::Text) textCut.emplace();
   for (std::size_t f = 0; f < inputs.size(); ++f) {
     std::FILE* const file = inputs.File(f);
     TPieceBytes pending = queue.TakeBuffer(bufferBytes);
@@ -250,12 +250,12 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
           offset = kByteOrderMark.size();
         }
       }
-      std::size_t cut = atEnd ? pending.size() : CutPoint(pending.View(), kept, settings.Format);
+      // Until three bytes came in, a byte-order mark may still be coming.
+      if (atStart) continue;
+      std::size_t cut =
+          atEnd ? pending.size() : CutPoint(pending.View(), kept, textCut ? &*textCut : nullptr);
       if (cut == 0 && pending.size() >= kLongestUncutPiece) cut = pending.size();
       if (cut == 0) continue;
-      // A piece cut before three bytes came in ends at a line break or a space, so the file did
-      // not begin with a byte-order mark, and one further on is no mark but text.
-      atStart = false;
 
       TPiece piece;
       piece.File = f;

@@ -27,9 +27,12 @@ struct TCorpusFigures {
 struct TCountSettings {
   TInputFormat Format = TInputFormat::Text;
   bool FoldCase = false;
+  // Types are compared in Unicode's normalisation form C (composed), and folded after it; in a
+  // frequency list, items that become equal add up.
+  bool Normalize = false;
   unsigned Threads = 2;
   // Files are handed to the threads in pieces of about this size, cut at a line break (or, in
-  // text without line breaks, after a space).
+  // text without one near, after white space or punctuation, or at a word boundary).
   std::size_t PieceSize = std::size_t{1} << 20;
 };
 

@@ -104,6 +104,11 @@ TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder)
     words_.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
     Check(status, "word break iterator");
   }
+  if (settings_.Normalize) {
+    UErrorCode status = U_ZERO_ERROR;
+    composed_ = icu::Normalizer2::getNFCInstance(status);
+    Check(status, "normalisation");
+  }
 }
 
 TCountStatus TPieceCounter::Count(const TPiece& piece) {
@@ -193,7 +198,19 @@ std::string_view TPieceCounter::Utf8Of(const char16_t* text, std::int32_t length
   return {utf8_.data(), static_cast<std::size_t>(bytes)};
 }
 
-void TPieceCounter::AddUtf16(const char16_t* word, std::int32_t length) {
+void TPieceCounter::Compare(const char16_t*& word, std::int32_t& length) {
+  if (composed_) {
+    UErrorCode status = U_ZERO_ERROR;
+    // Most words are composed already: only the rest is copied.
+    const icu::UnicodeString view(false, word, length);
+    if (composed_->spanQuickCheckYes(view, status) < length) {
+      composed_->normalize(view, normalized_, status);
+      Check(status, "normalisation");
+      word = normalized_.getBuffer();
+      length = normalized_.length();
+    }
+    Check(status, "normalisation");
+  }
   if (settings_.FoldCase) {
     // Full case folding can lengthen a word (ß becomes ss), by at most three times.
     folded_.resize(static_cast<std::size_t>(length) * 3);
@@ -203,6 +220,10 @@ void TPieceCounter::AddUtf16(const char16_t* word, std::int32_t length) {
     Check(status, "case folding");
     word = folded_.data();
   }
+}
+
+void TPieceCounter::AddUtf16(const char16_t* word, std::int32_t length) {
+  Compare(word, length);
   AddToken(TTypeKey::Of(Utf8Of(word, length)));
 }
 
@@ -226,7 +247,7 @@ std::string_view TPieceCounter::TypeOf(std::string_view field, const TPiece& pie
     }
     field = repaired_;
   }
-  if (!settings_.FoldCase) return field;
+  if (!settings_.FoldCase && (ascii || !composed_)) return field;
   if (ascii) {
     // Case folding of ASCII is lowering A to Z.
     utf8_.assign(field);
@@ -241,11 +262,9 @@ std::string_view TPieceCounter::TypeOf(std::string_view field, const TPiece& pie
   u_strFromUTF8(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, field.data(),
                 static_cast<std::int32_t>(field.size()), &status);
   Check(status, "UTF-16 conversion");
-  folded_.resize(static_cast<std::size_t>(units) * 3);
-  units = u_strFoldCase(folded_.data(), static_cast<std::int32_t>(folded_.size()), utf16_.data(),
-                        units, U_FOLD_CASE_DEFAULT, &status);
-  Check(status, "case folding");
-  return Utf8Of(folded_.data(), units);
+  const char16_t* type = utf16_.data();
+  Compare(type, units);
+  return Utf8Of(type, units);
 }
 
 TCountStatus TPieceCounter::CountLines(const TPiece& piece) {

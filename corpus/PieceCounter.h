@@ -1,9 +1,10 @@
 // Counts the tokens of one piece of a file into a thread's own type table, in each input format.
-// A piece begins and ends at a boundary the format cannot run across (a line break, or a space
-// in running text). Uses ICU.
+// A piece begins and ends at a boundary the format cannot run across (a line break, or in running
+// text a place TTextCut finds). Uses ICU.
 #pragma once
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 
 #include <cstdint>
 #include <memory>
@@ -97,9 +98,11 @@ class TPieceCounter {
   }
   void CountText(const TPiece& piece);
   TCountStatus CountLines(const TPiece& piece);
-  // The field as a type: invalid UTF-8 replaced, case folded when asked.
+  // The field as a type: invalid UTF-8 replaced, normalised and case folded when asked.
   std::string_view TypeOf(std::string_view field, const TPiece& piece, std::size_t at);
   void AddUtf16(const char16_t* word, std::int32_t length);
+  // The word normalised and folded as the settings ask, in `word` and `length`.
+  void Compare(const char16_t*& word, std::int32_t& length);
   std::string_view Utf8Of(const char16_t* text, std::int32_t length);
   void NoteReplaced(const TPiece& piece, std::size_t at, std::size_t bytes);
 
@@ -108,6 +111,8 @@ class TPieceCounter {
   // Added to Tokens, the position of the token within its piece, as TFirstTwo has positions.
   std::uint64_t pieceBase_ = 0;
   std::unique_ptr<icu::BreakIterator> words_;
+  const icu::Normalizer2* composed_ = nullptr;
+  icu::UnicodeString normalized_;
   std::u16string utf16_;
   std::u16string folded_;
   std::string utf8_;

@@ -150,6 +150,163 @@ TEST(ChunkSplitTest, ByteOrderMarkAfterTheFirstLineIsText) {
   }
 }
 
+// One line of running text in a script: its words, and what comes between them.
+struct TScriptCase {
+  const char* name;
+  std::vector<const char*> words;
+  std::vector<const char*> between;
+};
+
+// The words of `c` in a random order, with what comes between them drawn at random too, after
+// a byte-order mark: about `bytes` bytes, with no line break unless `c` puts one in.
+std::string OneLine(const TScriptCase& c, std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text = "\xEF\xBB\xBF";
+  while (text.size() < bytes) {
+    text += c.words[random() % c.words.size()];
+    if (random() % 4 == 0) text += std::to_string(random() % 300);
+    text += c.between[random() % c.between.size()];
+  }
+  return text;
+}
+
+class ScriptSplitTest : public ::testing::TestWithParam<TScriptCase> {};
+
+// Cut wherever the reader chooses, at white space of any kind, at punctuation or at a word
+// boundary of a script written without spaces, text gives the words it gives read whole.
+TEST_P(ScriptSplitTest, OneLineCutIntoSmallPiecesGivesTheFiguresOfOnePiece) {
+  const TScriptCase& c = GetParam();
+  TFixture fixture;
+  // The second file has its byte-order mark too, and holds a line break or two only by chance.
+  const std::vector<std::string> files = {fixture.Write("a", OneLine(c, 60000, 1)),
+                                          fixture.Write("b", OneLine(c, 9000, 2))};
+  for (const bool fold : {false, true}) {
+    const TCountResult whole = Count(files, TInputFormat::Text, fold, 1, std::size_t{1} << 24);
+    ASSERT_EQ(whole.Status, TCountStatus::Counted);
+    EXPECT_GT(whole.Types, 50u);
+    EXPECT_GT(whole.Hapax, 0u);
+    for (const auto& [threads, chunk] :
+         {std::pair{2u, 7}, {2u, 64}, {1u, 100}, {2u, 1000}, {3u, 4096}}) {
+      const TCountResult pieces = Count(files, TInputFormat::Text, fold, threads, chunk);
+      ASSERT_EQ(pieces.Status, TCountStatus::Counted);
+      EXPECT_EQ(pieces.Tokens, whole.Tokens) << threads << " " << chunk << " " << fold;
+      EXPECT_EQ(pieces.Types, whole.Types) << threads << " " << chunk << " " << fold;
+      EXPECT_EQ(pieces.Hapax, whole.Hapax) << threads << " " << chunk << " " << fold;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptSplitTest,
+    ::testing::Values(
+        TScriptCase{"Russian",
+                    {"\u0421\u043b\u043e\u0432\u043e", "\u0441\u043b\u043e\u0432\u043e",
+                     "\u0434\u043e\u043c", "\u0414\u043e\u043c\u0430", "\u0451\u0436\u0438\u043a",
+                     "\u0447\u0442\u043e-\u0442\u043e"},
+                    {" ", ", ", ". ", " \u2014 ", "\u00a0", "\t", "  "}},
+        TScriptCase{"Greek",
+                    {"\u03bb\u03cc\u03b3\u03bf\u03c2", "\u039b\u03cc\u03b3\u03bf\u03c2",
+                     "\u03ba\u03b1\u03b9", "\u03b1\u03bd\u03b8\u03c1\u03c9\u03c0\u03bf\u03c2"},
+                    {" ", "\u00a0", "; ", "\u037e ", "\u2009", "\u0085", "\u2028"}},
+        // Japanese with its punctuation, and a long run of it without any.
+        TScriptCase{"Japanese",
+                    {"\u79c1\u306f\u5b66\u751f\u3067\u3059", "\u6771\u4eac\u90fd",
+                     "\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf", "\u65e5\u672c\u8a9e\u3092",
+                     "\u8a71\u3057\u307e\u3059", "\u3072\u3089\u304c\u306a"},
+                    {"\u3002", "\u3001", "", "", "", "", "\u3000", "\u300c\u300d"}},
+        TScriptCase{"JapaneseWithoutPunctuation",
+                    {"\u79c1\u306f\u5b66\u751f\u3067\u3059", "\u6771\u4eac\u90fd",
+                     "\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf", "\u65e5\u672c\u8a9e\u3092",
+                     "\u8a71\u3057\u307e\u3059", "\u3072\u3089\u304c\u306a"},
+                    {""}},
+        TScriptCase{
+            "ThaiWithoutSpaces",
+            {"\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",
+             "\u0e04\u0e23\u0e31\u0e1a", "\u0e1b\u0e23\u0e30\u0e40\u0e17\u0e28"},
+            {""}},
+        TScriptCase{"Chinese",
+                    {"\u6211\u4eec", "\u4e2d\u534e\u4eba\u6c11\u5171\u548c\u56fd", "\u5b66\u4e60",
+                     "\u7535\u8111", "\u6c49\u5b57"},
+                    {"", "", "", "\uff0c", "\u3002"}},
+        TScriptCase{
+            "Thai",
+            {"\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",
+             "\u0e04\u0e23\u0e31\u0e1a", "\u0e1b\u0e23\u0e30\u0e40\u0e17\u0e28"},
+            {"", "", "", " "}},
+        // Joiners: U+202F inside a word, combining marks and a joiner after a space, emoji
+        // sequences, CR LF, numbers with separators, spaces of every kind.
+        TScriptCase{
+            "Mixed",
+            {"caf\u00e9", "cafe\u0301", "a\u202fb", "\u0301x", "\u200dy", "3,5",
+             "\U0001F469\u200d\U0001F4BB", "\U0001F1E8\U0001F1FF", "don't", "e.g.",
+             "\u0915\u094d\u0937", "\uac00\ub098", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"},
+            {" ", "\u3000", "\u00a0", "\u202f", "\r\n", "\u1680", "\u2007", "\u205f", "\v", "\f",
+             "\u2029", " \u0308", "\t\t", "", ":"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Two spellings of a word, and the types they make as they are, normalised, folded, and both.
+struct TNormalizeCase {
+  const char* name;
+  const char* first;
+  const char* second;
+  std::uint64_t types[2][2];  // [normalised][folded]
+};
+
+class NormalizeTest : public ::testing::TestWithParam<TNormalizeCase> {};
+
+// In each format, and in a frequency list with their counts added up: the hapax figure goes
+// with the types, as the two spellings are one type occurring twice or two occurring once.
+TEST_P(NormalizeTest, SpellingsAreOneTypeOnlyWhenNormalisationFormCMakesThemEqual) {
+  const TNormalizeCase& c = GetParam();
+  TFixture fixture;
+  const std::string a = c.first;
+  const std::string b = c.second;
+  for (const auto& [format, bytes] : {std::pair{TInputFormat::Text, a + " " + b + "\r\n"},
+                                      {TInputFormat::Vertical, a + "\n" + b + "\n"},
+                                      {TInputFormat::FrequencyList, a + "\t1\r\n" + b + "\t1\n"}}) {
+    // Behind a byte-order mark in a second file, cut into pieces of a few bytes.
+    const std::vector<std::string> files = {fixture.Write("empty", ""),
+                                            fixture.Write("words", "\xEF\xBB\xBF" + bytes)};
+    for (const bool normalize : {false, true}) {
+      for (const bool fold : {false, true}) {
+        for (const std::size_t chunk : {std::size_t{3}, std::size_t{1} << 20}) {
+          TNoObserver observer;
+          TCountSettings settings;
+          settings.Format = format;
+          settings.Normalize = normalize;
+          settings.FoldCase = fold;
+          settings.PieceSize = chunk;
+          const TCountResult result = CountCorpus(files, settings, observer);
+          ASSERT_EQ(result.Status, TCountStatus::Counted);
+          const std::uint64_t types = c.types[normalize][fold];
+          const std::string where = "format " + std::to_string(static_cast<int>(format)) +
+                                    (normalize ? " normalised" : "") + (fold ? " folded" : "");
+          EXPECT_EQ(result.Tokens, 2u) << where;
+          EXPECT_EQ(result.Types, types) << where;
+          EXPECT_EQ(result.Hapax, types == 1 ? 0u : 2u) << where;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, NormalizeTest,
+    ::testing::Values(
+        TNormalizeCase{"CombiningAcute", "caf\u00e9", "cafe\u0301", {{2, 2}, {1, 1}}},
+        TNormalizeCase{
+            "AngstromSign", "\u212bngstr\u00f6m", "\u00c5ngstro\u0308m", {{2, 2}, {1, 1}}},
+        TNormalizeCase{
+            "HangulJamo", "\u1112\u1161\u11ab\u1100\u1173\u11af", "\ud55c\uae00", {{2, 2}, {1, 1}}},
+        // Two combining marks in either order are one spelling: canonical order.
+        TNormalizeCase{"MarkOrder", "q\u0323\u0307", "q\u0307\u0323", {{2, 2}, {1, 1}}},
+        // Case folding after normalising: folding alone or normalising alone leaves two.
+        TNormalizeCase{"CaseAndAccent", "CAF\u00c9", "cafe\u0301", {{2, 2}, {2, 1}}},
+        // A compatibility ligature is no canonical equivalent; only folding takes it apart.
+        TNormalizeCase{"Ligature", "\ufb01ne", "fine", {{2, 1}, {2, 1}}},
+        TNormalizeCase{"Same", "na\u00efve", "na\u00efve", {{1, 1}, {1, 1}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(ChunkSplitTest, CountsBeyondTwoToThe53InAllAreAnError) {
   TFixture fixture;
   const std::string list = fixture.Write("list", "a\t9007199254740992\nb\t1\n");

@@ -2,7 +2,10 @@
 // worked out by hand, the bad-input cases, and the count as options of a calculation.
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -338,11 +341,44 @@ TEST(CountTest, FileThatCannotBeReadNamesTheSystemsReason) {
   }
 }
 
+// --normalize goes with every format and with --curve; an item of a frequency list that
+// becomes another adds its count to it.
+TEST(CountTest, NormalizeInEveryFormat) {
+  TCorpusFolder folder;
+  const std::string text = folder.Write("n.txt", "Caf\u00e9 cafe\u0301 caf\u00e9 t\u00e9\n");
+  const std::string vertical =
+      folder.Write("n.vert", "<s>\nCaf\u00e9\ncafe\u0301\ncaf\u00e9\nt\u00e9\n</s>\n");
+  const std::string list = folder.Write("n.tsv",
+                                        "Caf\u00e9\t1\ncafe\u0301\t1\ncaf\u00e9\t1\n"
+                                        "t\u00e9\t1\n");
+  for (const auto& [format, file] :
+       {std::pair{"text", text}, {"vertical", vertical}, {"frequency-list", list}}) {
+    const std::string formatOption = std::string("--input-format=") + format;
+    for (const auto& [options, expected] :
+         {std::pair<std::vector<std::string>, const char*>{{}, "--tokens=4 --types=4 --hapax=4\n"},
+          {{"--normalize"}, "--tokens=4 --types=3 --hapax=2\n"},
+          {{"--normalize", "--fold-case"}, "--tokens=4 --types=2 --hapax=1\n"}}) {
+      std::vector<std::string> args = {"--count", formatOption};
+      args.insert(args.end(), options.begin(), options.end());
+      args.push_back(file);
+      const TRun run = RunCli(args);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Out, expected) << format << " " << options.size();
+    }
+  }
+  const TRun curve = RunCli({"--count", "--normalize", "--curve=2", text});
+  EXPECT_EQ(curve.Status, 0) << curve.Err;
+  EXPECT_EQ(curve.Out, test::PlatformLines("tokens,types,hapax\n0,0,0\n4,3,2\n"));
+  const TRun help = RunCli({"--help"});
+  EXPECT_NE(help.Out.find("  --normalize "), std::string::npos);
+}
+
 TEST(CountTest, CommandLinesThatAreNotUnderstood) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--count", "--tokens=5", "a.txt"},
         {"--planned-tokens=5", "--count"},
         {"--fold-case", "a.txt"},
+        {"--normalize", "a.txt"},
         {"--input-format=vertical"},
         {"--count", "--input-format=xml", "a.txt"}}) {
     const TRun run = RunCli(args);
@@ -753,6 +789,60 @@ TEST(CountTest, InterruptWhileWaitingForInput) {
   EXPECT_EQ(run.Status, 130);
   EXPECT_FALSE(run.Signalled);  // ended by itself, not by the signal
   EXPECT_EQ(run.Out, "");
+}
+
+// The largest resident size, in kilobytes, of quorsel-cli counting `file`, or -1.
+long PeakKilobytesOfCount(const std::string& file) {
+  std::vector<std::string> args = {QUORSEL_CLI_PATH, "--count", file};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // The child begins in the test's memory, and its peak is counted from there: the test's own
+  // peak, of the tests run before, is set back to its present size.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+// A line of 40 MB of Russian, a script the reader once could cut only at the line's end, is
+// read a few pieces at a time. Held whole, it took three times the line; read in pieces, the
+// count needs a few megabytes beyond what ICU and the program itself take.
+TEST(CountTest, OneHugeLineIsReadInBoundedMemory) {
+  TCorpusFolder folder;
+  // The child's peak includes the test's present size, so the line is written a little at a time.
+  const std::string huge = folder.Path("huge");
+  {
+    const char* const kWords[] = {"\u0441\u043b\u043e\u0432\u043e", "\u0434\u043e\u043c",
+                                  "\u0451\u0436\u0438\u043a", "\u043c\u0438\u0440"};
+    std::ofstream out(huge, std::ios::binary);
+    std::string block;
+    for (std::size_t i = 0, written = 0; written < (std::size_t{40} << 20); ++i) {
+      block += kWords[i % 4];
+      block += i % 5 == 0 ? "\u00a0" : " ";
+      if (block.size() > 4096) {
+        out << block;
+        written += block.size();
+        block.clear();
+      }
+    }
+  }
+  const long tiny =
+      PeakKilobytesOfCount(folder.Write("tiny", "\u0434\u043e\u043c \u043c\u0438\u0440\n"));
+  const long peak = PeakKilobytesOfCount(huge);
+  ASSERT_GT(tiny, 0);
+  ASSERT_GT(peak, 0);
+  EXPECT_LT(peak, tiny + (24L << 10))
+      << tiny << " kB for two words, " << peak << " kB for the line";
 }
 
 }  // namespace
