@@ -72,10 +72,28 @@ bench: build
 	$(BUILD)/quorsel-lane-bench
 	$(BUILD)/quorsel-count-bench
 
+# With the Windows SDK of make windows-sdk (its folder exists only once complete): the desktop
+# program, --count and Highway's run-time dispatch, built with Qt's toolchain file, which finds
+# the SDK's libraries and chains to cmake/MinGW-w64.cmake. Without it: quorsel-cli alone, without
+# --count, with one vector unit.
+WINDOWS_SDK ?= $(shell packaging/windows-sdk/build-sdk.sh --path 2>/dev/null)
+ifneq ($(wildcard $(WINDOWS_SDK)/quorsel-sdk.manifest),)
+WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_SDK)/lib/cmake/Qt6/qt.toolchain.cmake \
+  -DQUORSEL_WITH_WINDOWS=ON -DICU_INCLUDE_DIR=$(WINDOWS_SDK)/include \
+  -DICU_UC_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicuuc.a \
+  -DICU_DATA_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicudt.a
+# Wine finds the SDK's Qt DLLs on its path; Qt its plugins beside them.
+WINE_ENV += WINEPATH=$(WINDOWS_SDK)/bin
+else
+WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DQUORSEL_WITH_WINDOWS=OFF
+endif
+
 build-windows:
 	$(MAKE) deps PACKAGES="$(WINDOWS_PACKAGES)"
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DQUORSEL_WITH_WINDOWS=OFF -DBUILD_TESTING=ON
+	@if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
+	  echo "Windows SDK: $(WINDOWS_SDK)"; \
+	else echo "No Windows SDK (make windows-sdk): quorsel-cli alone"; fi
+	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CONFIG) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # Wine's helper processes hold on to the output of the program that started them: a persistent
@@ -84,7 +102,7 @@ build-windows:
 check-windows: build-windows
 	mkdir -p $(WINE_PREFIX) && $(WINE_ENV) wineserver -p && $(WINE_ENV) wine wineboot </dev/null \
 	  >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
-	(cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)) && \
+	(cd $(WINDOWS_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)) && \
 	if [ -x $(BUILD)/quorsel-cli ]; then LC_ALL=C tests/compare-front-ends.sh 200 \
 	  $(BUILD)/quorsel-cli -- env $(WINE_ENV) wine $(WINDOWS_BUILD)/quorsel-cli.exe; \
 	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi; status=$$?; \
