@@ -26,10 +26,10 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 CI_PACKAGES := $(RELEASE_PACKAGES) clang-format
 
 WINDOWS_BUILD ?= build-windows
-WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64
+WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 unzip xvfb \
+                    openbox xdotool xclip imagemagick
 WINE_PREFIX := $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
-WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all \
-            WINEDLLOVERRIDES=mscoree,mshtml=
+WINE_ENV = WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= $(WINE_PATH)
 
 .PHONY: all build deps ci-deps test run bench clean build-windows check-windows package-windows \
         windows-sdk
@@ -82,8 +82,11 @@ WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_SDK)/lib/cmake/Qt6/qt.toolcha
   -DQUORSEL_WITH_WINDOWS=ON -DICU_INCLUDE_DIR=$(WINDOWS_SDK)/include \
   -DICU_UC_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicuuc.a \
   -DICU_DATA_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicudt.a
-# Wine finds the SDK's Qt DLLs on its path; Qt its plugins beside them.
-WINE_ENV += WINEPATH=$(WINDOWS_SDK)/bin
+# Wine finds the SDK's Qt DLLs and the GCC run-time DLLs they link on its path (";" between
+# folders, so the assignment is quoted: WINE_ENV is always used after env), Qt its plugins beside
+# its DLLs.
+WINDOWS_GCC_DLLS = $(dir $(shell x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll))
+WINE_PATH = "WINEPATH=$(WINDOWS_SDK)/bin;$(WINDOWS_GCC_DLLS);/usr/x86_64-w64-mingw32/lib"
 else
 WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DQUORSEL_WITH_WINDOWS=OFF
 endif
@@ -99,14 +102,19 @@ build-windows:
 # Wine's helper processes hold on to the output of the program that started them: a persistent
 # server and a boot with output to a file start them before CTest's pipes exist. The server of
 # the build's own prefix is stopped however the tests end.
+# With the SDK, the desktop program is then started from the unpacked ZIP in a fresh prefix of its
+# own, under a virtual X server with openbox, and must compute the README's first example.
 check-windows: build-windows
-	mkdir -p $(WINE_PREFIX) && $(WINE_ENV) wineserver -p && $(WINE_ENV) wine wineboot </dev/null \
-	  >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
-	(cd $(WINDOWS_BUILD) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)) && \
+	mkdir -p $(WINE_PREFIX) && env $(WINE_ENV) wineserver -p && env $(WINE_ENV) wine wineboot \
+	  </dev/null >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
+	(cd $(WINDOWS_BUILD) && env $(WINE_ENV) ctest --output-on-failure -j $(JOBS)) && \
 	if [ -x $(BUILD)/quorsel-cli ]; then LC_ALL=C tests/compare-front-ends.sh 200 \
 	  $(BUILD)/quorsel-cli -- env $(WINE_ENV) wine $(WINDOWS_BUILD)/quorsel-cli.exe; \
-	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi; status=$$?; \
-	$(WINE_ENV) wineserver -k; exit $$status
+	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi && \
+	if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
+	  $(MAKE) package-windows && tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip; \
+	fi; status=$$?; \
+	env $(WINE_ENV) wineserver -k; exit $$status
 
 package-windows: build-windows
 	cd $(WINDOWS_BUILD) && cpack -G ZIP

@@ -2,8 +2,8 @@
 # and the GCC run-time DLLs that Qt's DLLs link), the Qt plugins the desktop program needs in the
 # folders Qt looks for beside the executable, the README, the licence and the licence texts of
 # every bundled library. The DLLs are found by reading the imports of the programs and plugins
-# (file(GET_RUNTIME_DEPENDENCIES) with MinGW's objdump) in the SDK and the compiler's folders;
-# what is in neither is Windows's own.
+# in the SDK's and the compiler's folders (cmake/BundleDlls.cmake); what is in neither is
+# Windows's own.
 find_package(Qt6 REQUIRED COMPONENTS Core)
 set(QUORSEL_QT_PLUGINS platforms/qwindows styles/qwindowsvistastyle imageformats/qsvg
                        imageformats/qico iconengines/qsvgicon)
@@ -26,19 +26,11 @@ find_file(QUORSEL_WINPTHREAD_DLL libwinpthread-1.dll
 get_filename_component(QUORSEL_WINPTHREAD_DIR ${QUORSEL_WINPTHREAD_DLL} DIRECTORY)
 
 install(CODE "
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
-  file(GET_RUNTIME_DEPENDENCIES
-       EXECUTABLES \"$<TARGET_FILE:Quorsel>\" \"$<TARGET_FILE:quorsel-cli>\"
-       LIBRARIES ${QUORSEL_PLUGIN_FILES}
-       DIRECTORIES \"${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}\" \"${QUORSEL_GCC_DLL_DIR}\"
-                   \"${QUORSEL_WINPTHREAD_DIR}\"
-       RESOLVED_DEPENDENCIES_VAR found
-       UNRESOLVED_DEPENDENCIES_VAR windows)
-  foreach(dll IN LISTS found)
-    file(INSTALL \${dll} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-  endforeach()
+  set(QUORSEL_OBJDUMP \"${CMAKE_OBJDUMP}\")
+  set(QUORSEL_STRIP \"${CMAKE_STRIP}\")
+  set(QUORSEL_BUNDLE_FILES \"$<TARGET_FILE:Quorsel>;$<TARGET_FILE:quorsel-cli>;${QUORSEL_PLUGIN_FILES}\")
+  set(QUORSEL_BUNDLE_DIRS \"${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS};${QUORSEL_GCC_DLL_DIR};${QUORSEL_WINPTHREAD_DIR}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/BundleDlls.cmake\")
 ")
 
 # Licence texts: the SDK's, and the GCC run-time's (GPL with the run-time library exception).

@@ -51,7 +51,15 @@ std::unique_ptr<THlavni> CreateWindows() {
 std::unique_ptr<THlavni> ShowWindows() {
   // Decoding the icon's images takes about as long as creating the window: it runs meanwhile, on
   // a thread of its own (images, unlike pixmaps, may be made off the window thread).
-  std::future<std::vector<QImage>> iconImages = std::async(std::launch::async, [] {
+  // On Windows Qt watches a thread it did not start, once an image is made on it, and under
+  // Wine that watch kept the ended program from exiting: the images are decoded on the window's
+  // thread there, when they are asked for.
+#ifdef _WIN32
+  constexpr std::launch kIconLaunch = std::launch::deferred;
+#else
+  constexpr std::launch kIconLaunch = std::launch::async;
+#endif
+  std::future<std::vector<QImage>> iconImages = std::async(kIconLaunch, [] {
     std::vector<QImage> images;
     for (int size : {16, 24, 32, 48, 256}) {
       images.emplace_back(QStringLiteral(":/quorsel/icons/quorsel-%1.png").arg(size));
