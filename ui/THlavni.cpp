@@ -227,14 +227,19 @@ void THlavni::SetCalculating(bool calculating) {
   }
 }
 
+// The strip shows the share of the steps a calculation has taken, or of the bytes a count has
+// read, and the time left at the pace so far.
 void THlavni::ShowProgress() {
+  std::uint64_t done = 0, expected = 0;
   if (count_) {
-    ShowCountProgress();
+    done = count_->BytesRead();
+    expected = count_->TotalBytes();
+  } else if (run_) {
+    done = run_->Done();
+    expected = run_->Expected();
+  } else {
     return;
   }
-  if (!run_) return;
-  const std::uint64_t done = run_->Done();
-  const std::uint64_t expected = run_->Expected();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   if (expected == 0 || done > expected || done == 0) {
@@ -242,24 +247,6 @@ void THlavni::ShowProgress() {
     return;
   }
   const double share = static_cast<double>(done) / static_cast<double>(expected);
-  const double left = seconds * (1.0 - share) / share;
-  ProgressCalculation->setRange(0, 1000);
-  ProgressCalculation->setValue(static_cast<int>(share * 1000.0));
-  ProgressCalculation->setFormat(QStringLiteral("%1%  about %2 left")
-                                     .arg(static_cast<int>(share * 100.0))
-                                     .arg(QString::fromStdString(quorsel::ClockText(left))));
-}
-
-void THlavni::ShowCountProgress() {
-  const std::uint64_t read = count_->BytesRead();
-  const std::uint64_t total = count_->TotalBytes();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  if (total == 0 || read == 0 || read > total) {
-    ProgressCalculation->setRange(0, 0);
-    return;
-  }
-  const double share = static_cast<double>(read) / static_cast<double>(total);
   const double left = seconds * (1.0 - share) / share;
   ProgressCalculation->setRange(0, 1000);
   ProgressCalculation->setValue(static_cast<int>(share * 1000.0));

@@ -57,7 +57,6 @@ class THlavni : public QWidget, public Ui::THlavni {
                       const TSolveOutcome& outcome);
   void SetCalculating(bool calculating);
   void ShowProgress();
-  void ShowCountProgress();
 
   quorsel::ui::TRegionalSettings regionalSettings_;
   std::unique_ptr<TSolverRun> run_;
