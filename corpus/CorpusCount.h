@@ -30,6 +30,9 @@ struct TCountSettings {
   // Types are compared in Unicode's normalisation form C (composed), and folded after it; in a
   // frequency list, items that become equal add up.
   bool Normalize = false;
+  // Running text's words all found by ICU's break iterator, without the fast path for simple
+  // runs: the reference the fast path is tested against.
+  bool IcuOnly = false;
   unsigned Threads = 2;
   // Files are handed to the threads in pieces of about this size, cut at a line break (or, in
   // text without one near, after white space or punctuation, or at a word boundary).

@@ -99,10 +99,7 @@ void TPieceBytes::AssignTail(const TPieceBytes& from, std::size_t at) {
 TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder)
     : settings_(settings), inOrder_(inOrder) {
   if (settings_.Format == TInputFormat::Text) {
-    UErrorCode status = U_ZERO_ERROR;
-    // The root locale: UAX #29 with ICU's dictionaries for scripts written without spaces.
-    words_.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-    Check(status, "word break iterator");
+    words_.emplace(settings_.IcuOnly ? TTextWords::TPath::IcuOnly : TTextWords::TPath::Fast);
   }
   if (settings_.Normalize) {
     UErrorCode status = U_ZERO_ERROR;
@@ -141,44 +138,18 @@ void TPieceCounter::NoteReplaced(const TPiece& piece, std::size_t at, std::size_
   ReplacedBytes += bytes;
 }
 
-void TPieceCounter::CountText(const TPiece& piece) {
-  const char* text = piece.Bytes.data();
-  const auto length = static_cast<std::int32_t>(piece.Bytes.size());
-  // UTF-16 never needs more units than UTF-8 has bytes.
-  utf16_.resize(piece.Bytes.size());
-  char16_t* out = utf16_.data();
-  std::int32_t units = 0;
-  for (std::int32_t i = 0; i < length;) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out[units++] = byte;
-      ++i;
-      continue;
-    }
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(Bytes(text), i, length, c);
-    if (c < 0) {
-      NoteReplaced(piece, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
-      c = 0xFFFD;
-    }
-    U16_APPEND_UNSAFE(out, units, c);
-  }
+// Where the words of a piece go.
+struct TPieceCounter::TTextSink {
+  TPieceCounter& Counter;
+  const TPiece& Piece;
+  void Word(std::string_view word) { Counter.AddUtf8(word); }
+  void Word16(const char16_t* word, std::int32_t length) { Counter.AddUtf16(word, length); }
+  void Replaced(std::size_t at, std::size_t bytes) { Counter.NoteReplaced(Piece, at, bytes); }
+};
 
-  UErrorCode status = U_ZERO_ERROR;
-  UText view = UTEXT_INITIALIZER;
-  utext_openUChars(&view, out, units, &status);
-  words_->setText(&view, status);
-  Check(status, "word break iterator");
-  std::int32_t start = words_->first();
-  for (std::int32_t end = words_->next(); end != icu::BreakIterator::DONE;
-       start = end, end = words_->next()) {
-    // Numbers, letters, kana and ideographs have the statuses from UBRK_WORD_NUMBER up to
-    // UBRK_WORD_IDEO_LIMIT; spaces and punctuation have UBRK_WORD_NONE.
-    const std::int32_t kind = words_->getRuleStatus();
-    if (kind >= UBRK_WORD_NUMBER && kind < UBRK_WORD_IDEO_LIMIT) AddUtf16(out + start, end - start);
-  }
-  utext_close(&view);
+void TPieceCounter::CountText(const TPiece& piece) {
+  TTextSink sink{*this, piece};
+  words_->Find(piece.Bytes.View(), sink);
   Flush();
 }
 
@@ -219,6 +190,30 @@ void TPieceCounter::Compare(const char16_t*& word, std::int32_t& length) {
                            U_FOLD_CASE_DEFAULT, &status);
     Check(status, "case folding");
     word = folded_.data();
+  }
+}
+
+void TPieceCounter::AddUtf8(std::string_view word) {
+  // Its characters are composed already, so only case folding can change it. It lies in the
+  // piece, whose padding makes 16 bytes from its start readable.
+  if (!settings_.FoldCase) {
+    AddToken(word.size() <= TTypeKey::kInPlace ? TTypeKey::InPlaceFrom(word.data(), word.size())
+                                               : TTypeKey::Of(word));
+  } else if (IsAscii(word)) {
+    // Case folding of ASCII is lowering A to Z.
+    utf8_.assign(word);
+    for (char& c : utf8_) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    AddToken(TTypeKey::Of(utf8_));
+  } else {
+    utf16_.resize(word.size());
+    std::int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, word.data(),
+                  static_cast<std::int32_t>(word.size()), &status);
+    Check(status, "UTF-16 conversion");
+    AddUtf16(utf16_.data(), units);
   }
 }
 

@@ -3,7 +3,6 @@
 // text a place TTextCut finds). Uses ICU.
 #pragma once
 
-#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 
 #include <cstdint>
@@ -16,6 +15,7 @@
 
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
+#include "corpus/TextWords.h"
 #include "corpus/TypeTable.h"
 
 namespace quorsel {
@@ -97,10 +97,13 @@ class TPieceCounter {
     Occurrences.Flush();
   }
   void CountText(const TPiece& piece);
+  struct TTextSink;
   TCountStatus CountLines(const TPiece& piece);
   // The field as a type: invalid UTF-8 replaced, normalised and case folded when asked.
   std::string_view TypeOf(std::string_view field, const TPiece& piece, std::size_t at);
   void AddUtf16(const char16_t* word, std::int32_t length);
+  // A word of valid UTF-8 whose characters are composed already.
+  void AddUtf8(std::string_view word);
   // The word normalised and folded as the settings ask, in `word` and `length`.
   void Compare(const char16_t*& word, std::int32_t& length);
   std::string_view Utf8Of(const char16_t* text, std::int32_t length);
@@ -110,7 +113,7 @@ class TPieceCounter {
   bool inOrder_;
   // Added to Tokens, the position of the token within its piece, as TFirstTwo has positions.
   std::uint64_t pieceBase_ = 0;
-  std::unique_ptr<icu::BreakIterator> words_;
+  std::optional<TTextWords> words_;
   const icu::Normalizer2* composed_ = nullptr;
   icu::UnicodeString normalized_;
   std::u16string utf16_;
