@@ -4,8 +4,13 @@
 // counts (--curve, which keeps each type's first two positions) against the plain counts. Rounds
 // alternate between the programs; medians and the median of the per-round ratios are printed.
 // Then the memory per type: the peak resident size of a count of a file of distinct tokens, less
-// that of a tiny file, plain and with the curve.
+// that of a tiny file, plain and with the curve. Then running text in three scripts, written
+// from the same Zipfian words: the speed of English, Russian and Japanese text of the same size,
+// and the peak memory of a Russian and a Japanese text on one line against the same text with a
+// line break after each sentence (the same types, in pieces cut at line breaks).
 // Usage: quorsel-count-bench [tokens] [rounds] [distinct tokens for the memory figure]
+//                            [MB of each script's text] [MB of the one-line Russian text]
+//                            [MB of the one-line Japanese text]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +70,105 @@ void WriteZipfian(const fs::path& path, std::uint64_t tokens, std::uint32_t voca
   }
   std::fwrite(buffer.data(), 1, buffer.size(), out);
   std::fclose(out);
+}
+
+enum class TScript { English, Russian, Japanese };
+
+const char* Name(TScript script) {
+  switch (script) {
+    case TScript::English:
+      return "English";
+    case TScript::Russian:
+      return "Russian";
+    case TScript::Japanese:
+      return "Japanese";
+  }
+  return "";
+}
+
+// The word of a rank in a script: Word()'s letters as they are, each as a Cyrillic letter, or
+// every two of them as a kana or an ideograph (Japanese words are short and written without
+// spaces).
+std::string ScriptWord(std::uint32_t rank, TScript script) {
+  const std::string latin = Word(rank);
+  if (script == TScript::English) return latin;
+  std::string word;
+  char32_t previous = 0;
+  for (std::size_t i = 0; i < latin.size(); ++i) {
+    const auto letter = static_cast<char32_t>(latin[i] - 'a');
+    char32_t c = 0;
+    if (script == TScript::Russian) {
+      c = 0x0430 + letter;  // а to ъ
+    } else {
+      if (i % 2 == 0) {
+        previous = letter;
+        if (i + 1 < latin.size()) continue;
+      }
+      const char32_t pair = previous * 26 + letter;
+      c = pair % 3 == 0 ? 0x4E00 + pair : pair % 3 == 1 ? 0x3041 + pair % 83 : 0x30A1 + pair % 89;
+    }
+    if (c < 0x800) {
+      word += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      word += static_cast<char>(0xE0 | (c >> 12));
+      word += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    word += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return word;
+}
+
+enum class TLayout { Lines, OneLine, Sentences };
+
+// Running text of about `megabytes` from Zipfian words: sentences of 4 to 15 words with commas
+// and a full stop (a capital in Latin), in lines of about 70 bytes, on one line, or a sentence a
+// line; the same words in each layout. Returns the words written.
+std::uint64_t WriteText(const std::string& path, TScript script, double megabytes, TLayout layout) {
+  constexpr std::uint32_t kVocabulary = 1u << 20;
+  std::vector<double> cumulative(kVocabulary);
+  double sum = 0.0;
+  for (std::uint32_t r = 0; r < kVocabulary; ++r) cumulative[r] = sum += 1.0 / (r + 1.0);
+  std::mt19937_64 random(20261215);
+  std::uniform_real_distribution<double> uniform(0.0, sum);
+  const bool japanese = script == TScript::Japanese;
+  const std::string space = japanese ? "" : " ";
+  const std::string comma = japanese ? "\xE3\x80\x81" : ",";
+  const std::string stop = japanese ? "\xE3\x80\x82" : ".";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::string buffer;
+  std::size_t lineLength = 0;
+  std::uint64_t written = 0;
+  std::uint64_t bytes = 0;
+  const auto target = static_cast<std::uint64_t>(megabytes * 1e6);
+  while (bytes + buffer.size() < target) {
+    const std::uint32_t length = 4 + static_cast<std::uint32_t>(random() % 12);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      const auto rank = static_cast<std::uint32_t>(
+          std::upper_bound(cumulative.begin(), cumulative.end(), uniform(random)) -
+          cumulative.begin());
+      std::string word = ScriptWord(std::min(rank, kVocabulary - 1), script);
+      if (i == 0 && script == TScript::English) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      ++written;
+      buffer += word;
+      lineLength += word.size();
+      buffer += i + 1 == length ? stop : (i % 5 == 4 ? comma : "");
+      const bool sentenceEnds = i + 1 == length && layout == TLayout::Sentences;
+      if ((layout == TLayout::Lines && lineLength > 70) || sentenceEnds) {
+        buffer += "\n";
+        lineLength = 0;
+      } else {
+        buffer += space;
+      }
+    }
+    if (buffer.size() > (1u << 20)) {
+      bytes += buffer.size();
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  std::fclose(out);
+  return written;
 }
 
 // Runs a shell command; returns its standard output and the seconds it took.
@@ -131,7 +235,7 @@ int main(int argc, char** argv) {
   const std::string vertical = cli + " --count --input-format=vertical " + corpus;
   const std::string text = cli + " --count " + corpus;
   const std::string wc = "LC_ALL=C wc -w < " + corpus;
-  std::vector<double> tVertical, tText, tWc, vsWc, textVsWc;
+  std::vector<double> tVertical, tText, tWc, vsWc, textVsWc, textVsVertical;
   std::string counted;
   for (int round = 0; round < rounds; ++round) {
     const auto [v, sv] = Run(vertical);
@@ -148,6 +252,7 @@ int main(int argc, char** argv) {
     tText.push_back(st);
     vsWc.push_back(sw / sv);
     textVsWc.push_back(st / sw);
+    textVsVertical.push_back(st / sv);
   }
   // sort takes some twenty times longer than the others, so it runs fewer rounds, each beside a
   // round of the vertical count.
@@ -172,7 +277,8 @@ int main(int argc, char** argv) {
   std::printf("  wc -w / vertical:         %.2f   [target: at least 1]\n", Median(vsWc));
   std::printf("  sort | uniq -c / vertical: %.1f   [target: at least 20]\n",
               Median(sortVsVertical));
-  std::printf("  text / wc -w:             %.2f   [target: at most 3]\n", Median(textVsWc));
+  std::printf("  text / wc -w:             %.2f   [target: at most 1]\n", Median(textVsWc));
+  std::printf("  text / vertical:          %.2f   [target: at most 1.3]\n", Median(textVsVertical));
 
   // The curve against the plain count of the same file, each round beside one of the other.
   const std::string points = " --curve=1001";
@@ -229,6 +335,41 @@ int main(int argc, char** argv) {
   std::printf("  with --curve=1001: peak %.1f MB, %.0f bytes a type\n",
               static_cast<double>(curvePeak) / 1024.0,
               static_cast<double>(curvePeak - curveBase) * 1024.0 / static_cast<double>(distinct));
+  fs::remove_all(many);
+
+  const double scriptMegabytes = argc > 4 ? std::atof(argv[4]) : 40.0;
+  const double russianMegabytes = argc > 5 ? std::atof(argv[5]) : 200.0;
+  const double japaneseMegabytes = argc > 6 ? std::atof(argv[6]) : 100.0;
+  std::printf("running text, %.0f MB in each script:", scriptMegabytes);
+  for (const TScript script : {TScript::English, TScript::Russian, TScript::Japanese}) {
+    const std::string file = (folder / "script.txt").string();
+    WriteText(file, script, scriptMegabytes, TLayout::Lines);
+    std::vector<double> seconds;
+    for (int round = 0; round < rounds; ++round)
+      seconds.push_back(Run(cli + " --count " + file).second);
+    std::printf(" %s %.0f MB/s", Name(script),
+                static_cast<double>(fs::file_size(file)) / 1e6 / Median(seconds));
+    fs::remove(file);
+  }
+  std::printf("\n");
+  for (const auto& [script, megabytes] : {std::pair{TScript::Russian, russianMegabytes},
+                                          std::pair{TScript::Japanese, japaneseMegabytes}}) {
+    const std::string line = (folder / "one-line.txt").string();
+    const std::string sentences = (folder / "sentences.txt").string();
+    const std::uint64_t written = WriteText(line, script, megabytes, TLayout::OneLine);
+    WriteText(sentences, script, megabytes, TLayout::Sentences);
+    const long linePeak = PeakKilobytes({cli, "--count", line});
+    const long typesPeak = PeakKilobytes({cli, "--count", sentences});
+    std::printf(
+        "one line of %s, %.0f MB, %llu words: peak %.1f MB, a sentence a line %.1f MB, "
+        "%.1f MB above   [target: at most 64]\n",
+        Name(script), static_cast<double>(fs::file_size(line)) / 1e6,
+        static_cast<unsigned long long>(written), static_cast<double>(linePeak) / 1024.0,
+        static_cast<double>(typesPeak) / 1024.0,
+        static_cast<double>(linePeak - typesPeak) / 1024.0);
+    fs::remove(line);
+    fs::remove(sentences);
+  }
   fs::remove_all(folder);
   return 0;
 }
