@@ -158,9 +158,14 @@ void TTextWords::Find(std::string_view text, TSink& sink) {
     }
     const std::size_t begin = at;
     bool complex = false;
+    // The end of the letters and digits the run begins with, while it holds nothing else.
+    std::size_t lettersEnd = begin;
     do {
       complex = complex || kind == TWordChar::Complex;
       at += length;
+      if (lettersEnd + length == at && (kind == TWordChar::Letter || kind == TWordChar::Digit)) {
+        lettersEnd = at;
+      }
       if (at == text.size()) break;
       std::tie(kind, length) = CharAt(text, at);
     } while (kind != TWordChar::Separator);
@@ -173,7 +178,13 @@ void TTextWords::Find(std::string_view text, TSink& sink) {
       WithIcu(text, icuBegin, icuEnd, sink);
       icuEnd = 0;
     }
-    Simple(text, begin, at, sink);
+    // Letters and digits, perhaps with one character after them, which then joins nothing.
+    if (lettersEnd > begin &&
+        (lettersEnd == at || CharAt(text, lettersEnd).second == at - lettersEnd)) {
+      sink.Word(text.substr(begin, lettersEnd - begin));
+    } else {
+      Simple(text, begin, at, sink);
+    }
   }
   if (icuEnd != 0) WithIcu(text, icuBegin, icuEnd, sink);
 }
