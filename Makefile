@@ -138,7 +138,7 @@ CI_BUILD ?= build-ci
 FUZZ_SECONDS ?= 60
 WERROR ?= OFF
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
-FUZZ_TARGETS := TextToDouble TextToInt FormatGeneral BoxRule Calculate VerticalCount
+FUZZ_TARGETS := TextToDouble TextToInt FormatGeneral BoxRule Calculate VerticalCount TextWords
 
 .PHONY: package check fuzz
 
