@@ -81,7 +81,7 @@ if [ -f "$fortunes/fortunes" ] && [ -f "$fortunes/literature" ] && [ -f "$fortun
   xdotool key Return
   sleep 1
   import -frame -window "$count" "$docs/count-dialog.png"
-  xdotool mousemove --window "$count" 270 248 click 1
+  xdotool mousemove --window "$count" 270 268 click 1
   sleep 4
   xdotool mousemove --window "$chart" 175 17 click 1  # the Check tab
   sleep 1

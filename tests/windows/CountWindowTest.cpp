@@ -64,6 +64,8 @@ class TCountWindowTest : public QObject {
   void ProblemLeavesTheBoxesAsTheyWere();
   void CancelStopsTheCount();
   void DroppedFilesOpenTheDialogAndCount();
+  void DialogChoosesHowTypesCompare_data();
+  void DialogChoosesHowTypesCompare();
   void ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount();
   void CheckTabShowsTheBacktest();
 
@@ -242,6 +244,42 @@ void TCountWindowTest::DroppedFilesOpenTheDialogAndCount() {
   QCOMPARE(listed,
            (QStringList{QDir::toNativeSeparators(first), QDir::toNativeSeparators(second)}));
   QCOMPARE(CurrentCorpus(), (QStringList{"5", "4", "3"}));
+}
+
+void TCountWindowTest::DialogChoosesHowTypesCompare_data() {
+  QTest::addColumn<bool>("foldCase");
+  QTest::addColumn<bool>("normalize");
+  QTest::addColumn<QString>("types");
+  QTest::newRow("as written") << false << false << "3";
+  QTest::newRow("case folded") << true << false << "2";
+  QTest::newRow("normalised") << false << true << "2";
+  QTest::newRow("normalised, then folded") << true << true << "1";
+}
+
+// "Café", "café" with a combining accent and "café" precomposed, through the dialog's boxes.
+void TCountWindowTest::DialogChoosesHowTypesCompare() {
+  QFETCH(bool, foldCase);
+  QFETCH(bool, normalize);
+  QFETCH(QString, types);
+  const QString path = Write(QStringLiteral("cafe.txt"), "Caf\xC3\xA9 cafe\xCC\x81 caf\xC3\xA9\n");
+  QTimer::singleShot(100, this, [&] {
+    auto* dialog = qobject_cast<TfrmCount*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->FoldCase->setChecked(foldCase);
+    dialog->Normalize->setChecked(normalize);
+    QTest::mouseClick(dialog->BtnCount, Qt::LeftButton);
+  });
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint at(200, 20);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_.get(), &enter);
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_.get(), &drop);
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(CurrentCorpus().at(0), QStringLiteral("3"));
+  QCOMPARE(CurrentCorpus().at(1), types);
 }
 
 // While the boxes hold the counted figures, the Growth tab shows the counted corpus's growth

@@ -55,6 +55,7 @@ quorsel::TCountSettings TfrmCount::Settings() const {
                                                 quorsel::TInputFormat::FrequencyList};
   settings.Format = kFormats[std::clamp(Format->currentIndex(), 0, 2)];
   settings.FoldCase = FoldCase->isChecked();
+  settings.Normalize = Normalize->isChecked();
   return settings;
 }
 
