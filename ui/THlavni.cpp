@@ -47,8 +47,10 @@ class TBoxes : public quorsel::TCalculatorWindow {
 
 THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   setupUi(this);
-  // Labels size themselves to their text in the window's font, as the boxes' labels do.
-  for (QLabel* label : {Label1, Label4, Label5}) label->adjustSize();
+  // The .ui places the controls for Tahoma as Linux draws it; where the font in use is wider
+  // (Windows draws it wider), the labels get the room their texts take.
+  labelRoom_.emplace(*this);
+  labelRoom_->Fit();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
   connect(BtnCount, &QPushButton::clicked, this, &THlavni::BtnCountClick);
@@ -186,6 +188,13 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
     if (!warning.empty()) quorsel::ui::ShowMessage(QString::fromStdString(warning));
   });
   emit CalculationFinished();
+}
+
+void THlavni::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The children have their new font by now; the form's own font change from setupUi comes
+  // before there is anything to fit.
+  if (event->type() == QEvent::FontChange && labelRoom_) labelRoom_->Fit();
 }
 
 void THlavni::dragEnterEvent(QDragEnterEvent* event) {

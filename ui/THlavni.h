@@ -10,12 +10,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command/Calculate.h"
 #include "ui/Platform.h"
 #include "ui/TCountRun.h"
+#include "ui/TLabelRoom.h"
 #include "ui/TSolverRun.h"
 #include "ui_THlavni.h"
 
@@ -48,6 +50,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   void OpenCount(const QStringList& files);
 
  protected:
+  // A new font gives the labels the room their texts take in it.
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -58,6 +62,7 @@ class THlavni : public QWidget, public Ui::THlavni {
   void SetCalculating(bool calculating);
   void ShowProgress();
 
+  std::optional<TLabelRoom> labelRoom_;  // from the end of setupUi on
   quorsel::ui::TRegionalSettings regionalSettings_;
   std::unique_ptr<TSolverRun> run_;
   std::unique_ptr<TCountRun> count_;

@@ -19,6 +19,10 @@ class TLabeledEdit : public QLineEdit {
   QLabel* EditLabel() const { return label_; }
   QString LabelText() const { return label_->text(); }
   void SetLabelText(const QString& text);
+  // Sizes the label to its text and places it beside the box as the box stands now. The box does
+  // this itself whenever it moves, resizes or changes its font on screen; a form that moves the
+  // box while it is hidden, when Qt holds those events back, calls it too.
+  void PlaceLabel();
 
  protected:
   void moveEvent(QMoveEvent* event) override;
@@ -26,7 +30,5 @@ class TLabeledEdit : public QLineEdit {
   void changeEvent(QEvent* event) override;
 
  private:
-  void PlaceLabel();
-
   QLabel* label_;
 };

@@ -174,7 +174,9 @@ void TChartTest::Calculate(const QStringList& boxes, int mode) {
 }
 
 void TChartTest::ChartButtonWaitsForAResult() {
-  QCOMPARE(window_->BtnChart->geometry(), QRect(370, 314, 50, 25));
+  // As designed, by the window's right edge: a font wider than the design's widens the window.
+  const int wider = window_->width() - 484;
+  QCOMPARE(window_->BtnChart->geometry(), QRect(370 + wider, 314, 50, 25));
   QCOMPARE(window_->BtnChart->text(), QStringLiteral("Chart"));
   QVERIFY(!window_->BtnChart->isEnabled());
   // Calculations that stop with a message give nothing to draw: in the solver (a growth that

@@ -117,7 +117,9 @@ void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFor
 }
 
 void TCountWindowTest::CountButtonSitsLeftOfChart() {
-  QCOMPARE(window_->BtnCount->geometry(), QRect(314, 314, 50, 25));
+  // As designed, by the window's right edge: a font wider than the design's widens the window.
+  const int wider = window_->width() - 484;
+  QCOMPARE(window_->BtnCount->geometry(), QRect(314 + wider, 314, 50, 25));
   QCOMPARE(window_->BtnCount->text(), QStringLiteral("Count…"));
   QVERIFY(window_->BtnCount->isEnabled());
   // In the tab order after Chart, which is disabled until there is something to chart.

@@ -2,10 +2,14 @@
 // boxes back. Messages and error reports go to a recording sink instead of modal boxes.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <cstdlib>
@@ -33,7 +37,82 @@ const QString kTooSmall = QStringLiteral(
     "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 "
     "M corpora and larger and reliable results for 100 M corpora and larger.");
 
+// The room the main window keeps between its controls and its right edge, and its frame's.
+constexpr int kEdgeMargin = 8;
+
+// The geometry of every widget of a form as its .ui file gives it, by name, in its parent's
+// coordinates.
+QHash<QString, QRect> DesignedGeometry(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QXmlStreamReader xml(&file);
+  QStringList widgets;  // the <widget> elements open at the reader's place
+  QString property;
+  QHash<QString, QRect> geometry;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"widget") {
+      widgets << xml.attributes().value(QStringLiteral("name")).toString();
+    } else if (xml.isStartElement() && xml.name() == u"property") {
+      property = xml.attributes().value(QStringLiteral("name")).toString();
+    } else if (xml.isStartElement() && xml.name() == u"rect" && property == u"geometry") {
+      QRect rect;
+      while (xml.readNextStartElement()) {
+        const QString side = xml.name().toString();
+        const int value = xml.readElementText().toInt();
+        if (side == u"x") rect.moveLeft(value);
+        if (side == u"y") rect.moveTop(value);
+        if (side == u"width") rect.setWidth(value);
+        if (side == u"height") rect.setHeight(value);
+      }
+      geometry.insert(widgets.value(widgets.size() - 1), rect);
+    } else if (xml.isEndElement() && xml.name() == u"widget") {
+      widgets.removeLast();
+    } else if (xml.isEndElement() && xml.name() == u"property") {
+      property.clear();
+    }
+  }
+  return geometry;
+}
+
+// Where a label draws its text, in its parent's coordinates, laid out as QLabel lays it out: as
+// wide and high as the text, whatever the label's own size.
+QRect DrawnText(const QLabel& label) {
+  return label.style()
+      ->itemTextRect(label.fontMetrics(), label.contentsRect(), label.alignment(),
+                     label.isEnabled(), label.text())
+      .translated(label.pos());
+}
+
+// The nearest control to the right of `label` whose height overlaps its text.
+const QWidget* NextInRow(const QLabel& label) {
+  const QRect text = DrawnText(label);
+  const QWidget* next = nullptr;
+  for (const QWidget* other :
+       label.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect place = other->geometry();
+    if (other == &label || other->isWindow() || place.x() <= label.x() ||
+        place.bottom() < text.top() || place.top() > text.bottom()) {
+      continue;
+    }
+    if (!next || place.x() < next->x()) next = other;
+  }
+  return next;
+}
+
+// When a window test gives the main window a font of its own.
+enum class TFontChange { None, Shown, Hidden };
+
+// A wide font, and a large one, as Windows draws the window's Tahoma wider than Linux does.
+QFont WindowFont(const QString& family, int points, bool bold) {
+  QFont font(family, points);
+  font.setBold(bold);
+  return font;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(TFontChange)
 
 class TWindowsTest : public QObject {
   Q_OBJECT
@@ -47,6 +126,10 @@ class TWindowsTest : public QObject {
   void ApplicationTitleFollowsExecutableName();
   void LabelsSitRightOfTheirBoxes_data();
   void LabelsSitRightOfTheirBoxes();
+  void LabelsShowTheirWholeTextClearOfTheNextControl_data();
+  void LabelsShowTheirWholeTextClearOfTheNextControl();
+  void WindowAsDesignedWhereTheTextsFit_data();
+  void WindowAsDesignedWhereTheTextsFit();
   void TabMovesThroughTheControls();
   void NormaliserOnTypedAndPastedText_data();
   void NormaliserOnTypedAndPastedText();
@@ -133,12 +216,21 @@ void TWindowsTest::ClickCalculateAndWait(int timeoutMs) {
 
 void TWindowsTest::MainWindowHasFixedSize() {
   QCOMPARE(window_->windowTitle(), QStringLiteral("Quorsel"));
-  QCOMPARE(window_->minimumSize(), QSize(484, 347));
-  QCOMPARE(window_->maximumSize(), QSize(484, 347));
+  // Linux draws the window's Tahoma as the form was designed for; Windows draws it wider, and the
+  // window grows as wide as its labels need.
+#ifdef Q_OS_WIN
+  QVERIFY(window_->width() >= 484);
+#else
+  QCOMPARE(window_->width(), 484);
+#endif
+  QCOMPARE(window_->height(), 347);
+  const QSize size = window_->size();
+  QCOMPARE(window_->minimumSize(), size);
+  QCOMPARE(window_->maximumSize(), size);
   window_->resize(700, 500);
-  QCOMPARE(window_->size(), QSize(484, 347));
+  QCOMPARE(window_->size(), size);
   window_->resize(200, 100);
-  QCOMPARE(window_->size(), QSize(484, 347));
+  QCOMPARE(window_->size(), size);
 }
 
 void TWindowsTest::ApplicationTitleFollowsExecutableName() {
@@ -167,6 +259,126 @@ void TWindowsTest::LabelsSitRightOfTheirBoxes() {
   QCOMPARE(caption->x(), edit->x() + edit->width() + 3);
   QCOMPARE(caption->y(), edit->y() + (edit->height() - caption->height()) / 2);
   QVERIFY(caption->isVisible());
+}
+
+void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
+  QTest::addColumn<TFontChange>("change");
+  QTest::addColumn<QFont>("font");
+  QTest::addColumn<bool>("frameWider");
+  QTest::newRow("the font the window opens with") << TFontChange::None << QFont() << false;
+  QTest::newRow("a wider font") << TFontChange::Shown
+                                << WindowFont(QStringLiteral("DejaVu Sans"), 8, false) << false;
+  QTest::newRow("a larger font") << TFontChange::Shown
+                                 << WindowFont(QStringLiteral("Tahoma"), 11, false) << false;
+  QTest::newRow("bold") << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 8, true)
+                        << false;
+  // As at start-up: the boxes move before their labels can follow on their own.
+  QTest::newRow("a wider font while the window is hidden")
+      << TFontChange::Hidden << WindowFont(QStringLiteral("DejaVu Sans"), 8, false) << false;
+  QTest::newRow("wide enough to widen the frame as well")
+      << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 15, true) << true;
+}
+
+void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
+  QFETCH(TFontChange, change);
+  QFETCH(QFont, font);
+  QFETCH(bool, frameWider);
+  if (change == TFontChange::Hidden) window_->hide();
+  if (change != TFontChange::None) window_->setFont(font);
+  if (change == TFontChange::Hidden) {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  for (const QLabel* label : window_->findChildren<QLabel*>()) {
+    if (label->window() != window_.get()) continue;  // the Info and Chart windows are children too
+    const QRect text = DrawnText(*label);
+    const QString where = QStringLiteral("'%1' at %2..%3 in a label at %4..%5")
+                              .arg(label->text())
+                              .arg(text.left())
+                              .arg(text.right())
+                              .arg(label->x())
+                              .arg(label->geometry().right());
+    QVERIFY2(label->geometry().contains(text), qPrintable(where + " shows part of its text"));
+    QString letters = label->text();
+    while (!letters.isEmpty() && letters.back().isSpace()) letters.chop(1);
+    const int lettersEnd =
+        label->x() + label->fontMetrics().horizontalAdvance(letters + QLatin1Char(' '));
+    if (const QWidget* next = NextInRow(*label)) {
+      const QString before =
+          where + QStringLiteral(" before %1 at %2: ").arg(next->objectName()).arg(next->x());
+      QVERIFY2(text.right() < next->x(), qPrintable(before + "the text overlaps it"));
+      QVERIFY2(lettersEnd <= next->x(), qPrintable(before + "no space after the last letter"));
+    } else {
+      const int edge = label->parentWidget()->width() - kEdgeMargin;
+      QVERIFY2(
+          text.right() < edge,
+          qPrintable(where +
+                     QStringLiteral(" closer to its right edge than %1 pixels").arg(kEdgeMargin)));
+    }
+  }
+  for (const QWidget* container :
+       {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->Panel2)}) {
+    for (const QWidget* control : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (control->isWindow()) continue;
+      QVERIFY2(container->rect().contains(control->geometry()),
+               qPrintable(control->objectName() + QStringLiteral(" sticks out of ") +
+                          container->objectName()));
+    }
+  }
+  // However wide, the window keeps a fixed size.
+  QCOMPARE(window_->minimumSize(), window_->size());
+  QCOMPARE(window_->maximumSize(), window_->size());
+  QCOMPARE(window_->height(), 347);
+  // What ends at the right margin as designed ends there still: the button in the frame, and the
+  // strip at the bottom, whose buttons keep their distances and whose progress bar grows.
+  const QHash<QString, QRect> designed = DesignedGeometry(QStringLiteral(":/forms/THlavni.ui"));
+  QCOMPARE(window_->Panel2->width() > designed.value(QStringLiteral("Panel2")).width(), frameWider);
+  QCOMPARE(window_->Pocitej->geometry().right() + 1 + kEdgeMargin, window_->Panel2->width());
+  QCOMPARE(window_->BtnInfo->geometry().right() + 1 + kEdgeMargin, window_->width());
+  for (const QWidget* button : {window_->BtnCount, window_->BtnChart, window_->BtnCancel}) {
+    QCOMPARE(window_->BtnInfo->x() - button->x(), designed.value(QStringLiteral("BtnInfo")).x() -
+                                                      designed.value(button->objectName()).x());
+  }
+  QCOMPARE(window_->BtnCancel->x() - window_->ProgressCalculation->geometry().right(),
+           designed.value(QStringLiteral("BtnCancel")).x() -
+               designed.value(QStringLiteral("ProgressCalculation")).right());
+}
+
+void TWindowsTest::WindowAsDesignedWhereTheTextsFit_data() {
+  QTest::addColumn<bool>("wideFirst");
+  QTest::newRow("a small font") << false;
+  QTest::newRow("a small font after a wide one") << true;
+}
+
+void TWindowsTest::WindowAsDesignedWhereTheTextsFit() {
+  QFETCH(bool, wideFirst);
+  const QHash<QString, QRect> designed = DesignedGeometry(QStringLiteral(":/forms/THlavni.ui"));
+  const QSize size = designed.value(QStringLiteral("Hlavni")).size();
+  QVERIFY(size.isValid());
+  if (wideFirst) {
+    window_->setFont(WindowFont(QStringLiteral("DejaVu Sans"), 12, true));
+    QVERIFY(window_->width() > size.width());
+  }
+  QFont small(QStringLiteral("Tahoma"));
+  small.setPixelSize(9);
+  window_->setFont(small);
+  QCOMPARE(window_->size(), size);
+  QCOMPARE(window_->minimumSize(), size);
+  QCOMPARE(window_->maximumSize(), size);
+  for (auto it = designed.cbegin(); it != designed.cend(); ++it) {
+    if (it.key() == u"Hlavni") continue;
+    const QWidget* widget = window_->findChild<QWidget*>(it.key());
+    QVERIFY2(widget, qPrintable(it.key()));
+    // A label is as wide as its text: the .ui gives only where it starts.
+    if (qobject_cast<const QLabel*>(widget)) {
+      QVERIFY2(widget->pos() == it.value().topLeft(), qPrintable(it.key()));
+    } else {
+      QVERIFY2(widget->geometry() == it.value(), qPrintable(it.key()));
+    }
+  }
+  for (TLabeledEdit* box : Boxes()) {
+    QCOMPARE(box->EditLabel()->x(), box->x() + box->width() + TLabeledEdit::kLabelSpacing);
+  }
 }
 
 void TWindowsTest::TabMovesThroughTheControls() {
