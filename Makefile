@@ -102,7 +102,8 @@ build-windows:
 # Wine's helper processes hold on to the output of the program that started them: a persistent
 # server and a boot with output to a file start them before CTest's pipes exist. The server of
 # the build's own prefix is stopped however the tests end.
-# With the SDK, the desktop program is then started from the unpacked ZIP in a fresh prefix of its
+# With the SDK, the README's worked examples (--count among them) must print what it says with
+# quorsel-cli.exe, and the desktop program is then started from the unpacked ZIP in a fresh prefix of its
 # own, under a virtual X server with openbox, and must compute the README's first example.
 check-windows: build-windows
 	mkdir -p $(WINE_PREFIX) && env $(WINE_ENV) wineserver -p && env $(WINE_ENV) wine wineboot \
@@ -112,6 +113,7 @@ check-windows: build-windows
 	  $(BUILD)/quorsel-cli -- env $(WINE_ENV) wine $(WINDOWS_BUILD)/quorsel-cli.exe; \
 	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi && \
 	if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
+	  tests/readme-examples.sh README.md env $(WINE_ENV) wine $(CURDIR)/$(WINDOWS_BUILD)/quorsel-cli.exe && \
 	  $(MAKE) package-windows && tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip; \
 	fi; status=$$?; \
 	env $(WINE_ENV) wineserver -k; exit $$status
