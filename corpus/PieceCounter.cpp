@@ -1,4 +1,5 @@
 #include "corpus/PieceCounter.h"
+#include "corpus/IcuStatus.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -61,10 +62,6 @@ std::size_t FirstFieldStop(const char* p) {
   return 16;
 }
 
-void Check(UErrorCode status, const char* what) {
-  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
-}
-
 }  // namespace
 
 TPieceBytes::~TPieceBytes() {
@@ -104,7 +101,7 @@ TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder)
   if (settings_.Normalize) {
     UErrorCode status = U_ZERO_ERROR;
     composed_ = icu::Normalizer2::getNFCInstance(status);
-    Check(status, "normalisation");
+    CheckIcu(status, "normalisation");
   }
 }
 
@@ -165,7 +162,7 @@ std::string_view TPieceCounter::Utf8Of(const char16_t* text, std::int32_t length
   UErrorCode status = U_ZERO_ERROR;
   std::int32_t bytes = 0;
   u_strToUTF8(utf8_.data(), static_cast<std::int32_t>(utf8_.size()), &bytes, text, length, &status);
-  Check(status, "UTF-8 conversion");
+  CheckIcu(status, "UTF-8 conversion");
   return {utf8_.data(), static_cast<std::size_t>(bytes)};
 }
 
@@ -176,11 +173,11 @@ void TPieceCounter::Compare(const char16_t*& word, std::int32_t& length) {
     const icu::UnicodeString view(false, word, length);
     if (composed_->spanQuickCheckYes(view, status) < length) {
       composed_->normalize(view, normalized_, status);
-      Check(status, "normalisation");
+      CheckIcu(status, "normalisation");
       word = normalized_.getBuffer();
       length = normalized_.length();
     }
-    Check(status, "normalisation");
+    CheckIcu(status, "normalisation");
   }
   if (settings_.FoldCase) {
     // Full case folding can lengthen a word (ß becomes ss), by at most three times.
@@ -188,7 +185,7 @@ void TPieceCounter::Compare(const char16_t*& word, std::int32_t& length) {
     UErrorCode status = U_ZERO_ERROR;
     length = u_strFoldCase(folded_.data(), static_cast<std::int32_t>(folded_.size()), word, length,
                            U_FOLD_CASE_DEFAULT, &status);
-    Check(status, "case folding");
+    CheckIcu(status, "case folding");
     word = folded_.data();
   }
 }
@@ -212,7 +209,7 @@ void TPieceCounter::AddUtf8(std::string_view word) {
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, word.data(),
                   static_cast<std::int32_t>(word.size()), &status);
-    Check(status, "UTF-16 conversion");
+    CheckIcu(status, "UTF-16 conversion");
     AddUtf16(utf16_.data(), units);
   }
 }
@@ -256,7 +253,7 @@ std::string_view TPieceCounter::TypeOf(std::string_view field, const TPiece& pie
   std::int32_t units = 0;
   u_strFromUTF8(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &units, field.data(),
                 static_cast<std::int32_t>(field.size()), &status);
-  Check(status, "UTF-16 conversion");
+  CheckIcu(status, "UTF-16 conversion");
   const char16_t* type = utf16_.data();
   Compare(type, units);
   return Utf8Of(type, units);

@@ -1,4 +1,5 @@
 #include "corpus/TextCut.h"
+#include "corpus/IcuStatus.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
@@ -51,17 +52,13 @@ bool MayFollowACut(UChar32 before, UChar32 c) {
 
 bool IsTrailByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-void Check(UErrorCode status, const char* what) {
-  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
-}
-
 }  // namespace
 
 TTextCut::TTextCut() {
   UErrorCode status = U_ZERO_ERROR;
   // The counting threads' iterator: the root locale.
   words_.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-  Check(status, "word break iterator");
+  CheckIcu(status, "word break iterator");
 }
 
 std::size_t TTextCut::Cut(std::string_view bytes, std::size_t from) {
@@ -127,7 +124,7 @@ std::vector<std::size_t> TTextCut::Boundaries(std::string_view bytes, std::size_
   UText view = UTEXT_INITIALIZER;
   utext_openUChars(&view, utf16_.data(), static_cast<std::int64_t>(utf16_.size()), &status);
   words_->setText(&view, status);
-  Check(status, "word break iterator");
+  CheckIcu(status, "word break iterator");
   std::vector<std::size_t> found;
   for (std::int32_t b = words_->next(); b != icu::BreakIterator::DONE; b = words_->next()) {
     if (static_cast<std::size_t>(b) < utf16_.size()) found.push_back(offsets_[b]);

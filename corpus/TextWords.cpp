@@ -5,6 +5,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "corpus/IcuStatus.h"
 #include "corpus/TextWords.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -57,10 +58,6 @@ namespace quorsel {
 HWY_EXPORT(MarkAsciiWordBytesKernel);
 
 namespace {
-
-void Check(UErrorCode status, const char* what) {
-  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
-}
 
 // The characters ICU's word rules read with a dictionary, or in classes of their own that the
 // simple runs leave to it: ideographs, kana, Hangul syllables and the scripts written without
@@ -149,7 +146,7 @@ TTextWords::TTextWords(TPath path) : kinds_(WordCharKinds()), fast_(path == TPat
   UErrorCode status = U_ZERO_ERROR;
   // The root locale: UAX #29 with ICU's dictionaries for scripts written without spaces.
   words_.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-  Check(status, "word break iterator");
+  CheckIcu(status, "word break iterator");
 }
 
 const TTextWords::TIcuWords& TTextWords::Icu(std::string_view bytes) {
@@ -180,7 +177,7 @@ const TTextWords::TIcuWords& TTextWords::Icu(std::string_view bytes) {
   UText view = UTEXT_INITIALIZER;
   utext_openUChars(&view, out, units, &status);
   words_->setText(&view, status);
-  Check(status, "word break iterator");
+  CheckIcu(status, "word break iterator");
   std::int32_t start = words_->first();
   for (std::int32_t end = words_->next(); end != icu::BreakIterator::DONE;
        start = end, end = words_->next()) {

@@ -58,7 +58,7 @@ class TTextWords {
 
  private:
   struct TIcuWords {
-    const char16_t* Text;
+    const char16_t* Text = nullptr;
     std::vector<std::pair<std::int32_t, std::int32_t>> Words;   // begin and end in Text
     std::vector<std::pair<std::size_t, std::size_t>> Replaced;  // offset and bytes in the bytes
   };
