@@ -66,11 +66,12 @@ std::string Corpus(TInputFormat format, bool lineBreaks, std::size_t words) {
 class TNoObserver : public TCountObserver {};
 
 TCountResult Count(const std::vector<std::string>& files, TInputFormat format, bool fold,
-                   unsigned threads, std::size_t chunk) {
+                   unsigned threads, std::size_t chunk, bool normalize = false) {
   TNoObserver observer;
   TCountSettings settings;
   settings.Format = format;
   settings.FoldCase = fold;
+  settings.Normalize = normalize;
   settings.Threads = threads;
   settings.PieceSize = chunk;
   return CountCorpus(files, settings, observer);
@@ -270,13 +271,7 @@ TEST_P(NormalizeTest, SpellingsAreOneTypeOnlyWhenNormalisationFormCMakesThemEqua
     for (const bool normalize : {false, true}) {
       for (const bool fold : {false, true}) {
         for (const std::size_t chunk : {std::size_t{3}, std::size_t{1} << 20}) {
-          TNoObserver observer;
-          TCountSettings settings;
-          settings.Format = format;
-          settings.Normalize = normalize;
-          settings.FoldCase = fold;
-          settings.PieceSize = chunk;
-          const TCountResult result = CountCorpus(files, settings, observer);
+          const TCountResult result = Count(files, format, fold, 2, chunk, normalize);
           ASSERT_EQ(result.Status, TCountStatus::Counted);
           const std::uint64_t types = c.types[normalize][fold];
           const std::string where = "format " + std::to_string(static_cast<int>(format)) +
