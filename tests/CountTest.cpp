@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "ProcessRun.h"
 #include "TestSupport.h"
@@ -789,6 +791,39 @@ TEST(CountTest, InterruptWhileWaitingForInput) {
   EXPECT_EQ(run.Status, 130);
   EXPECT_FALSE(run.Signalled);  // ended by itself, not by the signal
   EXPECT_EQ(run.Out, "");
+}
+
+// Ctrl-C ends a count of a FIFO within a second, with the status of an interrupted count and no
+// message, whether the FIFO has no writer yet or one that writes nothing.
+TEST(CountTest, InterruptWhileAFifoWaits) {
+  for (const bool idleWriter : {false, true}) {
+    TCorpusFolder folder;
+    const std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = idleWriter ? open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    test::TProcess cli(QUORSEL_CLI_PATH, {"--count", fifo});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto interrupted = std::chrono::steady_clock::now();
+    cli.Interrupt();
+    // A program that goes on waiting is let go after two seconds, so that the test ends.
+    std::promise<void> ended;
+    std::thread rescue([&, wait = ended.get_future()] {
+      if (wait.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return;
+      if (writer >= 0) close(std::exchange(writer, -1));
+      const int comes = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (comes >= 0) close(comes);
+    });
+    const TRun run = cli.Wait();
+    const auto took = std::chrono::steady_clock::now() - interrupted;
+    ended.set_value();
+    rescue.join();
+    if (writer >= 0) close(writer);
+    EXPECT_LT(took, std::chrono::seconds(1)) << (idleWriter ? "idle writer" : "no writer");
+    EXPECT_EQ(run.Status, 130);
+    EXPECT_FALSE(run.Signalled);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+  }
 }
 
 // The largest resident size, in kilobytes, of quorsel-cli counting `file`, or -1.
