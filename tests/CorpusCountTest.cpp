@@ -16,8 +16,9 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "Fifo.h"
 #endif
 
 #include "TestSupport.h"
@@ -589,30 +590,6 @@ class TCancelFlag : public TCountObserver {
   std::atomic<bool> Cancel{false};
 };
 
-// A FIFO in the fixture's folder, and a writer for it when the test wants one.
-struct TFifo {
-  explicit TFifo(const TFixture& fixture) : Path((fixture.folder / "fifo").string()) {
-    if (mkfifo(Path.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << Path;
-  }
-  ~TFifo() { CloseWriter(); }
-  // A writer that holds the FIFO open and writes nothing: its reader waits for ever.
-  void OpenIdleWriter() { writer_ = open(Path.c_str(), O_RDWR | O_CLOEXEC); }
-  // Ends a read that waits on the FIFO, whatever it waits for: a writer comes and goes.
-  void ComeAndGo() {
-    CloseWriter();
-    const int writer = open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer >= 0) close(writer);
-  }
-  const std::string Path;
-
- private:
-  void CloseWriter() {
-    if (writer_ >= 0) close(writer_);
-    writer_ = -1;
-  }
-  int writer_ = -1;
-};
-
 enum class TWait { NoWriter, IdleWriter, EndlessDevice };
 
 struct TWaitCase {
@@ -627,7 +604,8 @@ class WaitingInputTest : public ::testing::TestWithParam<TWaitCase> {};
 TEST_P(WaitingInputTest, CancelEndsTheCountWithinASecond) {
   const TWaitCase& c = GetParam();
   TFixture fixture;
-  TFifo fifo(fixture);
+  test::TFifo fifo((fixture.folder / "fifo").string());
+  ASSERT_TRUE(fifo.Made());
   if (c.wait == TWait::IdleWriter) fifo.OpenIdleWriter();
   const std::string file = c.wait == TWait::EndlessDevice ? "/dev/zero" : fifo.Path;
   TCancelFlag observer;
@@ -683,7 +661,8 @@ TEST(WaitingInputTest, FifoWhoseWriterComesLateIsCountedWhole) {
   const std::string first = fixture.Write("first", Corpus(TInputFormat::Text, true, 2000));
   for (const std::string& bytes : {Corpus(TInputFormat::Text, true, 20000), std::string()}) {
     const std::string regular = fixture.Write("regular", bytes);
-    TFifo fifo(fixture);
+    test::TFifo fifo((fixture.folder / "fifo").string());
+    ASSERT_TRUE(fifo.Made());
     TCancelFlag observer;
     TCountSettings settings;
     settings.PieceSize = 1000;
@@ -698,7 +677,6 @@ TEST(WaitingInputTest, FifoWhoseWriterComesLateIsCountedWhole) {
     EXPECT_EQ(late.Types, plain.Types);
     EXPECT_EQ(late.Hapax, plain.Hapax);
     EXPECT_EQ(late.ReplacedBytes, plain.ReplacedBytes);
-    std::filesystem::remove(fifo.Path);
   }
 }
 #endif

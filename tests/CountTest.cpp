@@ -20,8 +20,8 @@
 #include <map>
 #include <sstream>
 #include <thread>
-#include <utility>
 
+#include "Fifo.h"
 #include "ProcessRun.h"
 #include "TestSupport.h"
 
@@ -798,26 +798,22 @@ TEST(CountTest, InterruptWhileWaitingForInput) {
 TEST(CountTest, InterruptWhileAFifoWaits) {
   for (const bool idleWriter : {false, true}) {
     TCorpusFolder folder;
-    const std::string fifo = folder.Path("fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    int writer = idleWriter ? open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
-    test::TProcess cli(QUORSEL_CLI_PATH, {"--count", fifo});
+    test::TFifo fifo(folder.Path("fifo"));
+    ASSERT_TRUE(fifo.Made());
+    if (idleWriter) fifo.OpenIdleWriter();
+    test::TProcess cli(QUORSEL_CLI_PATH, {"--count", fifo.Path});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto interrupted = std::chrono::steady_clock::now();
     cli.Interrupt();
     // A program that goes on waiting is let go after two seconds, so that the test ends.
     std::promise<void> ended;
-    std::thread rescue([&, wait = ended.get_future()] {
-      if (wait.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return;
-      if (writer >= 0) close(std::exchange(writer, -1));
-      const int comes = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (comes >= 0) close(comes);
+    std::thread rescue([&fifo, wait = ended.get_future()] {
+      if (wait.wait_for(std::chrono::seconds(2)) != std::future_status::ready) fifo.ComeAndGo();
     });
     const TRun run = cli.Wait();
     const auto took = std::chrono::steady_clock::now() - interrupted;
     ended.set_value();
     rescue.join();
-    if (writer >= 0) close(writer);
     EXPECT_LT(took, std::chrono::seconds(1)) << (idleWriter ? "idle writer" : "no writer");
     EXPECT_EQ(run.Status, 130);
     EXPECT_FALSE(run.Signalled);
