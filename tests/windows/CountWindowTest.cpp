@@ -1,8 +1,10 @@
 // Drives the counting of a corpus in the desktop program on the offscreen platform: the Count
 // button and its dialog, files dropped on the main window, the count with its progress strip and
-// Cancel, and what the Chart window shows of a counted corpus (its observed growth and the
-// backtest). Messages go to a recording sink instead of modal boxes.
+// Cancel (also of input that keeps the count waiting, and by closing the window), and what the
+// Chart window shows of a counted corpus (its observed growth and the backtest). Messages go to a
+// recording sink instead of modal boxes.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QScatterSeries>
@@ -12,9 +14,16 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include "tests/Fifo.h"
+#endif
 
 #include "command/Backtest.h"
 #include "corpus/CorpusCount.h"
@@ -63,11 +72,15 @@ class TCountWindowTest : public QObject {
   void ProblemLeavesTheBoxesAsTheyWere_data();
   void ProblemLeavesTheBoxesAsTheyWere();
   void CancelStopsTheCount();
+  void CancelEndsACountThatWaits_data();
+  void CancelEndsACountThatWaits();
   void DroppedFilesOpenTheDialogAndCount();
   void DialogChoosesHowTypesCompare_data();
   void DialogChoosesHowTypesCompare();
   void ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount();
   void CheckTabShowsTheBacktest();
+  // Last: it runs the application's event loop and ends it.
+  void ClosingTheWindowEndsACountThatWaits();
 
  private:
   QString Write(const QString& name, const QByteArray& bytes);
@@ -222,6 +235,53 @@ void TCountWindowTest::CancelStopsTheCount() {
   QVERIFY(!window_->Calculating());
 }
 
+void TCountWindowTest::CancelEndsACountThatWaits_data() {
+  QTest::addColumn<QString>("input");  // "fifo" or a device
+  QTest::addColumn<bool>("idleWriter");
+  QTest::addColumn<bool>("escape");  // Esc, or a click on Cancel
+  QTest::newRow("a FIFO without a writer, Cancel") << "fifo" << false << false;
+  QTest::newRow("a FIFO without a writer, Esc") << "fifo" << false << true;
+  QTest::newRow("a FIFO whose writer writes nothing, Cancel") << "fifo" << true << false;
+  QTest::newRow("/dev/zero, Esc") << "/dev/zero" << false << true;
+}
+
+// Cancel or Esc ends a count within a second, with no figures and no message, whether it waits
+// to open a FIFO, waits for bytes that do not come, or reads without end.
+void TCountWindowTest::CancelEndsACountThatWaits() {
+#ifdef _WIN32
+  QSKIP("FIFOs and /dev/zero are POSIX files");
+#else
+  QFETCH(QString, input);
+  QFETCH(bool, idleWriter);
+  QFETCH(bool, escape);
+  quorsel::test::TFifo fifo(folder_.filePath(QStringLiteral("fifo")).toStdString());
+  QVERIFY(fifo.Made());
+  if (idleWriter) fifo.OpenIdleWriter();
+  window_->LabelStaryTokenu->setText(QStringLiteral("5"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount({input == "fifo" ? fifo.Path : input.toStdString()}, {});
+  QVERIFY(window_->Calculating());
+  QTest::qWait(300);
+  QElapsedTimer cancelled;
+  cancelled.start();
+  if (escape) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  } else {
+    QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  }
+  const bool ended = !finished.isEmpty() || finished.wait(1000);
+  // A count that goes on waiting is let go, so that the window can go.
+  if (!ended) fifo.ComeAndGo();
+  QVERIFY2(ended,
+           qPrintable(QStringLiteral("still counting after %1 ms").arg(cancelled.elapsed())));
+  QCOMPARE(window_->LabelStaryTokenu->text(), QStringLiteral("5"));
+  QVERIFY(window_->LabelStaryTypu->text().isEmpty());
+  QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('\n')));
+  QVERIFY(!window_->Calculating());
+  QVERIFY(window_->BtnCount->isVisible() && window_->BtnCount->isEnabled());
+#endif
+}
+
 // Files dropped on the main window open the dialog with them listed; its Count counts them.
 void TCountWindowTest::DroppedFilesOpenTheDialogAndCount() {
   const QString first = Write(QStringLiteral("first.txt"), "one two three\n");
@@ -361,6 +421,36 @@ void TCountWindowTest::CheckTabShowsTheBacktest() {
   QFile file(csv);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll().toStdString(), quorsel::BacktestTable(observed->Check));
+}
+
+// Closing the main window while a count waits for a FIFO's writer ends the event loop, and the
+// windows then go within a second, as when the program ends (ui/main.cpp): nothing waits on.
+void TCountWindowTest::ClosingTheWindowEndsACountThatWaits() {
+#ifdef _WIN32
+  QSKIP("FIFOs are POSIX files");
+#else
+  quorsel::test::TFifo fifo(folder_.filePath(QStringLiteral("fifo")).toStdString());
+  QVERIFY(fifo.Made());
+  window_->StartCount({fifo.Path}, {});
+  QVERIFY(window_->Calculating());
+  QTimer::singleShot(300, window_.get(), [this] { window_->close(); });
+  // A loop the close did not end ends here, with another status.
+  QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(3); });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!window_->isVisible());
+  // A count that goes on waiting is let go after two seconds, so that the test ends.
+  std::promise<void> gone;
+  std::thread rescue([&fifo, wait = gone.get_future()] {
+    if (wait.wait_for(std::chrono::seconds(2)) != std::future_status::ready) fifo.ComeAndGo();
+  });
+  QElapsedTimer closing;
+  closing.start();
+  window_.reset();
+  const qint64 took = closing.elapsed();
+  gone.set_value();
+  rescue.join();
+  QVERIFY2(took < 1000, qPrintable(QStringLiteral("the windows took %1 ms to go").arg(took)));
+#endif
 }
 
 QTEST_MAIN(TCountWindowTest)
