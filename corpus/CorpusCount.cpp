@@ -24,6 +24,7 @@
 #include "corpus/Occurrences.h"
 #include "corpus/PieceCounter.h"
 #include "corpus/TextCut.h"
+#include "files/Utf8Path.h"
 #include "threads/Workers.h"
 
 namespace quorsel {
@@ -139,15 +140,6 @@ struct TInput {
   bool Owned = false;
 };
 
-#ifdef _WIN32
-// The name as Windows takes it: UTF-8 made wide, so that a name outside the ANSI code page
-// opens too. Throws std::filesystem::filesystem_error when the name is not UTF-8.
-std::filesystem::path NativePath(const std::string& utf8) {
-  return std::filesystem::path(
-      std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-#endif
-
 // The files of a count, all opened before any work, so that a wrong name stops the count at once.
 class TInputs {
  public:
@@ -207,7 +199,7 @@ class TInputs {
   static int OpenFile(const std::string& name, TInput& input, std::optional<std::uint64_t>& size) {
     std::filesystem::path path;
     try {
-      path = NativePath(name);
+      path = Utf8Path(name);
     } catch (const std::filesystem::filesystem_error& error) {
       return error.code().value() != 0 ? error.code().value() : EILSEQ;
     }

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
@@ -43,7 +42,7 @@ QStringList TfrmCount::Paths() const {
 std::vector<std::string> TfrmCount::FileNames() const {
   std::vector<std::string> names;
   for (const QString& path : Paths()) {
-    names.push_back(QFile::encodeName(QDir::fromNativeSeparators(path)).toStdString());
+    names.push_back(QDir::fromNativeSeparators(path).toStdString());
   }
   return names;
 }

@@ -21,7 +21,8 @@ class TfrmCount : public QDialog, public Ui::TfrmCount {
   // Appends local files to the list, each once.
   void AddFiles(const QStringList& paths);
   QStringList Paths() const;
-  // The file names as the count opens them.
+  // The file names as the count takes them: UTF-8, in every script on every system (the 8-bit
+  // names of QFile::encodeName are the ANSI code page's on Windows, which lacks most scripts).
   std::vector<std::string> FileNames() const;
   quorsel::TCountSettings Settings() const;
 
