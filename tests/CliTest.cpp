@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "command/BoxText.h"
 #include "command/Csv.h"
 #include "command/Messages.h"
+#include "files/Utf8Path.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -396,6 +398,54 @@ TEST(CliTest, BatchRowsAreWrittenAsTheyAreDoneAndKeptOnCtrlC) {
                 single.substr(0, single.size() - PlatformLines("\n").size()) +
                 PlatformLines(",ok,\n"));
 }
+
+#ifdef QUORSEL_CLI_COUNTS
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// Files named in Czech and Japanese, with spaces, in a folder named in Czech, are counted and
+// read as a batch whatever the system's code page holds; a missing one is named in its message
+// as it was given.
+TEST(CliTest, FileNamesInAnyScript) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      Utf8Path("quorsel-n\u00e1zvy-" + std::to_string(std::random_device()()));
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = folder / Utf8Path(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return Utf8(path);
+  };
+  const std::string czech = write("P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd.txt",
+                                  "k\u016f\u0148 p\u011bl k\u016f\u0148\n");
+  const std::string japanese = write("\u8a9e.txt", "p\u011bl \u00f3dy\n");
+  const test::TProcessResult count = RunCli({"--count", czech, japanese});
+  EXPECT_EQ(count.Status, 0) << count.Err;
+  EXPECT_EQ(count.Out, PlatformLines("--tokens=5 --types=3 --hapax=1\n"));
+
+  const std::vector<std::string> corpus = {"--tokens=100000000", "--types=2000000",
+                                           "--hapax=1000000", "--times=1"};
+  const std::string rows = "planned-tokens\n110000000\n";
+  const auto batch = [&](const std::string& file) {
+    std::vector<std::string> args = corpus;
+    args.push_back("--batch=" + file);
+    return RunCli(args);
+  };
+  const test::TProcessResult named = batch(write("d\u00e1vka \u4e00\u62ec.csv", rows));
+  const test::TProcessResult plain = batch(write("plain.csv", rows));
+  EXPECT_EQ(named.Status, 0) << named.Err;
+  EXPECT_EQ(Lines(named.Out).size(), 2u);
+  EXPECT_EQ(named.Out, plain.Out);
+
+  const std::string missing = Utf8(folder / Utf8Path("chyb\u00ed \u7121\u3044.txt"));
+  const test::TProcessResult none = RunCli({"--count", missing});
+  EXPECT_EQ(none.Status, 2);
+  EXPECT_EQ(none.Err, PlatformLines("quorsel-cli: " + missing + ": No such file or directory\n"));
+  std::filesystem::remove_all(folder);
+}
+#endif
 
 #ifndef _WIN32
 // A full disk is an error in every mode, never a silent success.

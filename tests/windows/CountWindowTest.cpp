@@ -1,8 +1,8 @@
 // Drives the counting of a corpus in the desktop program on the offscreen platform: the Count
-// button and its dialog, files dropped on the main window, the count with its progress strip and
-// Cancel (also of input that keeps the count waiting, and by closing the window), and what the
-// Chart window shows of a counted corpus (its observed growth and the backtest). Messages go to a
-// recording sink instead of modal boxes.
+// button and its dialog, files dropped on the main window (named in any script), the count with
+// its progress strip and Cancel (also of input that keeps the count waiting, and by closing the
+// window), and what the Chart window shows of a counted corpus (its observed growth and the
+// backtest). Messages go to a recording sink instead of modal boxes.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,6 +74,7 @@ class TCountWindowTest : public QObject {
   void CancelStopsTheCount();
   void CancelEndsACountThatWaits_data();
   void CancelEndsACountThatWaits();
+  void DroppedFilesOpenTheDialogAndCount_data();
   void DroppedFilesOpenTheDialogAndCount();
   void DialogChoosesHowTypesCompare_data();
   void DialogChoosesHowTypesCompare();
@@ -121,7 +122,7 @@ QStringList TCountWindowTest::CurrentCorpus() const {
 
 void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFormat format) {
   std::vector<std::string> files;
-  for (const QString& path : paths) files.push_back(QFile::encodeName(path).toStdString());
+  for (const QString& path : paths) files.push_back(path.toStdString());
   quorsel::TCountSettings settings;
   settings.Format = format;
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
@@ -172,7 +173,7 @@ void TCountWindowTest::CountFillsTheCurrentCorpus() {
   std::vector<std::string> names;
   for (qsizetype i = 0; i < files.size(); ++i) {
     paths.append(Write(QStringLiteral("corpus-%1.txt").arg(i), files[i]));
-    names.push_back(QFile::encodeName(paths.back()).toStdString());
+    names.push_back(paths.back().toStdString());
   }
   const auto inputFormat = static_cast<quorsel::TInputFormat>(format);
   CountAndWait(paths, inputFormat);
@@ -223,7 +224,7 @@ void TCountWindowTest::CancelStopsTheCount() {
   window_->LabelStaryTokenu->setText(QStringLiteral("5"));
   quorsel::TCountSettings settings;
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  window_->StartCount({QFile::encodeName(file.fileName()).toStdString()}, settings);
+  window_->StartCount({file.fileName().toStdString()}, settings);
   QVERIFY(window_->Calculating());
   QVERIFY(window_->BtnCancel->isVisible());
   QVERIFY(!window_->BtnCount->isVisible());
@@ -282,10 +283,24 @@ void TCountWindowTest::CancelEndsACountThatWaits() {
 #endif
 }
 
-// Files dropped on the main window open the dialog with them listed; its Count counts them.
+void TCountWindowTest::DroppedFilesOpenTheDialogAndCount_data() {
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("second");
+  QTest::newRow("plain names") << "first.txt"
+                               << "second.txt";
+  // Outside the ANSI code page of a Western Windows, in a folder of such a name.
+  QTest::newRow("Czech and Japanese names")
+      << QStringLiteral("složka/Příliš žluťoučký.txt") << QStringLiteral("složka/語.txt");
+}
+
+// Files dropped on the main window open the dialog with them listed; its Count counts them,
+// whatever script their names are written in.
 void TCountWindowTest::DroppedFilesOpenTheDialogAndCount() {
-  const QString first = Write(QStringLiteral("first.txt"), "one two three\n");
-  const QString second = Write(QStringLiteral("second.txt"), "three four\n");
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  QVERIFY(QDir(folder_.path()).mkpath(QFileInfo(folder_.filePath(first)).path()));
+  first = Write(first, "one two three\n");
+  second = Write(second, "three four\n");
   QStringList listed;
   QTimer::singleShot(100, this, [&] {
     auto* dialog = qobject_cast<TfrmCount*>(QApplication::activeModalWidget());
@@ -372,8 +387,7 @@ void TCountWindowTest::ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCo
     }
     const QString prefix =
         Write(QStringLiteral("prefix.txt"), QByteArray::fromStdString(text.substr(0, cut)));
-    const QStringList figures =
-        CountedFigures({QFile::encodeName(prefix).toStdString()}, quorsel::TInputFormat::Text);
+    const QStringList figures = CountedFigures({prefix.toStdString()}, quorsel::TInputFormat::Text);
     QCOMPARE(QString::number(point.y()), figures.value(1));
   }
   // A calculation from the counted figures keeps it, with the model's curves.
