@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -14,10 +13,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "VectorUnits.h"
 
 namespace quorsel {
 namespace {
 
+using test::ForEachVectorUnit;
 using test::SameDouble;
 
 // A growth counted step by step, for RunInChunks: the scalar path the lanes must agree with.
@@ -132,31 +133,6 @@ class TListFeed : public TGrowthFeed {
   std::uint64_t progressed_ = 0;
   std::size_t reports_ = 0;
 };
-
-// Runs `check` once for every vector unit this build has for this processor, each forced in
-// turn; returns the names of the units run. A unit the build does not have is skipped: forcing
-// it leaves some other unit chosen.
-std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
-#ifdef HWY_COMPILE_ONLY_STATIC
-  // A build with one vector unit, chosen when it was compiled.
-  SCOPED_TRACE(std::string("vector unit ") + VectorUnitName());
-  check();
-  return {VectorUnitName()};
-#else
-  std::vector<std::string> names;
-  const std::int64_t supported = hwy::SupportedTargets();
-  for (std::int64_t rest = supported; rest != 0; rest &= rest - 1) {
-    hwy::SetSupportedTargetsForTest(rest & -rest);
-    const std::string name = VectorUnitName();
-    if (name != hwy::TargetName(rest & -rest)) continue;
-    names.push_back(name);
-    SCOPED_TRACE("vector unit " + name);
-    check();
-  }
-  hwy::SetSupportedTargetsForTest(0);
-  return names;
-#endif
-}
 
 struct TGrowthCase {
   const char* name;
