@@ -180,7 +180,7 @@ class LaneGrowthCaseTest : public ::testing::TestWithParam<TGrowthCase> {};
 TEST_P(LaneGrowthCaseTest, AloneInTheLanesAsOnTheScalarPath) {
   const TGrowthJob job = GetParam().job;
   const TGrowthEnd scalar = ScalarEnd(job);
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     TListFeed feed({job});
     GrowInLanes(feed, 1);
     ASSERT_EQ(feed.Finishes(0), 1);
@@ -238,7 +238,7 @@ TEST(LaneGrowthTest, MixedBatchOnSeveralThreadsAsOnTheScalarPath) {
     scalar.push_back(ScalarEnd(job));
     if (!scalar.back().Fault) steps += scalar.back().Steps;
   }
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     for (unsigned threads : {1u, 3u}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       TListFeed feed(jobs);
@@ -276,7 +276,7 @@ TEST(LaneGrowthTest, GrowthsHeldBackAreCarriedOnceTheFeedHasThem) {
 constexpr TGrowthJob kLongGrowth{1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e7};
 
 TEST(LaneGrowthTest, CancelStopsEveryWorker) {
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     TListFeed feed(std::vector<TGrowthJob>(300, kLongGrowth));
     feed.cancelAfterReports_ = 3;
     EXPECT_THROW(GrowInLanes(feed, 2), TCancelled);
@@ -305,7 +305,7 @@ TEST(LaneGrowthTest, EmptyFeedEndsAtOnce) {
 // of the rules in turn, the watched count first or last.
 TEST(GrowPathTest, EveryCountAsItsOwnScalarGrowth) {
   enum TRule { kTarget, kCap, kPlanned };
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     for (TRule rule : {kTarget, kCap, kPlanned}) {
       for (int count = 1; count <= kMaxPathCounts; ++count) {
         for (int watch : {0, count - 1}) {
@@ -368,7 +368,7 @@ TEST(LaneGrowthTest, EveryCompiledUnitCanBeForced) {
 #ifdef HWY_COMPILE_ONLY_STATIC
   GTEST_SKIP() << "one vector unit in this build: " << VectorUnitName();
 #endif
-  const std::vector<std::string> names = ForEachVectorUnit([] {});
+  const std::vector<std::string> names = ForEachVectorUnit(VectorUnitName, [] {});
   const std::int64_t supported = hwy::SupportedTargets();
   for (std::int64_t unit : {HWY_AVX3, HWY_AVX2, HWY_SSSE3, HWY_SCALAR}) {
     if (supported & unit) {

@@ -1,6 +1,5 @@
 // Runs a check once on each vector unit that Highway's run-time dispatch can choose on this
-// processor. Needs Highway (hwy::hwy) and the model library, whose VectorUnitName tells which unit
-// the dispatch chose.
+// processor. Needs Highway (hwy::hwy).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,26 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "model/LaneGrowth.h"
-
 namespace quorsel::test {
 
-// Runs `check` once for every vector unit this build has for this processor, each forced in
-// turn; returns the names of the units run. A unit the build does not have is skipped: forcing
-// it leaves some other unit chosen. The choice is Highway's, one for the whole program, so every
-// file compiled for the same units (all of the project's are) runs on the unit named here.
-inline std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
+// Runs `check` once for every vector unit that the code under test has for this processor, each
+// forced in turn; returns the names of the units run. `chosenUnit` names the unit that code's
+// dispatch chose: each file dispatches among the units it was compiled for, which differ from
+// file to file, and forcing a unit a file does not have leaves another chosen, which is skipped.
+inline std::vector<std::string> ForEachVectorUnit(const char* (*chosenUnit)(),
+                                                  const std::function<void()>& check) {
 #ifdef HWY_COMPILE_ONLY_STATIC
   // A build with one vector unit, chosen when it was compiled.
-  SCOPED_TRACE(std::string("vector unit ") + VectorUnitName());
+  SCOPED_TRACE(std::string("vector unit ") + chosenUnit());
   check();
-  return {VectorUnitName()};
+  return {chosenUnit()};
 #else
   std::vector<std::string> names;
   const std::int64_t supported = hwy::SupportedTargets();
   for (std::int64_t rest = supported; rest != 0; rest &= rest - 1) {
     hwy::SetSupportedTargetsForTest(rest & -rest);
-    const std::string name = VectorUnitName();
+    const std::string name = chosenUnit();
     if (name != hwy::TargetName(rest & -rest)) continue;
     names.push_back(name);
     SCOPED_TRACE("vector unit " + name);
