@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -292,6 +294,141 @@ TEST(BatchTest, RowsPastTheLimitInFlightAreAllWritten) {
     }
   }
 }
+
+// Hands out its text a line at a time and counts the lines handed out.
+class TCountingInput : public std::streambuf {
+ public:
+  explicit TCountingInput(const std::string& text) {
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t end = text.find('\n', from);
+      lines_.push_back(text.substr(from, end - from + 1));
+      from = end + 1;
+    }
+  }
+  std::size_t HandedOut() const { return handedOut_.load(); }
+
+ protected:
+  int_type underflow() override {
+    const std::size_t next = handedOut_.load();
+    if (next == lines_.size()) return traits_type::eof();
+    std::string& line = lines_[next];
+    setg(line.data(), line.data(), line.data() + line.size());
+    handedOut_.store(next + 1);
+    return traits_type::to_int_type(line[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::atomic<std::size_t> handedOut_{0};
+};
+
+// Keeps what is written and, for each line, how many lines the input had handed out when it
+// was written.
+class TWatchingOutput : public std::streambuf {
+ public:
+  explicit TWatchingOutput(const TCountingInput& input) : input_(input) {}
+  std::string Text;
+  std::vector<std::size_t> InputLinesAtLine;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char text = traits_type::to_char_type(c);
+    xsputn(&text, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    for (std::streamsize i = 0; i < count; ++i) {
+      Text += text[i];
+      if (text[i] == '\n') InputLinesAtLine.push_back(input_.HandedOut());
+    }
+    return count;
+  }
+
+ private:
+  const TCountingInput& input_;
+};
+
+class BatchRowsInFlightTest : public ::testing::TestWithParam<std::uint64_t> {};
+
+// The reading stays at most MaxRowsInFlight rows ahead of the writing: a long first row holds
+// back every row after it, and no more rows than the bound are read before it is written.
+TEST_P(BatchRowsInFlightTest, ReadingWaitsForTheWriting) {
+  const std::uint64_t bound = GetParam();
+  std::string text = "planned-tokens\n120000000\n";  // 2 * 10^7 steps
+  for (int i = 0; i < 12; ++i) text += std::to_string(100000000 + i) + "\n";
+  TCountingInput input(text);
+  std::istream in(&input);
+  TWatchingOutput output(input);
+  std::ostream out(&output);
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+  settings.Jobs = 2;
+  settings.MaxRowsInFlight = bound;
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+
+  const auto rows = ReadAll(output.Text);
+  ASSERT_EQ(rows.size(), 14u) << output.Text;
+  EXPECT_EQ(rows[1][1],
+            RunSingle({"100000000", "2000000", "1000000", "120000000", "", "1"}, 0).result);
+  ASSERT_EQ(output.InputLinesAtLine.size(), 14u);
+  // Line 0 is the header; row r is written with r rows before it written, so at most r + bound
+  // rows and the header have been read.
+  for (std::size_t row = 0; row < 13; ++row) {
+    EXPECT_LE(output.InputLinesAtLine[row + 1], 1 + row + bound) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, BatchRowsInFlightTest, ::testing::Values(1u, 4u));
+
+struct TSideStartCase {
+  const char* name;
+  std::vector<std::string> rows;  // planned-tokens,times
+  unsigned jobs;
+};
+
+class BatchSideStartTest : public ::testing::TestWithParam<TSideStartCase> {};
+
+// A row whose walk through the classes before its growth passes 2^20 steps starts on a side
+// thread and comes back to the lanes for its growth: the lanes wait for it, so the batch never
+// ends without it, whether it is the only row, the last one or among others.
+TEST_P(BatchSideStartTest, RowStartedBesideTheLanesIsWritten) {
+  const TSideStartCase& c = GetParam();
+  std::string text = "planned-tokens,times\n";
+  for (const std::string& row : c.rows) text += row + "\n";
+  std::istringstream in(text);
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", ""};
+  settings.Jobs = c.jobs;
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+  const auto rows = ReadAll(out.str());
+  ASSERT_EQ(rows.size(), c.rows.size() + 1) << out.str();
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i + 1];
+    const TSingle single = RunSingle({"100000000", "2000000", "1000000", row[0], "", row[1]}, 0);
+    EXPECT_EQ(row[2], single.result) << i;
+    EXPECT_EQ(row[3], "ok") << i;
+    // 2,000,000 classes walked before the growth.
+    if (row[1] == "2000000") {
+      EXPECT_EQ(row[2], "837") << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BatchSideStartTest,
+    ::testing::Values(TSideStartCase{"Alone", {"110000000,2000000"}, 1},
+                      TSideStartCase{"AloneOnTwoThreads", {"110000000,2000000"}, 2},
+                      TSideStartCase{
+                          "Last", {"100000000,1", "100000001,2", "110000000,2000000"}, 1},
+                      TSideStartCase{"AmongOthers",
+                                     {"110000000,1", "110000000,2000000", "120000000,2",
+                                      "110000000,2000000", "100000001,3"},
+                                     2}),
+    test::CaseName<TSideStartCase>);
 
 // A frequency search of some 10^8 classes runs beside the lanes: the rows growing beside it in
 // the same worker's lanes are done and written while it searches, so a cancel after them finds
