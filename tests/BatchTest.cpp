@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -249,7 +251,7 @@ TEST(BatchTest, HeaderWithoutKnownColumnsIsRefused) {
 }
 
 // A cancel keeps the rows written before it: the two short rows are done at once, the long ones
-// after them never.
+// after them never. Reading waits for room when the cancel comes, and ends with it.
 TEST(BatchTest, CancelledBatchKeepsTheRowsDoneBeforeIt) {
   std::string text = "planned-tokens\n110000000\n120000000\n";
   for (int i = 0; i < 200; ++i) text += "2E9\n";  // 1.9 * 10^9 steps each
@@ -258,6 +260,7 @@ TEST(BatchTest, CancelledBatchKeepsTheRowsDoneBeforeIt) {
   TBatchSettings settings;
   settings.Boxes = {"100000000", "2000000", "1000000", "", "", "2"};
   settings.Jobs = 2;
+  settings.MaxRowsInFlight = 4;
   TCancelAfter monitor(2);
   EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Cancelled);
   const auto rows = ReadAll(out.str());
@@ -388,6 +391,8 @@ struct TSideStartCase {
   unsigned jobs;
 };
 
+void PrintTo(const TSideStartCase& c, std::ostream* out) { *out << c.name; }
+
 class BatchSideStartTest : public ::testing::TestWithParam<TSideStartCase> {};
 
 // A row whose walk through the classes before its growth passes 2^20 steps starts on a side
@@ -430,6 +435,122 @@ INSTANTIATE_TEST_SUITE_P(
                                      2}),
     test::CaseName<TSideStartCase>);
 
+// An output with room for a number of characters, after which every write fails.
+class TFailingBuffer : public std::streambuf {
+ public:
+  explicit TFailingBuffer(std::size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+// Hands out its text, then waits as an idle pipe does: until `giveUp` is set, when it ends as a
+// read that gives up does, or until a bound for a batch that never lets it go.
+class TIdleInput : public std::streambuf {
+ public:
+  TIdleInput(std::string text, const std::atomic<bool>& giveUp)
+      : text_(std::move(text)), giveUp_(giveUp) {}
+  bool Waiting() const { return waiting_.load(); }  // now
+  bool GaveUp() const { return gaveUp_.load(); }
+
+ protected:
+  int_type underflow() override {
+    if (!handedOut_) {
+      handedOut_ = true;
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+      return traits_type::to_int_type(text_[0]);
+    }
+    waiting_.store(true);
+    for (int i = 0; i < 10000 && !giveUp_.load(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gaveUp_.store(giveUp_.load());
+    waiting_.store(false);
+    return traits_type::eof();
+  }
+
+ private:
+  std::string text_;
+  const std::atomic<bool>& giveUp_;
+  bool handedOut_ = false;
+  std::atomic<bool> waiting_{false};
+  std::atomic<bool> gaveUp_{false};
+};
+
+// Cancels once a row is written, noting whether the input was waiting then.
+class TCancelAtFirstRow : public TBatchMonitor {
+ public:
+  void Watch(const TIdleInput& input) { input_ = &input; }
+  void Progress(std::uint64_t done, std::uint64_t, std::uint64_t) override {
+    if (done == 0 || Cancel.load()) return;
+    InputWaitingAtFirstRow = input_->Waiting();
+    Cancel.store(true);
+  }
+  bool CancelRequested() override { return Cancel.load(); }
+
+  std::atomic<bool> Cancel{false};
+  std::atomic<bool> InputWaitingAtFirstRow{false};
+
+ private:
+  const TIdleInput* input_ = nullptr;
+};
+
+// A row done is written while the input waits for the next one, and a cancel then ends the
+// batch without the input ending. The next row, cut off in a quoted field when the read gives
+// up, is not a row.
+TEST(BatchTest, RowDoneIsWrittenWhileTheInputWaits) {
+  for (unsigned jobs : {1u, 2u}) {
+    TCancelAtFirstRow monitor;
+    TIdleInput input("label,planned-tokens\r\n\"first\r\nrow\",110000000\r\n\"second",
+                     monitor.Cancel);
+    monitor.Watch(input);
+    std::istream in(&input);
+    std::ostringstream out;
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    settings.Jobs = jobs;
+    EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Cancelled) << jobs;
+    EXPECT_TRUE(monitor.InputWaitingAtFirstRow) << jobs;
+    EXPECT_TRUE(input.GaveUp()) << jobs;
+    EXPECT_EQ(
+        out.str(),
+        "label,planned-tokens,result,status,messages\n" +
+            CsvLine({"first\r\nrow", "110000000",
+                     RunSingle({"100000000", "2000000", "1000000", "110000000", "", "1"}, 0).result,
+                     "ok", ""},
+                    ','))
+        << jobs;
+  }
+}
+
+// Lets the input go when the batch stops reading.
+class TStopReadingMonitor : public TBatchMonitor {
+ public:
+  void StopReading() override { Stopped.store(true); }
+  std::atomic<bool> Stopped{false};
+};
+
+// A failed write ends the batch while the input waits: the reader is told to stop waiting.
+TEST(BatchTest, FailedWriteEndsTheBatchWhileTheInputWaits) {
+  const std::string header = "planned-tokens,result,status,messages\n";
+  TStopReadingMonitor monitor;
+  TIdleInput input("planned-tokens\n110000000\n", monitor.Stopped);
+  std::istream in(&input);
+  TFailingBuffer buffer(header.size());
+  std::ostream out(&buffer);
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+  EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchOutputError);
+  EXPECT_TRUE(input.GaveUp());
+}
+
 // A frequency search of some 10^8 classes runs beside the lanes: the rows growing beside it in
 // the same worker's lanes are done and written while it searches, so a cancel after them finds
 // the search unfinished. Run in the worker, it would hold them back until it ends.
@@ -451,21 +572,6 @@ TEST(BatchTest, LongFrequencySearchHoldsUpNoLane) {
 }
 
 // A failed write ends the batch with the error, whether it is the header or a row that fails.
-class TFailingBuffer : public std::streambuf {
- public:
-  explicit TFailingBuffer(std::size_t room) : room_(room) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
-    --room_;
-    return c;
-  }
-
- private:
-  std::size_t room_;
-};
-
 TEST(BatchTest, FailedWriteIsAnError) {
   const std::string text = "planned-tokens\n110000000\n120000000\n";
   for (std::size_t room : {std::size_t{0}, std::size_t{60}}) {
