@@ -462,7 +462,7 @@ class TIdleInput : public std::streambuf {
 
  protected:
   int_type underflow() override {
-    if (!handedOut_) {
+    if (!handedOut_ && !text_.empty()) {
       handedOut_ = true;
       setg(text_.data(), text_.data(), text_.data() + text_.size());
       return traits_type::to_int_type(text_[0]);
@@ -528,6 +528,20 @@ TEST(BatchTest, RowDoneIsWrittenWhileTheInputWaits) {
                     ','))
         << jobs;
   }
+}
+
+// A cancel that ends the wait for the header is a cancelled batch, not an empty input.
+TEST(BatchTest, CancelWhileTheHeaderIsAwaitedIsNoEmptyInput) {
+  class TCancelNow : public TBatchMonitor {
+   public:
+    bool CancelRequested() override { return true; }
+  } monitor;
+  const std::atomic<bool> giveUp{true};
+  TIdleInput input("", giveUp);
+  std::istream in(&input);
+  std::ostringstream out;
+  EXPECT_EQ(RunBatch(in, out, TBatchSettings{}, monitor), TBatchOutcome::Cancelled);
+  EXPECT_EQ(out.str(), "");
 }
 
 // Lets the input go when the batch stops reading.
