@@ -155,6 +155,8 @@ class TRowSource {
  public:
   virtual ~TRowSource() = default;
   virtual bool Read(std::vector<std::string>& fields) = 0;
+  // After Read gave false: the input failed rather than ended.
+  virtual bool Failed() const { return false; }
 };
 
 // Where the rows go, in input order, one group at a time; EndGroup throws TBatchOutputError when
@@ -265,6 +267,8 @@ class TBatchFeed : public TGrowthFeed {
       TReadRow row{number, {}};
       const bool more = source_.Read(row.Fields);
       if (monitor_.CancelRequested()) throw TCancelled();
+      // The rows after a failed read are unknown: the batch is not done.
+      if (!more && source_.Failed()) throw TBatchInputError("the input cannot be read");
       std::lock_guard lock(mutex_);
       if (more) {
         read_.push_back(std::move(row));
@@ -474,6 +478,7 @@ class TCsvSource : public TRowSource {
  public:
   explicit TCsvSource(TCsvReader& reader) : reader_(reader) {}
   bool Read(std::vector<std::string>& fields) override { return reader_.ReadRow(fields); }
+  bool Failed() const override { return reader_.Failed(); }
 
  private:
   TCsvReader& reader_;

@@ -44,7 +44,8 @@ class TBatchMonitor {
 };
 
 // The batch cannot start: its input is empty or unreadable, or its header names none of the
-// columns. what() says which.
+// columns; or its input failed after it started, when the rows done before may have been
+// written. what() says which.
 class TBatchInputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -65,10 +66,10 @@ enum class TBatchOutcome { Done, Cancelled };
 
 // Reads the rows of `in`, writes the header and every row with its result, status and messages
 // to `out`, flushing after each group of rows. `rowsTotal` is the number of rows when known, for
-// progress. Throws TBatchInputError before anything is written when the batch cannot start, and
-// TBatchOutputError when `out` fails. The growths run in the lanes of the growth engine; the
-// solvers' long scalar walks (a frequency search, the classes of a high frequency) run on
-// threads of their own beside it, so that they hold up no lane.
+// progress. Throws TBatchInputError before anything is written when the batch cannot start, or
+// when reading `in` fails after it started, TBatchOutputError when `out` fails. The growths run in
+// the lanes of the growth engine; the solvers' long scalar walks (a frequency search, the classes
+// of a high frequency) run on threads of their own beside it, so that they hold up no lane.
 //
 // `in` is read on the calling thread alone, outside every lock, so a row done is written at once
 // however long the input keeps the next one waiting. A read that waits must end by itself when

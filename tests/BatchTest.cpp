@@ -530,6 +530,34 @@ TEST(BatchTest, RowDoneIsWrittenWhileTheInputWaits) {
   }
 }
 
+// Hands out its text, then fails as a read error does (a stream's bad state).
+class TBrokenInput : public std::streambuf {
+ public:
+  explicit TBrokenInput(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string text_;
+};
+
+// A read that fails in the middle of the rows is no end of the input: the batch is not done.
+TEST(BatchTest, ReadErrorAfterTheFirstRowsIsAnError) {
+  for (const char* text : {"planned-tokens\n110000000\n", "planned-tokens\n110000000\n1200"}) {
+    TBrokenInput input(text);
+    std::istream in(&input);
+    std::ostringstream out;
+    TBatchMonitor monitor;
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchInputError) << text;
+    EXPECT_TRUE(out.str().starts_with("planned-tokens,result,status,messages\n")) << text;
+  }
+}
+
 // A cancel that ends the wait for the header is a cancelled batch, not an empty input.
 TEST(BatchTest, CancelWhileTheHeaderIsAwaitedIsNoEmptyInput) {
   class TCancelNow : public TBatchMonitor {
