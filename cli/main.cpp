@@ -17,13 +17,16 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fstream>
 #include <iostream>
 #include <mutex>
 
+#include "cli/BatchInput.h"
 #include "cli/CountCommand.h"
 #include "cli/EscapedError.h"
 #include "cli/Options.h"
@@ -118,6 +121,10 @@ class TBatchProgress : public TBatchMonitor {
   }
 
   bool CancelRequested() override { return interrupted.load(); }
+  void StopReading() override { stopReading_.store(true); }
+
+  // A read of the batch's input that waits gives up now.
+  bool ReadingStopped() const { return interrupted.load() || stopReading_.load(); }
 
   void Clear() {
     std::lock_guard lock(mutex_);
@@ -127,6 +134,7 @@ class TBatchProgress : public TBatchMonitor {
  private:
   std::mutex mutex_;
   TProgressLine line_;
+  std::atomic<bool> stopReading_{false};
 };
 
 int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, bool showProgress) {
@@ -137,23 +145,21 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
   settings.Format = format;
 
   const bool fromStdin = *options.Batch == "-";
-  std::ifstream file;
-  std::uint64_t rowsTotal = 0;
-  if (!fromStdin) {
-    file.open(Utf8Path(*options.Batch), std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "quorsel-cli: cannot read '%s'\n", options.Batch->c_str());
-      return 2;
-    }
-    if (showProgress) {
-      rowsTotal = CountBatchRows(file);
-      file.clear();
-      file.seekg(0);
-    }
-  }
-  std::istream& in = fromStdin ? std::cin : file;
-
   TBatchProgress progress(showProgress);
+  TBatchInput in(*options.Batch, [&progress] { return progress.ReadingStopped(); });
+  if (!in.IsOpen()) {
+    std::fprintf(stderr, "quorsel-cli: cannot read '%s'\n", options.Batch->c_str());
+    return 2;
+  }
+  // The rows are counted for progress in a file that can be read twice; a FIFO cannot.
+  std::uint64_t rowsTotal = 0;
+  std::error_code notRegular;
+  if (showProgress && !fromStdin &&
+      std::filesystem::is_regular_file(Utf8Path(*options.Batch), notRegular)) {
+    std::ifstream file(Utf8Path(*options.Batch), std::ios::binary);
+    rowsTotal = CountBatchRows(file);
+  }
+
   try {
     const TBatchOutcome outcome = RunBatch(in, std::cout, settings, progress, rowsTotal);
     progress.Clear();

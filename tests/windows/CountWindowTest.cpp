@@ -71,6 +71,8 @@ class TCountWindowTest : public QObject {
   void CountFillsTheCurrentCorpus();
   void ProblemLeavesTheBoxesAsTheyWere_data();
   void ProblemLeavesTheBoxesAsTheyWere();
+  void WarningsAreShownWholeOneALine_data();
+  void WarningsAreShownWholeOneALine();
   void CancelStopsTheCount();
   void CancelEndsACountThatWaits_data();
   void CancelEndsACountThatWaits();
@@ -210,6 +212,39 @@ void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere() {
   QVERIFY2(shown_[0].contains(message), qPrintable(shown_[0]));
   QVERIFY2(shown_[0].contains(QFileInfo(path).fileName()), qPrintable(shown_[0]));
   QVERIFY(!window_->Calculating());
+}
+
+void TCountWindowTest::WarningsAreShownWholeOneALine_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("format");
+  QTest::addColumn<QStringList>("figures");  // as the boxes show them, which turn 0 into 1
+  QTest::addColumn<QString>("message");      // %1: the file's path
+  const QString noTokens = QStringLiteral("The corpus has no tokens; a calculation reads 0 as 1.");
+  const QString noTypes = QStringLiteral("The corpus has no types; a calculation reads 0 as 1.");
+  const QString noHapax =
+      QStringLiteral("The corpus has no hapax legomena; a calculation reads 0 as 1.");
+  QTest::newRow("empty file: three warnings") << QByteArray() << 0 << QStringList{"1", "1", "1"}
+                                              << noTokens + "\n" + noTypes + "\n" + noHapax;
+  QTest::newRow("invalid UTF-8 and no word: four warnings")
+      << QByteArray("\r\n\xFF\r\n") << 0 << QStringList{"1", "1", "1"}
+      << "1 byte of invalid UTF-8 counted as U+FFFD, the first at byte offset 2 of %1.\n" +
+             noTokens + "\n" + noTypes + "\n" + noHapax;
+  QTest::newRow("frequency list without hapax: one warning")
+      << QByteArray("the\t7\ncat\t2\n") << 2 << QStringList{"9", "2", "1"} << noHapax;
+}
+
+// Each warning of a count is a sentence on a line of its own, in one message after the figures
+// have filled the boxes.
+void TCountWindowTest::WarningsAreShownWholeOneALine() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, format);
+  QFETCH(QStringList, figures);
+  QFETCH(QString, message);
+  const QString path = Write(QStringLiteral("warned.txt"), bytes);
+  QVERIFY(!path.isEmpty());
+  CountAndWait({path}, static_cast<quorsel::TInputFormat>(format));
+  QCOMPARE(CurrentCorpus(), figures);
+  QCOMPARE(shown_, QStringList{QString(message).replace(QStringLiteral("%1"), path)});
 }
 
 // Cancel during a count of some 60 MB ends it with no figures and no message.
