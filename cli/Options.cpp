@@ -11,7 +11,8 @@ namespace quorsel {
 #define QUORSEL_USAGE_LINES                                                                 \
   "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"                      \
   "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"      \
-  "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"    \
+  "                   [--mode=MODE] [--growth-exponent=B] [--progress | --no-progress]\n"   \
+  "                   [--help] [--version]\n"                                               \
   "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                  \
   "       quorsel-cli --curve=POINTS [box options]\n"                                       \
   "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
@@ -37,12 +38,17 @@ const char* const kHelpText =
     "  --times=TEXT           a frequency (a whole number; $10, x10 and 0x10 are hexadecimal)\n"
     "  --mode=MODE            how --times is meant: 'or more' (the default), 'exactly' or\n"
     "                         'or less'; also or-more, or-less, 0, 1, 2\n"
+    "  --growth-exponent=B    grow with the exponent B (above 0, at most 1, read as the boxes\n"
+    "                         read numbers) in place of the hapax share: N + 1 over N + 1 - B\n"
+    "                         each token; the classes of the current corpus still come from\n"
+    "                         the hapax share\n"
     "Many figures at once (these three exclude each other):\n"
     "  --batch=FILE           one calculation for each row of a CSV file ('-': standard\n"
     "                         input) whose header names the columns tokens, types, hapax,\n"
-    "                         planned-tokens, planned-types, times, mode (any order, any\n"
-    "                         subset; other columns are copied). Box options fill the boxes\n"
-    "                         of columns the file lacks. Writes every row with the columns\n"
+    "                         planned-tokens, planned-types, times, mode, growth-exponent\n"
+    "                         (any order, any subset; other columns are copied). Box options\n"
+    "                         and --growth-exponent fill the columns the file lacks and its\n"
+    "                         empty growth-exponent fields. Writes every row with the columns\n"
     "                         result, status (ok, stopped, error, invalid) and messages.\n"
     "  --jobs=N               threads for --batch (default: one per hardware thread)\n"
     "  --curve=POINTS         instead of the result, a CSV table of tokens, types, hapax and\n"
@@ -181,6 +187,12 @@ constexpr TOptionRule kOptions[] = {
        const std::optional<TMode> mode = ModeOfText(std::string(value));
        if (!mode) return "unknown mode '" + std::string(value) + "'";
        options.Mode = *mode;
+       return std::nullopt;
+     }},
+    {"--growth-exponent", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       if (value.empty()) return "--growth-exponent needs a number";
+       options.GrowthExponent = std::string(value);
        return std::nullopt;
      }},
     {"--batch", true, TOptionUse::Calculation,

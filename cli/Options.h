@@ -23,6 +23,9 @@ struct TCliOptions {
   std::array<std::string, 6> Boxes;
   std::array<bool, 6> BoxGiven{};
   TMode Mode = TMode::OrMore;
+  // --growth-exponent=B as typed: every growth step with B in place of the hapax share (with
+  // --batch, for the rows without a growth-exponent column of their own).
+  std::optional<std::string> GrowthExponent;
   TProgressChoice Progress = TProgressChoice::Auto;
   // --batch=FILE: the rows of a CSV file ("-" for standard input), each one calculation.
   std::optional<std::string> Batch;

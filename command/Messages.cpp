@@ -19,9 +19,11 @@ std::string MessageText(TCommandMessage message) {
     case TCommandMessage::NotTwoPlanned:
       return "Exactly two boxes should be filled.";
     case TCommandMessage::NoPlannedSize:
+      return "A spectrum needs the size of the planned corpus in tokens.";
+    case TCommandMessage::GrowthExponentOutOfRange:
       break;
   }
-  return "A spectrum needs the size of the planned corpus in tokens.";
+  return "The growth exponent must be a number above 0 and at most 1.";
 }
 
 std::string MessageText(const TNotice& notice, const TNumberFormat& format) {

@@ -27,6 +27,8 @@ enum class TCommandMessage {
   NotTwoPlanned,
   // The spectrum was asked for without a planned size.
   NoPlannedSize,
+  // A growth exponent was given that is not a number above 0 and at most 1.
+  GrowthExponentOutOfRange,
 };
 
 std::string MessageText(TCommandMessage message);

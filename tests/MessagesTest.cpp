@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"NotTwoPlanned", TCommandMessage::NotTwoPlanned, "Exactly two boxes should be filled."},
         {"NoPlannedSize", TCommandMessage::NoPlannedSize,
          "A spectrum needs the size of the planned corpus in tokens."},
+        {"GrowthExponentOutOfRange", TCommandMessage::GrowthExponentOutOfRange,
+         "The growth exponent must be a number above 0 and at most 1."},
     }),
     test::CaseName<TCommandTextCase>);
 
