@@ -49,6 +49,8 @@ struct TCliOptions {
   // (--check-at).
   bool Check = false;
   std::vector<TFraction> CheckAt;
+  // --fit: the figures with the growth exponent fitted to the corpus's own growth.
+  bool Fit = false;
 };
 
 // What is wrong with a command line, in a short sentence.

@@ -49,6 +49,30 @@ std::string MessageText(const TNotice& notice, const TNumberFormat& format) {
          "compute. Change the number of types or the mode.";
 }
 
+std::string FitRefusalText(const TFitRefusal& refusal, const TNumberFormat& format) {
+  switch (refusal.Reason) {
+    case TFitReason::TooFewTokens:
+      return "No growth exponent can be fitted to " + FormatGeneral(refusal.Figure, format) +
+             " tokens: a fit needs at least 200.";
+    case TFitReason::ExponentOutOfRange:
+      break;
+  }
+  return "No growth exponent fitted: the types grew with an exponent of " +
+         FormatGeneral(refusal.Figure, format) +
+         ", and only one above 0 and at most 1 can grow a corpus.";
+}
+
+std::string FitQuartersText(const TGrowthFit& fit, const TNumberFormat& format) {
+  return "The quarters of the fitted range grew with exponents from " +
+         FormatGeneral(fit.LeastQuarter(), format) + " to " +
+         FormatGeneral(fit.GreatestQuarter(), format) + ".";
+}
+
+std::string UnevenGrowthText(const TNumberFormat& format) {
+  return "The corpus grew unevenly: the exponents of its quarters differ by more than " +
+         FormatGeneral(kUnevenSpread, format) + ", so the fitted forecast is uncertain.";
+}
+
 std::string FaultText(TFloatFault fault) {
   switch (fault) {
     case TFloatFault::Invalid:

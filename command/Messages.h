@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "command/GrowthFit.h"
 #include "model/Chunks.h"
 #include "model/FloatArithmetic.h"
 #include "model/Notices.h"
@@ -35,6 +36,15 @@ std::string MessageText(TCommandMessage message);
 
 // The words for a solver's notice; its figure is written in `format`.
 std::string MessageText(const TNotice& notice, const TNumberFormat& format);
+
+// Why no growth exponent was fitted, its figure written in `format`.
+std::string FitRefusalText(const TFitRefusal& refusal, const TNumberFormat& format);
+
+// The quarters' exponents of a fit, least and greatest, written in `format`.
+std::string FitQuartersText(const TGrowthFit& fit, const TNumberFormat& format);
+
+// The warning of a fit whose quarters differ by more than kUnevenSpread, written in `format`.
+std::string UnevenGrowthText(const TNumberFormat& format);
 
 // The message of a floating-point error, without a final full stop (ErrorReportText adds it).
 std::string FaultText(TFloatFault fault);

@@ -89,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     test::CaseName<TNoticeTextCase>);
 
+// The sentences of the fitted growth exponent, the figures in the user's format.
+TEST(FitTextTest, IsTheProgramsText) {
+  EXPECT_EQ(FitRefusalText({TFitReason::TooFewTokens, 199}, kPoint),
+            "No growth exponent can be fitted to 199 tokens: a fit needs at least 200.");
+  EXPECT_EQ(FitRefusalText({TFitReason::ExponentOutOfRange, 2.00001}, kComma),
+            "No growth exponent fitted: the types grew with an exponent of 2,00001, and only one "
+            "above 0 and at most 1 can grow a corpus.");
+  TGrowthFit fit;
+  fit.Quarters = {0.55, 0.5, 0.72, 0.6};
+  EXPECT_EQ(FitQuartersText(fit, kComma),
+            "The quarters of the fitted range grew with exponents from 0,5 to 0,72.");
+  EXPECT_EQ(UnevenGrowthText(kComma),
+            "The corpus grew unevenly: the exponents of its quarters differ by more than 0,15, so "
+            "the fitted forecast is uncertain.");
+}
+
 struct TFaultTextCase {
   const char* name;
   TFloatFault fault;
