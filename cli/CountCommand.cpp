@@ -146,8 +146,10 @@ int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNum
   TBatchSettings settings;
   settings.Format = format;
   TCheckMonitor monitor(interrupted);
+  const std::vector<TFitOutcome> fits =
+      PrefixFits(sizes, [&](const std::vector<std::uint64_t>& at) { return order.FiguresAt(at); });
   const std::optional<std::vector<TBacktestRow>> rows =
-      RunBacktest(whole, options.CheckAt, order.FiguresAt(sizes), settings, monitor);
+      RunBacktest(whole, options.CheckAt, order.FiguresAt(sizes), fits, settings, monitor);
   if (!rows) return 130;
   std::fputs(BacktestTable(*rows).c_str(), stdout);
   return 0;

@@ -565,14 +565,32 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-const std::vector<std::string> kCheckHeader = {
-    "fraction",         "tokens",          "types",           "hapax",          "predicted-types",
-    "observed-types",   "types-error",     "predicted-hapax", "observed-hapax", "hapax-error",
-    "predicted-tokens", "observed-tokens", "tokens-error",    "messages"};
+const std::vector<std::string> kCheckHeader = {"fraction",
+                                               "tokens",
+                                               "types",
+                                               "hapax",
+                                               "predicted-types",
+                                               "observed-types",
+                                               "types-error",
+                                               "predicted-hapax",
+                                               "observed-hapax",
+                                               "hapax-error",
+                                               "predicted-tokens",
+                                               "observed-tokens",
+                                               "tokens-error",
+                                               "fitted-exponent",
+                                               "fitted-types",
+                                               "fitted-types-error",
+                                               "fitted-hapax",
+                                               "fitted-hapax-error",
+                                               "fitted-tokens",
+                                               "fitted-tokens-error",
+                                               "messages"};
 
 // What one row of --check must hold: its prefix's figures as --count gives them for a file of
 // the prefix alone, each prediction the single calculation's output to the byte, and the error
-// worked out from them. Returns the row's prefix figures as "--tokens=.. --types=.. --hapax=..".
+// worked out from them; the fitted exponent as --count --fit gives it for that file, and the
+// fitted predictions those of single calculations with it, or empty fields and the reason.
 void ExpectCheckRow(const std::vector<std::string>& row, const std::string& prefixFile,
                     const std::string& format, const std::string& whole) {
   ASSERT_EQ(row.size(), kCheckHeader.size());
@@ -589,33 +607,58 @@ void ExpectCheckRow(const std::vector<std::string>& row, const std::string& pref
   const struct {
     std::vector<std::string> question;
     std::size_t column;
+    std::size_t fittedColumn;
     std::string observed;
   } questions[] = {
-      {{"--planned-tokens=" + figure["tokens"], "--times=1"}, 4, figure["types"]},
-      {{"--planned-tokens=" + figure["tokens"], "--times=1", "--mode=exactly"}, 7, figure["hapax"]},
-      {{"--planned-types=" + figure["types"], "--times=1"}, 10, figure["tokens"]},
+      {{"--planned-tokens=" + figure["tokens"], "--times=1"}, 4, 14, figure["types"]},
+      {{"--planned-tokens=" + figure["tokens"], "--times=1", "--mode=exactly"},
+       7,
+       16,
+       figure["hapax"]},
+      {{"--planned-types=" + figure["types"], "--times=1"}, 10, 18, figure["tokens"]},
   };
   std::vector<std::string> messages;
-  for (const auto& q : questions) {
-    std::vector<std::string> args = current;
-    args.insert(args.end(), q.question.begin(), q.question.end());
-    const TRun single = RunCli(args);
-    ASSERT_EQ(single.Status, 0) << single.Err;
-    EXPECT_EQ(row[q.column] + "\n", single.Out) << q.column;
-    EXPECT_EQ(row[q.column + 1], q.observed);
-    char percent[64];
-    std::snprintf(percent, sizeof percent, "%.2f",
-                  (std::stod(row[q.column]) - std::stod(q.observed)) / std::stod(q.observed) * 100);
-    EXPECT_EQ(row[q.column + 2], percent) << q.column;
-    for (const std::string& message : Lines(single.Err)) {
+  const auto keep = [&](const std::string& err) {
+    for (const std::string& message : Lines(err)) {
       if (std::find(messages.begin(), messages.end(), message) == messages.end()) {
         messages.push_back(message);
       }
     }
+  };
+  const auto expectAnswer = [&](const std::vector<std::string>& args, std::size_t column,
+                                std::size_t errorColumn, const std::string& observed) {
+    const TRun single = RunCli(args);
+    ASSERT_EQ(single.Status, 0) << single.Err;
+    EXPECT_EQ(row[column] + "\n", single.Out) << column;
+    char percent[64];
+    std::snprintf(percent, sizeof percent, "%.2f",
+                  (std::stod(row[column]) - std::stod(observed)) / std::stod(observed) * 100);
+    EXPECT_EQ(row[errorColumn], percent) << column;
+    keep(single.Err);
+  };
+  for (const auto& q : questions) {
+    std::vector<std::string> args = current;
+    args.insert(args.end(), q.question.begin(), q.question.end());
+    expectAnswer(args, q.column, q.column + 2, q.observed);
+    EXPECT_EQ(row[q.column + 1], q.observed);
+  }
+  const TRun fit = RunCli({"--count", "--fit", "--input-format=" + format, prefixFile});
+  if (fit.Status == 0) {
+    const std::string exponent = fit.Out.substr(fit.Out.find("--growth-exponent=") + 18);
+    EXPECT_EQ(row[13] + "\n", exponent);
+    for (const auto& q : questions) {
+      std::vector<std::string> args = current;
+      args.insert(args.end(), q.question.begin(), q.question.end());
+      args.push_back("--growth-exponent=" + row[13]);
+      expectAnswer(args, q.fittedColumn, q.fittedColumn + 1, q.observed);
+    }
+  } else {
+    for (std::size_t column = 13; column < 20; ++column) EXPECT_EQ(row[column], "") << column;
+    keep(fit.Err);
   }
   std::string joined;
   for (const std::string& message : messages) joined += (joined.empty() ? "" : " | ") + message;
-  EXPECT_EQ(row[13], joined);
+  EXPECT_EQ(row[20], joined);
 }
 
 // --count --check: each prefix is the start of the corpus in reading order, the files in the
@@ -653,7 +696,7 @@ TEST(CountCheckTest, PredictionsAreSingleCalculationsOfThePrefixesFigures) {
 }
 
 // Debian's fortunes (package fortunes) as a real corpus, when they are installed.
-TEST(CountCheckTest, FortunesAreCheckedSanely) {
+std::vector<std::string> Fortunes() {
   const std::filesystem::path folder = "/usr/share/games/fortunes";
   std::vector<std::string> files;
   if (std::filesystem::is_directory(folder)) {
@@ -664,8 +707,13 @@ TEST(CountCheckTest, FortunesAreCheckedSanely) {
       }
     }
   }
-  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(CountCheckTest, FortunesAreCheckedSanely) {
+  const std::vector<std::string> files = Fortunes();
+  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
   std::vector<std::string> args = {"--count"};
   args.insert(args.end(), files.begin(), files.end());
   const TRun whole = RunCli(args);
@@ -682,8 +730,10 @@ TEST(CountCheckTest, FortunesAreCheckedSanely) {
     EXPECT_EQ(whole.Out,
               "--tokens=" + row[11] + " --types=" + row[5] + " --hapax=" + row[8] + "\n");
     prefixTypes.push_back(std::stoull(row[2]));
-    // Every question has an answer and an error.
-    for (const std::size_t column : {4u, 6u, 7u, 9u, 10u, 12u}) EXPECT_FALSE(row[column].empty());
+    // Every question has an answer and an error, with the model's growth and the fitted one.
+    for (const std::size_t column : {4u, 6u, 7u, 9u, 10u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u}) {
+      EXPECT_FALSE(row[column].empty()) << column;
+    }
     const TRun single = RunCli({"--tokens=" + row[1], "--types=" + row[2], "--hapax=" + row[3],
                                 "--planned-types=" + row[5], "--times=1"});
     EXPECT_EQ(single.Out, row[10] + "\n");
@@ -868,22 +918,6 @@ TEST(CountFitTest, ExponentOfAKnownGrowthIsTheCurvesSlope) {
                                                        *least + " to " + *greatest + "."})
         << format;
   }
-}
-
-// Debian's fortunes (package fortunes) as a real corpus, when they are installed.
-std::vector<std::string> Fortunes() {
-  const std::filesystem::path folder = "/usr/share/games/fortunes";
-  std::vector<std::string> files;
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().string();
-      if (entry.is_regular_file() && !name.ends_with(".dat") && !name.ends_with(".u8")) {
-        files.push_back(name);
-      }
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 TEST(CountFitTest, FortunesExponentIsTheCurvesSlope) {

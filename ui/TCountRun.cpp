@@ -49,8 +49,10 @@ std::shared_ptr<const TObservedCorpus> Observe(const quorsel::TCorpusOrder& orde
   if (sizes.front() == 0) return observed;  // too small a corpus to have prefixes
   quorsel::TBatchSettings settings;
   settings.Format = format;
-  std::optional<std::vector<quorsel::TBacktestRow>> rows =
-      quorsel::RunBacktest(observed->Whole, fractions, order.FiguresAt(sizes), settings, monitor);
+  const std::vector<quorsel::TFitOutcome> fits = quorsel::PrefixFits(
+      sizes, [&](const std::vector<std::uint64_t>& at) { return order.FiguresAt(at); });
+  std::optional<std::vector<quorsel::TBacktestRow>> rows = quorsel::RunBacktest(
+      observed->Whole, fractions, order.FiguresAt(sizes), fits, settings, monitor);
   if (!rows) return nullptr;  // cancelled
   observed->Check = std::move(*rows);
   return observed;
