@@ -309,8 +309,10 @@ int main(int argc, char** argv) {
 
   // The fit against the curve of the same file: the same count in reading order, the figures of
   // 101 sizes against those of 1001.
-  const std::string verticalFit = cli + " --count --fit --input-format=vertical " + corpus;
-  const std::string textFit = cli + " --count --fit " + corpus;
+  // Standard error holds the quarters' exponents.
+  const std::string verticalFit =
+      cli + " --count --fit --input-format=vertical " + corpus + " 2>/dev/null";
+  const std::string textFit = cli + " --count --fit " + corpus + " 2>/dev/null";
   std::vector<double> verticalFitRatio, textFitRatio;
   std::string fitted;
   for (int round = 0; round < rounds; ++round) {

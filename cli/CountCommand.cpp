@@ -108,7 +108,7 @@ int PrintCurve(const TCorpusOrder& order, std::size_t points) {
 // The figures with the growth exponent fitted to the corpus's growth, as options of a
 // calculation; the quarters' exponents and the warning of uneven growth on standard error.
 int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumberFormat& format) {
-  const TFitOutcome outcome = FitGrowth(order.FiguresAt(FitSizes(order.Whole().Tokens)));
+  const TFitOutcome outcome = FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens)));
   // The window's sentences, one a line, as a calculation's messages are.
   if (const auto* refusal = std::get_if<TFitRefusal>(&outcome)) {
     std::fprintf(stderr, "%s\n", FitRefusalText(*refusal, format).c_str());

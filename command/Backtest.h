@@ -69,7 +69,7 @@ template <class TFiguresAt>
 std::vector<TFitOutcome> PrefixFits(const std::vector<std::uint64_t>& sizes,
                                     TFiguresAt&& figuresAt) {
   std::vector<TFitOutcome> fits;
-  for (const std::uint64_t size : sizes) fits.push_back(FitGrowth(figuresAt(FitSizes(size))));
+  for (const std::uint64_t size : sizes) fits.push_back(FitGrowth(figuresAt(FitCurveSizes(size))));
   return fits;
 }
 

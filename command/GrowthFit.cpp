@@ -12,7 +12,7 @@ namespace quorsel {
 
 namespace {
 
-// A size times 300 needs up to 62 bits for sizes below 2^53; wider for safety.
+// A size below 2^53 times 200 needs up to 61 bits; wider for safety.
 __extension__ typedef unsigned __int128 TWide;
 
 // Least squares slope of y over x: the means first, then the sums of products about them,
@@ -48,10 +48,10 @@ double IntoBand(double slope) { return std::clamp(slope, 0.0, 1.0); }
 
 }  // namespace
 
-std::vector<std::uint64_t> FitSizes(std::uint64_t tokens) {
-  std::vector<std::uint64_t> sizes(kFitPoints);
-  for (std::size_t i = 0; i < kFitPoints; ++i) {
-    sizes[i] = static_cast<std::uint64_t>(static_cast<TWide>(tokens) * (100 + i) / 200);
+std::vector<std::uint64_t> FitCurveSizes(std::uint64_t tokens) {
+  std::vector<std::uint64_t> sizes(kFitCurvePoints);
+  for (std::size_t j = 0; j < kFitCurvePoints; ++j) {
+    sizes[j] = static_cast<std::uint64_t>(static_cast<TWide>(tokens) * j / (kFitCurvePoints - 1));
   }
   return sizes;
 }
@@ -79,10 +79,11 @@ bool TGrowthFit::Uneven() const {
   return RoundToSixDigits(GreatestQuarter() - LeastQuarter()) > kUnevenSpread;
 }
 
-TFitOutcome FitGrowth(std::span<const TCorpusFigures> figures) {
-  if (figures.size() != kFitPoints) {
-    throw std::invalid_argument("a fit takes the figures at its 101 sizes");
+TFitOutcome FitGrowth(std::span<const TCorpusFigures> curve) {
+  if (curve.size() != kFitCurvePoints) {
+    throw std::invalid_argument("a fit takes the figures of its curve of 201 sizes");
   }
+  const std::span<const TCorpusFigures> figures = curve.last(kFitPoints);
   const std::uint64_t tokens = figures.back().Tokens;
   if (tokens < kFitMinTokens) {
     return TFitRefusal{TFitReason::TooFewTokens, static_cast<double>(tokens)};

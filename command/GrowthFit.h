@@ -18,15 +18,19 @@
 namespace quorsel {
 
 // The fit takes the types at 101 sizes from half the corpus to the whole: a corpus needs 200
-// tokens for the sizes to differ.
+// tokens for the sizes to differ. They are the second half of a growth curve of 201 points.
 inline constexpr std::size_t kFitPoints = 101;
+inline constexpr std::size_t kFitCurvePoints = 201;
 inline constexpr std::uint64_t kFitMinTokens = 200;
 // Quarters whose exponents differ by more than this make the fitted forecast uncertain.
 inline constexpr double kUnevenSpread = 0.15;
 
-// The sizes of the fit over `tokens` tokens: n_i = floor(tokens * (100 + i) / 200) for
-// i = 0 ... 100, rising (repeating below kFitMinTokens tokens).
-std::vector<std::uint64_t> FitSizes(std::uint64_t tokens);
+// The growth curve of the fit over `tokens` tokens: floor(tokens * j / 200) for j = 0 ... 200,
+// rising (repeating below kFitMinTokens tokens). Its last 101 are the fit's sizes,
+// n_i = floor(tokens * (100 + i) / 200) for i = 0 ... 100; the whole curve is asked for, in the
+// form of CurveSizes, because TCorpusOrder::FiguresAt finds a position's size in that form at
+// once and searches for it in any other.
+std::vector<std::uint64_t> FitCurveSizes(std::uint64_t tokens);
 
 // `value` rounded to 6 significant digits: the double that the decimal text of those digits reads
 // as, so that the number printed and read back is the number used.
@@ -63,10 +67,11 @@ struct TFitRefusal {
 
 using TFitOutcome = std::variant<TGrowthFit, TFitRefusal>;
 
-// The fit from the figures of a corpus at FitSizes(its tokens), in that order (kFitPoints of
-// them; std::invalid_argument otherwise). With x_i = ln n_i and y_i = ln V(n_i), the slope is
+// The fit from the figures of a corpus at FitCurveSizes(its tokens), in that order
+// (kFitCurvePoints of them; std::invalid_argument otherwise), of which it takes the last
+// kFitPoints. With x_i = ln n_i and y_i = ln V(n_i), the slope is
 // b = sum (x_i - mean x)(y_i - mean y) / sum (x_i - mean x)^2, the sums taken in increasing i,
 // each operation rounded on its own; a range without new types has the slope 0.
-TFitOutcome FitGrowth(std::span<const TCorpusFigures> figures);
+TFitOutcome FitGrowth(std::span<const TCorpusFigures> curve);
 
 }  // namespace quorsel

@@ -173,8 +173,8 @@ TEST(BacktestTest, EachPrefixIsFittedOnItsOwnCurve) {
   };
   const std::vector<TFitOutcome> fits = PrefixFits({150, 1000, 400000}, figuresAt);
   ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[1], FitSizes(1000));
-  EXPECT_EQ(asked[2], FitSizes(400000));
+  EXPECT_EQ(asked[1], FitCurveSizes(1000));
+  EXPECT_EQ(asked[2], FitCurveSizes(400000));
   ASSERT_EQ(fits.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<TFitRefusal>(fits[0]));
   ASSERT_TRUE(std::holds_alternative<TGrowthFit>(fits[2]));

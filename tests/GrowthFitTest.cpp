@@ -17,20 +17,22 @@ namespace {
 
 using test::SameDouble;
 
-// The figures of a corpus of `tokens` tokens at the fit's sizes, with `types(n)` types among the
-// first n tokens.
+// The figures of a corpus of `tokens` tokens along the fit's curve, with `types(n)` types among
+// the first n tokens; the fit takes its last 101.
 std::vector<TCorpusFigures> Figures(std::uint64_t tokens,
                                     const std::function<double(double)>& types) {
   std::vector<TCorpusFigures> figures;
-  for (const std::uint64_t n : FitSizes(tokens)) {
-    figures.push_back({n, static_cast<std::uint64_t>(types(static_cast<double>(n))), 0});
+  for (const std::uint64_t n : FitCurveSizes(tokens)) {
+    const double count = n == 0 ? 0.0 : types(static_cast<double>(n));
+    figures.push_back({n, static_cast<std::uint64_t>(count), 0});
   }
   return figures;
 }
 
-// The slope of the definition over the points `from` to `to` of the figures, written out; 0
-// where the types do not change.
-double DefinedSlope(const std::vector<TCorpusFigures>& figures, std::size_t from, std::size_t to) {
+// The slope of the definition over the points `from` to `to` of the fit's 101 (the last of the
+// curve's figures), written out; 0 where the types do not change.
+double DefinedSlope(const std::vector<TCorpusFigures>& curve, std::size_t from, std::size_t to) {
+  const std::vector<TCorpusFigures> figures(curve.end() - kFitPoints, curve.end());
   if (figures[from].Types == figures[to].Types) return 0.0;
   double sx = 0.0, sy = 0.0;
   for (std::size_t i = from; i <= to; ++i) {
@@ -47,17 +49,21 @@ double DefinedSlope(const std::vector<TCorpusFigures>& figures, std::size_t from
   return sxy / sxx;
 }
 
+// The curve's second half is the fit's sizes, floor(N (100 + i) / 200).
 TEST(FitSizesTest, SecondHalfInHundredthsOfAHalf) {
-  const std::vector<std::uint64_t> sizes = FitSizes(1001);
-  ASSERT_EQ(sizes.size(), kFitPoints);
-  for (std::size_t i = 0; i < kFitPoints; ++i) EXPECT_EQ(sizes[i], 1001 * (100 + i) / 200) << i;
-  EXPECT_EQ(FitSizes(200).front(), 100u);
-  EXPECT_EQ(FitSizes(200)[37], 137u);
+  const std::vector<std::uint64_t> sizes = FitCurveSizes(1001);
+  ASSERT_EQ(sizes.size(), kFitCurvePoints);
+  for (std::size_t j = 0; j < kFitCurvePoints; ++j) EXPECT_EQ(sizes[j], 1001 * j / 200) << j;
+  for (std::size_t i = 0; i < kFitPoints; ++i) {
+    EXPECT_EQ(sizes[100 + i], 1001 * (100 + i) / 200) << i;
+  }
+  EXPECT_EQ(FitCurveSizes(200)[100], 100u);
+  EXPECT_EQ(FitCurveSizes(200)[137], 137u);
   // The largest corpus the count allows, without the product overflowing.
   const std::uint64_t most = std::uint64_t{1} << 53;
-  EXPECT_EQ(FitSizes(most).front(), most / 2);
-  EXPECT_EQ(FitSizes(most)[50], most / 4 * 3);
-  EXPECT_EQ(FitSizes(most).back(), most);
+  EXPECT_EQ(FitCurveSizes(most)[100], most / 2);
+  EXPECT_EQ(FitCurveSizes(most)[150], most / 4 * 3);
+  EXPECT_EQ(FitCurveSizes(most).back(), most);
 }
 
 struct TRoundCase {
@@ -272,7 +278,7 @@ TEST(GrowthFitTest, UnevenWhenTheQuartersDifferByMoreThanTheSpread) {
   EXPECT_TRUE(fit.Uneven());
 }
 
-// The fit needs its 101 figures.
+// The fit needs the 201 figures of its curve.
 TEST(GrowthFitTest, WrongNumberOfFiguresIsAFaultOfTheCaller) {
   std::vector<TCorpusFigures> figures = Figures(1000, [](double n) { return n; });
   figures.pop_back();
