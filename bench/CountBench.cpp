@@ -308,25 +308,32 @@ int main(int argc, char** argv) {
   std::printf("  text --curve / text:         %.2f   [target: at most 1.3]\n", Median(textRatio));
 
   // The fit against the curve of the same file: the same count in reading order, the figures of
-  // 101 sizes against those of 1001.
-  // Standard error holds the quarters' exponents.
+  // 201 sizes against those of 1001. The fit's standard error holds the quarters' exponents.
   const std::string verticalFit =
       cli + " --count --fit --input-format=vertical " + corpus + " 2>/dev/null";
   const std::string textFit = cli + " --count --fit " + corpus + " 2>/dev/null";
   std::vector<double> verticalFitRatio, textFitRatio;
   std::string fitted;
   for (int round = 0; round < rounds; ++round) {
-    const auto [curveV, cv] = Run(verticalCurve);
-    const auto [fitV, fv] = Run(verticalFit);
-    const auto [curveT, ct] = Run(textCurve);
-    const auto [fitT, ft] = Run(textFit);
-    if (fitV != fitT || Figure(fitV, "--tokens") != tokens) {
-      std::fprintf(stderr, "the fits disagree: %s%s", fitV.c_str(), fitT.c_str());
+    // Each goes first in every other round, so that neither always runs on a cache the other
+    // warmed or in a quieter moment. Returns the curve's run and the fit's.
+    const auto sideBySide = [&](const std::string& curve, const std::string& fit) {
+      if (round % 2 == 1) {
+        auto fitRun = Run(fit);
+        return std::pair{Run(curve), std::move(fitRun)};
+      }
+      auto curveRun = Run(curve);
+      return std::pair{std::move(curveRun), Run(fit)};
+    };
+    const auto [curveV, fitV] = sideBySide(verticalCurve, verticalFit);
+    const auto [curveT, fitT] = sideBySide(textCurve, textFit);
+    if (fitV.first != fitT.first || Figure(fitV.first, "--tokens") != tokens) {
+      std::fprintf(stderr, "the fits disagree: %s%s", fitV.first.c_str(), fitT.first.c_str());
       return 1;
     }
-    fitted = fitV;
-    verticalFitRatio.push_back(fv / cv);
-    textFitRatio.push_back(ft / ct);
+    fitted = fitV.first;
+    verticalFitRatio.push_back(fitV.second / curveV.second);
+    textFitRatio.push_back(fitT.second / curveT.second);
   }
   std::printf("fitted: %s", fitted.c_str());
   std::printf("  vertical --fit / vertical --curve: %.2f   [target: at most 1]\n",
