@@ -1,5 +1,7 @@
 #include "command/Messages.h"
 
+#include <variant>
+
 namespace quorsel {
 
 std::string MessageText(TCommandMessage message) {
@@ -71,6 +73,44 @@ std::string FitQuartersText(const TGrowthFit& fit, const TNumberFormat& format) 
 std::string UnevenGrowthText(const TNumberFormat& format) {
   return "The corpus grew unevenly: the exponents of its quarters differ by more than " +
          FormatGeneral(kUnevenSpread, format) + ", so the fitted forecast is uncertain.";
+}
+
+// The texts are built by appending: GCC 12 warns wrongly of overlapping copies in
+// operator+(const char*, std::string&&) once these functions are inlined.
+std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCall& call,
+                               const TNumberFormat& format, const TFigureText& figure) {
+  std::string text = "Fitted to this corpus's growth (exponent ";
+  text += FormatGeneral(forecast.Exponent, format);
+  text += "): ";
+  if (!forecast.Value) return text += "no answer.";
+  text += figure(*forecast.Value);
+  text += call.Solver == TSolverKind::ChcePocetTokenu ? " tokens"
+          : call.Solver == TSolverKind::ChcePocetTypu ? " types"
+                                                      : " times";
+  if (forecast.Low && forecast.High) {
+    text += ", between ";
+    text += figure(*forecast.Low);
+    text += " and ";
+    text += figure(*forecast.High);
+  }
+  return text += ".";
+}
+
+std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) {
+  if (const auto* refusal = std::get_if<TFitRefusal>(&fit)) return FitRefusalText(*refusal, format);
+  const TGrowthFit& growth = std::get<TGrowthFit>(fit);
+  std::string text = "This corpus grew with the exponent ";
+  text += FormatGeneral(growth.Exponent, format);
+  text += ", its quarters with ";
+  text += FormatGeneral(growth.LeastQuarter(), format);
+  text += " to ";
+  text += FormatGeneral(growth.GreatestQuarter(), format);
+  text += ": each calculation from these figures also gives a forecast with it.";
+  if (growth.Uneven()) {
+    text += " ";
+    text += UnevenGrowthText(format);
+  }
+  return text;
 }
 
 std::string FaultText(TFloatFault fault) {
