@@ -2,8 +2,9 @@
 // vertical file of Zipfian tokens written here into a temporary folder, counted as vertical and
 // as text, against `wc -w` and against `LC_ALL=C sort | uniq -c`, and the growth curve of the
 // counts (--curve, which keeps each type's first two positions) against the plain counts, and the
-// file read through a FIFO (polled for its bytes) against the file itself. Rounds alternate
-// between the programs; medians and the median of the per-round ratios are printed.
+// fitted growth exponent (--fit) against the curve, and the file read through a FIFO (polled for
+// its bytes) against the file itself. Rounds alternate between the programs; medians and the
+// median of the per-round ratios are printed.
 // Then the memory per type: the peak resident size of a count of a file of distinct tokens, less
 // that of a tiny file, plain and with the curve. Then running text in three scripts, written
 // from the same Zipfian words: the speed of English, Russian and Japanese text of the same size,
@@ -307,6 +308,40 @@ int main(int argc, char** argv) {
   std::printf("  vertical --curve / vertical: %.2f   [target: at most 1.3]\n",
               Median(verticalRatio));
   std::printf("  text --curve / text:         %.2f   [target: at most 1.3]\n", Median(textRatio));
+
+  // The fit against the curve of the same file: the same count in reading order, the figures of
+  // 201 sizes against those of 1001. The fit's standard error holds the quarters' exponents.
+  const std::string verticalFit =
+      cli + " --count --fit --input-format=vertical " + corpus + " 2>/dev/null";
+  const std::string textFit = cli + " --count --fit " + corpus + " 2>/dev/null";
+  std::vector<double> verticalFitRatio, textFitRatio;
+  std::string fitted;
+  for (int round = 0; round < rounds; ++round) {
+    // Each goes first in every other round, so that neither always runs on a cache the other
+    // warmed or in a quieter moment. Returns the curve's run and the fit's.
+    const auto sideBySide = [&](const std::string& curve, const std::string& fit) {
+      if (round % 2 == 1) {
+        auto fitRun = Run(fit);
+        return std::pair{Run(curve), std::move(fitRun)};
+      }
+      auto curveRun = Run(curve);
+      return std::pair{std::move(curveRun), Run(fit)};
+    };
+    const auto [curveV, fitV] = sideBySide(verticalCurve, verticalFit);
+    const auto [curveT, fitT] = sideBySide(textCurve, textFit);
+    if (fitV.first != fitT.first || Figure(fitV.first, "--tokens") != tokens) {
+      std::fprintf(stderr, "the fits disagree: %s%s", fitV.first.c_str(), fitT.first.c_str());
+      return 1;
+    }
+    fitted = fitV.first;
+    verticalFitRatio.push_back(fitV.second / curveV.second);
+    textFitRatio.push_back(fitT.second / curveT.second);
+  }
+  std::printf("fitted: %s", fitted.c_str());
+  std::printf("  vertical --fit / vertical --curve: %.2f   [target: at most 1]\n",
+              Median(verticalFitRatio));
+  std::printf("  text --fit / text --curve:         %.2f   [target: at most 1]\n",
+              Median(textFitRatio));
 
   // The file through a FIFO, which the count reads only when poll finds bytes in it, against the
   // file itself, read with plain reads; cat, the FIFO's writer, runs beside the count.

@@ -12,10 +12,13 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <variant>
 
 #include "cli/EscapedError.h"
 #include "command/Backtest.h"
 #include "command/ClockText.h"
+#include "command/GrowthFit.h"
+#include "command/Messages.h"
 #include "command/Tables.h"
 #include "corpus/Occurrences.h"
 
@@ -102,6 +105,25 @@ int PrintCurve(const TCorpusOrder& order, std::size_t points) {
   return 0;
 }
 
+// The figures with the growth exponent fitted to the corpus's growth, as options of a
+// calculation; the quarters' exponents and the warning of uneven growth on standard error.
+int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumberFormat& format) {
+  const TFitOutcome outcome = FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens)));
+  // The window's sentences, one a line, as a calculation's messages are.
+  if (const auto* refusal = std::get_if<TFitRefusal>(&outcome)) {
+    std::fprintf(stderr, "%s\n", FitRefusalText(*refusal, format).c_str());
+    return 1;
+  }
+  const TGrowthFit& fit = std::get<TGrowthFit>(outcome);
+  WarnOfZeros(result);
+  std::fprintf(stderr, "%s\n", FitQuartersText(fit, format).c_str());
+  if (fit.Uneven()) std::fprintf(stderr, "%s\n", UnevenGrowthText(format).c_str());
+  std::printf("--tokens=%" PRIu64 " --types=%" PRIu64 " --hapax=%" PRIu64 " --growth-exponent=%s\n",
+              result.Tokens, result.Types, result.Hapax,
+              FormatGeneral(fit.Exponent, format).c_str());
+  return 0;
+}
+
 // The backtest from the prefixes at the fractions of --check-at.
 int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNumberFormat& format,
                const std::atomic<bool>& interrupted) {
@@ -124,8 +146,10 @@ int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNum
   TBatchSettings settings;
   settings.Format = format;
   TCheckMonitor monitor(interrupted);
+  const std::vector<TFitOutcome> fits =
+      PrefixFits(sizes, [&](const std::vector<std::uint64_t>& at) { return order.FiguresAt(at); });
   const std::optional<std::vector<TBacktestRow>> rows =
-      RunBacktest(whole, options.CheckAt, order.FiguresAt(sizes), settings, monitor);
+      RunBacktest(whole, options.CheckAt, order.FiguresAt(sizes), fits, settings, monitor);
   if (!rows) return 130;
   std::fputs(BacktestTable(*rows).c_str(), stdout);
   return 0;
@@ -144,7 +168,7 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   settings.Normalize = options.Normalize;
   TCountProgress progress(showProgress, interrupted);
   TCountResult result;
-  const bool inOrder = options.CurvePoints || options.Check;
+  const bool inOrder = options.CurvePoints || options.Check || options.Fit;
   TCorpusOrder order;
   try {
     result = CountCorpus(files, settings, progress, inOrder ? &order : nullptr);
@@ -191,6 +215,7 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   try {
     if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints);
     if (options.Check) return PrintCheck(order, options, format, interrupted);
+    if (options.Fit) return PrintFit(order, result, format);
   } catch (...) {
     const TEscapedError report = ReportEscapedError(std::current_exception());
     std::fprintf(stderr, "%s\n", report.Text.c_str());

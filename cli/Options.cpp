@@ -11,7 +11,8 @@ namespace quorsel {
 #define QUORSEL_USAGE_LINES                                                                 \
   "usage: quorsel-cli [--tokens=TEXT] [--types=TEXT] [--hapax=TEXT]\n"                      \
   "                   [--planned-tokens=TEXT] [--planned-types=TEXT] [--times=TEXT]\n"      \
-  "                   [--mode=MODE] [--progress | --no-progress] [--help] [--version]\n"    \
+  "                   [--mode=MODE] [--growth-exponent=B] [--progress | --no-progress]\n"   \
+  "                   [--help] [--version]\n"                                               \
   "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                  \
   "       quorsel-cli --curve=POINTS [box options]\n"                                       \
   "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
@@ -19,7 +20,9 @@ namespace quorsel {
   "                           [--progress] FILE...\n"                                       \
   "       quorsel-cli --count --curve=POINTS [--input-format=FORMAT] [--normalize]\n"       \
   "                           [--fold-case] FILE...\n"                                      \
-  "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"
+  "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"  \
+  "       quorsel-cli --count --fit [--input-format=FORMAT] [--normalize] [--fold-case]\n"  \
+  "                           FILE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
@@ -37,12 +40,17 @@ const char* const kHelpText =
     "  --times=TEXT           a frequency (a whole number; $10, x10 and 0x10 are hexadecimal)\n"
     "  --mode=MODE            how --times is meant: 'or more' (the default), 'exactly' or\n"
     "                         'or less'; also or-more, or-less, 0, 1, 2\n"
+    "  --growth-exponent=B    grow with the exponent B (above 0, at most 1, read as the boxes\n"
+    "                         read numbers) in place of the hapax share: N + 1 over N + 1 - B\n"
+    "                         each token; the classes of the current corpus still come from\n"
+    "                         the hapax share\n"
     "Many figures at once (these three exclude each other):\n"
     "  --batch=FILE           one calculation for each row of a CSV file ('-': standard\n"
     "                         input) whose header names the columns tokens, types, hapax,\n"
-    "                         planned-tokens, planned-types, times, mode (any order, any\n"
-    "                         subset; other columns are copied). Box options fill the boxes\n"
-    "                         of columns the file lacks. Writes every row with the columns\n"
+    "                         planned-tokens, planned-types, times, mode, growth-exponent\n"
+    "                         (any order, any subset; other columns are copied). Box options\n"
+    "                         and --growth-exponent fill the columns the file lacks and its\n"
+    "                         empty growth-exponent fields. Writes every row with the columns\n"
     "                         result, status (ok, stopped, error, invalid) and messages.\n"
     "  --jobs=N               threads for --batch (default: one per hardware thread)\n"
     "  --curve=POINTS         instead of the result, a CSV table of tokens, types, hapax and\n"
@@ -75,6 +83,13 @@ const char* const kHelpText =
     "                         the error in per cent; not for a frequency list or with --curve\n"
     "  --check-at=LIST        the fractions for --check, rising, each strictly between 0 and 1\n"
     "                         (default 0.1,0.25,0.5)\n"
+    "  --fit                  with --count: the figures and --growth-exponent=B, the slope of\n"
+    "                         the logarithm of the types over the logarithm of the tokens in\n"
+    "                         the corpus's second half in reading order (101 sizes, rounded to\n"
+    "                         6 digits); on standard error the exponents of its quarters, which\n"
+    "                         bound the forecast, and a warning when they differ by more than\n"
+    "                         0.15. Needs 200 tokens and a B above 0 and at most 1; not for a\n"
+    "                         frequency list\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
     "  --no-progress          never show progress\n"
@@ -96,7 +111,9 @@ const char* const kHelpText =
     "A figure of 0 (no hapax legomena in a frequency list cut at a minimum count, an empty\n"
     "corpus) comes with a warning: a calculation reads 0 as 1.\n"
     "  quorsel-cli $(quorsel-cli --count corpus.txt) --planned-tokens=1e9 --times=2\n"
-    "With --check, a corpus without tokens or a prefix of no tokens ends with status 1.\n"
+    "  quorsel-cli $(quorsel-cli --count --fit corpus.txt) --planned-tokens=1e9 --times=1\n"
+    "With --check, a corpus without tokens or a prefix of no tokens ends with status 1; with\n"
+    "--fit, a corpus that no exponent can be fitted to, saying why.\n"
     "\n"
     "Exit status:\n"
     "  0    the result was printed (with --batch: every row was processed, whatever its\n"
@@ -183,6 +200,12 @@ constexpr TOptionRule kOptions[] = {
        options.Mode = *mode;
        return std::nullopt;
      }},
+    {"--growth-exponent", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       if (value.empty()) return "--growth-exponent needs a number";
+       options.GrowthExponent = std::string(value);
+       return std::nullopt;
+     }},
     {"--batch", true, TOptionUse::Calculation,
      [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
        if (value.empty()) return "--batch needs a file name";
@@ -218,6 +241,7 @@ constexpr TOptionRule kOptions[] = {
     {"--fold-case", false, TOptionUse::Count, SetFlag<&TCliOptions::FoldCase>},
     {"--normalize", false, TOptionUse::Count, SetFlag<&TCliOptions::Normalize>},
     {"--check", false, TOptionUse::Count, SetFlag<&TCliOptions::Check>},
+    {"--fit", false, TOptionUse::Count, SetFlag<&TCliOptions::Fit>},
     {"--check-at", true, TOptionUse::Count,
      [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
        auto fractions = ParseFractions(value);
@@ -249,8 +273,13 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
   if (!options.Count && countOption) return *countOption + " needs --count";
   const bool frequencyList = options.InputFormat == TInputFormat::FrequencyList;
   if (options.Check && options.CurvePoints) return "--check and --curve exclude each other";
-  if (options.Count && (options.Check || options.CurvePoints) && frequencyList) {
-    return std::string(options.Check ? "--check" : "--curve") +
+  if (options.Fit && (options.Check || options.CurvePoints)) {
+    return "--fit, --check and --curve exclude each other";
+  }
+  if (options.Count && (options.Check || options.CurvePoints || options.Fit) && frequencyList) {
+    return std::string(options.Check ? "--check"
+                       : options.Fit ? "--fit"
+                                     : "--curve") +
            " needs the reading order of the tokens, and a frequency list has none";
   }
   if (!options.Check && !options.CheckAt.empty()) return "--check-at goes with --check";

@@ -23,6 +23,9 @@ struct TCliOptions {
   std::array<std::string, 6> Boxes;
   std::array<bool, 6> BoxGiven{};
   TMode Mode = TMode::OrMore;
+  // --growth-exponent=B as typed: every growth step with B in place of the hapax share (with
+  // --batch, for the rows without a growth-exponent column of their own).
+  std::optional<std::string> GrowthExponent;
   TProgressChoice Progress = TProgressChoice::Auto;
   // --batch=FILE: the rows of a CSV file ("-" for standard input), each one calculation.
   std::optional<std::string> Batch;
@@ -46,6 +49,8 @@ struct TCliOptions {
   // (--check-at).
   bool Check = false;
   std::vector<TFraction> CheckAt;
+  // --fit: the figures with the growth exponent fitted to the corpus's own growth.
+  bool Fit = false;
 };
 
 // What is wrong with a command line, in a short sentence.

@@ -62,6 +62,7 @@ class TCommandLineWindow : public TTextWindow {
       : TTextWindow(std::move(format)), progress_(showProgress) {
     Type(options.Boxes);
     ModeIndex = static_cast<int>(options.Mode);
+    GrowthExponent = options.GrowthExponent.value_or("");
   }
 
   void ShowMessage(const std::string& text) override {
@@ -141,6 +142,7 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
   TBatchSettings settings;
   for (std::size_t i = 0; i < settings.Boxes.size(); ++i) settings.Boxes[i] = options.Boxes[i];
   settings.Mode = options.Mode;
+  settings.GrowthExponent = options.GrowthExponent.value_or("");
   settings.Jobs = options.Jobs;
   settings.Format = format;
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 #include <string>
 
 #include "command/Csv.h"
+#include "command/Messages.h"
+#include "command/Tables.h"
 
 namespace quorsel {
 
@@ -87,38 +90,64 @@ std::variant<std::vector<TFraction>, std::string> ParseFractions(std::string_vie
 std::optional<std::vector<TBacktestRow>> RunBacktest(const TCorpusFigures& whole,
                                                      const std::vector<TFraction>& fractions,
                                                      const std::vector<TCorpusFigures>& prefixes,
+                                                     const std::vector<TFitOutcome>& fits,
                                                      const TBatchSettings& settings,
                                                      TBatchMonitor& monitor) {
+  if (fits.size() != prefixes.size()) {
+    throw std::invalid_argument("a backtest takes one fit for each prefix");
+  }
   const std::string wholeTokens = std::to_string(whole.Tokens);
   const std::string wholeTypes = std::to_string(whole.Types);
+  // The three questions of each prefix, then the same three with its fitted exponent, written
+  // as the option reads it back.
   std::vector<TBatchRow> questions;
-  for (const TCorpusFigures& prefix : prefixes) {
-    const std::string tokens = std::to_string(prefix.Tokens);
-    const std::string types = std::to_string(prefix.Types);
-    const std::string hapax = std::to_string(prefix.Hapax);
-    questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::OrMore});
-    questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::Exactly});
-    questions.push_back({{tokens, types, hapax, "", wholeTypes, "1"}, TMode::OrMore});
+  for (std::size_t i = 0; i < prefixes.size(); ++i) {
+    const std::string tokens = std::to_string(prefixes[i].Tokens);
+    const std::string types = std::to_string(prefixes[i].Types);
+    const std::string hapax = std::to_string(prefixes[i].Hapax);
+    const auto ask = [&](const std::string& exponent) {
+      questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::OrMore, exponent});
+      questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::Exactly, exponent});
+      questions.push_back({{tokens, types, hapax, "", wholeTypes, "1"}, TMode::OrMore, exponent});
+    };
+    ask("");
+    if (const TGrowthFit* fit = std::get_if<TGrowthFit>(&fits[i])) {
+      ask(FormatGeneral(fit->Exponent, settings.Format));
+    }
   }
   const std::optional<std::vector<TBatchRowResult>> results =
       RunBatchRows(questions, settings, monitor);
   if (!results) return std::nullopt;
 
   std::vector<TBacktestRow> rows;
+  std::size_t next = 0;
   for (std::size_t i = 0; i < prefixes.size(); ++i) {
-    const TBatchRowResult* answers = &(*results)[3 * i];
-    TBacktestRow row{fractions[i],
-                     prefixes[i],
-                     AnswerOf(answers[0], whole.Types),
-                     AnswerOf(answers[1], whole.Hapax),
-                     AnswerOf(answers[2], whole.Tokens),
-                     {}};
-    for (std::size_t q = 0; q < 3; ++q) {
-      for (const std::string& message : answers[q].Messages) {
-        if (std::find(row.Messages.begin(), row.Messages.end(), message) == row.Messages.end()) {
-          row.Messages.push_back(message);
+    TBacktestRow row;
+    row.Fraction = fractions[i];
+    row.Prefix = prefixes[i];
+    const auto take = [&](TBacktestAnswer& types, TBacktestAnswer& hapax, TBacktestAnswer& tokens) {
+      const TBatchRowResult* answers = &(*results)[next];
+      next += 3;
+      types = AnswerOf(answers[0], whole.Types);
+      hapax = AnswerOf(answers[1], whole.Hapax);
+      tokens = AnswerOf(answers[2], whole.Tokens);
+      for (std::size_t q = 0; q < 3; ++q) {
+        for (const std::string& message : answers[q].Messages) {
+          if (std::find(row.Messages.begin(), row.Messages.end(), message) == row.Messages.end()) {
+            row.Messages.push_back(message);
+          }
         }
       }
+    };
+    take(row.Types, row.Hapax, row.Tokens);
+    if (const TGrowthFit* fit = std::get_if<TGrowthFit>(&fits[i])) {
+      row.FittedExponent = fit->Exponent;
+      take(row.FittedTypes, row.FittedHapax, row.FittedTokens);
+    } else {
+      row.FittedTypes = {"", whole.Types, std::nullopt};
+      row.FittedHapax = {"", whole.Hapax, std::nullopt};
+      row.FittedTokens = {"", whole.Tokens, std::nullopt};
+      row.Messages.push_back(FitRefusalText(std::get<TFitRefusal>(fits[i]), settings.Format));
     }
     rows.push_back(std::move(row));
   }
@@ -135,7 +164,9 @@ std::string PercentText(double percent) {
 std::string BacktestTable(const std::vector<TBacktestRow>& rows) {
   std::string table =
       "fraction,tokens,types,hapax,predicted-types,observed-types,types-error,predicted-hapax,"
-      "observed-hapax,hapax-error,predicted-tokens,observed-tokens,tokens-error,messages\n";
+      "observed-hapax,hapax-error,predicted-tokens,observed-tokens,tokens-error,fitted-exponent,"
+      "fitted-types,fitted-types-error,fitted-hapax,fitted-hapax-error,fitted-tokens,"
+      "fitted-tokens-error,messages\n";
   for (const TBacktestRow& row : rows) {
     std::vector<std::string> fields = {row.Fraction.Text(), std::to_string(row.Prefix.Tokens),
                                        std::to_string(row.Prefix.Types),
@@ -143,6 +174,12 @@ std::string BacktestTable(const std::vector<TBacktestRow>& rows) {
     for (const TBacktestAnswer* answer : {&row.Types, &row.Hapax, &row.Tokens}) {
       fields.push_back(answer->Predicted);
       fields.push_back(std::to_string(answer->Observed));
+      fields.push_back(answer->ErrorPercent ? PercentText(*answer->ErrorPercent) : "");
+    }
+    // The observed figures are those of the columns before.
+    fields.push_back(row.FittedExponent ? ShortestText(*row.FittedExponent) : "");
+    for (const TBacktestAnswer* answer : {&row.FittedTypes, &row.FittedHapax, &row.FittedTokens}) {
+      fields.push_back(answer->Predicted);
       fields.push_back(answer->ErrorPercent ? PercentText(*answer->ErrorPercent) : "");
     }
     std::string messages;

@@ -1,8 +1,9 @@
 // The backtest of a counted corpus: from each of its prefixes the model is asked about the whole
 // corpus (its types, its hapax legomena, and the tokens at which its types are reached), and the
-// answers are set beside what the whole corpus has. The questions of all prefixes run at once in
-// the lanes of the batch, so each answer is the one a single calculation of the same figures
-// gives. Standard library, the command layer, and the figures struct of corpus/CorpusCount.h.
+// answers are set beside what the whole corpus has; so are the same three answers grown with the
+// exponent fitted to the prefix's own growth. The questions of all prefixes run at once in the
+// lanes of the batch, so each answer is the one a single calculation of the same figures gives.
+// Standard library, the command layer, and the figures struct of corpus/CorpusCount.h.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "command/Batch.h"
+#include "command/GrowthFit.h"
 #include "corpus/CorpusCount.h"
 
 namespace quorsel {
@@ -51,16 +53,34 @@ struct TBacktestRow {
   TBacktestAnswer Types;   // --planned-tokens=N --times=1
   TBacktestAnswer Hapax;   // --planned-tokens=N --times=1 --mode=exactly
   TBacktestAnswer Tokens;  // --planned-types=V --times=1
-  // Every message of the three calculations, in order, each once.
+  // The growth exponent fitted to the prefix's own curve, and the three answers grown with it
+  // (--growth-exponent=B); nothing, and empty answers, when the prefix has no fit.
+  std::optional<double> FittedExponent;
+  TBacktestAnswer FittedTypes;
+  TBacktestAnswer FittedHapax;
+  TBacktestAnswer FittedTokens;
+  // Every message of the calculations, in order, each once, and why a prefix has no fit.
   std::vector<std::string> Messages;
 };
 
+// The fit of each prefix of `sizes` tokens on its own growth curve; `figuresAt` gives the figures
+// of the corpus's first n tokens for rising sizes n (TCorpusOrder::FiguresAt).
+template <class TFiguresAt>
+std::vector<TFitOutcome> PrefixFits(const std::vector<std::uint64_t>& sizes,
+                                    TFiguresAt&& figuresAt) {
+  std::vector<TFitOutcome> fits;
+  for (const std::uint64_t size : sizes) fits.push_back(FitGrowth(figuresAt(FitCurveSizes(size))));
+  return fits;
+}
+
 // Asks the three questions of each prefix (prefixes[i] the figures of the prefix at
-// fractions[i]) about the whole corpus, in the lanes on settings.Jobs threads, the results
-// written in settings.Format. Nothing when the monitor asked to cancel.
+// fractions[i], fits[i] its fit) about the whole corpus, with the model's growth and with the
+// fitted exponent, in the lanes on settings.Jobs threads, the results written in
+// settings.Format. Nothing when the monitor asked to cancel.
 std::optional<std::vector<TBacktestRow>> RunBacktest(const TCorpusFigures& whole,
                                                      const std::vector<TFraction>& fractions,
                                                      const std::vector<TCorpusFigures>& prefixes,
+                                                     const std::vector<TFitOutcome>& fits,
                                                      const TBatchSettings& settings,
                                                      TBatchMonitor& monitor);
 
@@ -70,8 +90,9 @@ std::string PercentText(double percent);
 
 // Header fraction,tokens,types,hapax,predicted-types,observed-types,types-error,
 // predicted-hapax,observed-hapax,hapax-error,predicted-tokens,observed-tokens,tokens-error,
-// messages, then a line for each row, fields separated by "," (quoted where they hold one), the
-// messages joined by " | ".
+// fitted-exponent,fitted-types,fitted-types-error,fitted-hapax,fitted-hapax-error,fitted-tokens,
+// fitted-tokens-error,messages, then a line for each row, fields separated by "," (quoted where
+// they hold one), the exponent in its shortest form with ".", the messages joined by " | ".
 std::string BacktestTable(const std::vector<TBacktestRow>& rows);
 
 }  // namespace quorsel

@@ -28,6 +28,7 @@ namespace quorsel {
 const std::array<const char*, 6> kBoxColumns = {"tokens",         "types",         "hapax",
                                                 "planned-tokens", "planned-types", "times"};
 const char* const kModeColumn = "mode";
+const char* const kGrowthExponentColumn = "growth-exponent";
 
 namespace {
 
@@ -61,6 +62,7 @@ const char* StatusText(TRowStatus status) {
 struct TColumns {
   std::array<std::optional<std::size_t>, 6> Boxes;
   std::optional<std::size_t> Mode;
+  std::optional<std::size_t> GrowthExponent;
   std::size_t Count = 0;
 };
 
@@ -73,11 +75,14 @@ TColumns FindColumns(const std::vector<std::string>& header) {
       if (header[i] == kBoxColumns[box] && !columns.Boxes[box]) columns.Boxes[box] = i, any = true;
     }
     if (header[i] == kModeColumn && !columns.Mode) columns.Mode = i, any = true;
+    if (header[i] == kGrowthExponentColumn && !columns.GrowthExponent) {
+      columns.GrowthExponent = i, any = true;
+    }
   }
   if (!any) {
     throw TBatchInputError(
         "the header names none of the columns tokens, types, hapax, planned-tokens, "
-        "planned-types, times, mode");
+        "planned-types, times, mode, growth-exponent");
   }
   return columns;
 }
@@ -389,6 +394,10 @@ class TBatchFeed : public TGrowthFeed {
       }
       window.ModeIndex = static_cast<int>(*mode);
     }
+    window.GrowthExponent = settings_.GrowthExponent;
+    if (columns_.GrowthExponent && !row.Fields[*columns_.GrowthExponent].empty()) {
+      window.GrowthExponent = row.Fields[*columns_.GrowthExponent];
+    }
     EndingRow(row, [&] { row.Order = PrepareCalculation(window, window.Format()); });
     return row.Order.has_value();
   }
@@ -514,7 +523,8 @@ class TCsvSink : public TRowSink {
   char separator_;
 };
 
-// Rows given as box texts: the fields are the six boxes and the mode's number.
+// Rows given as box texts: the fields are the six boxes, the mode's number and the growth
+// exponent.
 class TListSource : public TRowSource {
  public:
   explicit TListSource(const std::vector<TBatchRow>& rows) : rows_(rows) {}
@@ -523,6 +533,7 @@ class TListSource : public TRowSource {
     const TBatchRow& row = rows_[next_++];
     fields.assign(row.Boxes.begin(), row.Boxes.end());
     fields.push_back(std::to_string(static_cast<int>(row.Mode)));
+    fields.push_back(row.GrowthExponent);
     return true;
   }
 
@@ -595,10 +606,14 @@ std::optional<std::vector<TBatchRowResult>> RunBatchRows(const std::vector<TBatc
   TColumns columns;
   for (std::size_t box = 0; box < columns.Boxes.size(); ++box) columns.Boxes[box] = box;
   columns.Mode = columns.Boxes.size();
-  columns.Count = columns.Boxes.size() + 1;
+  columns.GrowthExponent = columns.Boxes.size() + 1;
+  columns.Count = columns.Boxes.size() + 2;
+  // A row without an exponent grows with the hapax share, whatever the settings hold.
+  TBatchSettings rowSettings = settings;
+  rowSettings.GrowthExponent.clear();
   TListSource source(rows);
   TListSink sink;
-  if (!RunRows(source, sink, columns, settings, monitor, rows.size())) return std::nullopt;
+  if (!RunRows(source, sink, columns, rowSettings, monitor, rows.size())) return std::nullopt;
   return std::move(sink.Results);
 }
 

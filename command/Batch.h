@@ -22,6 +22,8 @@ struct TBatchSettings {
   // of rows without a mode.
   std::array<std::string, 6> Boxes;
   TMode Mode = TMode::OrMore;
+  // The growth exponent of rows without one, as typed; empty for the model's own growth.
+  std::string GrowthExponent;
   unsigned Jobs = 0;  // threads; 0 for one per hardware thread
   TNumberFormat Format;
   // Rows read but not yet written, at most: a row whose growth is long holds back the writing of
@@ -51,9 +53,10 @@ class TBatchInputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The column names of the boxes, in the order of TBox, and of the mode.
+// The column names of the boxes, in the order of TBox, of the mode and of the growth exponent.
 extern const std::array<const char*, 6> kBoxColumns;
 extern const char* const kModeColumn;
+extern const char* const kGrowthExponentColumn;
 
 // Writing a row to the output failed (a full disk, a closed pipe); what() gives the system's
 // reason. The rows before it may have been written.
@@ -79,10 +82,12 @@ TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings
                        TBatchMonitor& monitor, std::uint64_t rowsTotal = 0);
 
 // One calculation of a batch given as the texts of its boxes, in the order of TBox, as typed,
-// and its mode; TBatchSettings::Boxes and Mode play no part.
+// its mode and its growth exponent (empty for none); TBatchSettings::Boxes, Mode and
+// GrowthExponent play no part.
 struct TBatchRow {
   std::array<std::string, 6> Boxes;
   TMode Mode = TMode::OrMore;
+  std::string GrowthExponent = {};
 };
 
 // What a row gave: the text the window would write (empty when none), the result itself, the

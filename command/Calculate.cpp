@@ -16,7 +16,24 @@ TMode ModeOfListIndex(int index) {
   return *mode;
 }
 
+// The window's growth exponent: true with `exponent` set (nothing for none), false when its text
+// is wrong, which has been said.
+bool ReadGrowthExponent(TCalculatorWindow& window, const TNumberFormat& format,
+                        std::optional<double>& exponent) {
+  const std::string text = window.GrowthExponentText();
+  if (text.empty()) return true;
+  exponent = GrowthExponentOf(text, format);
+  if (!exponent) window.ShowMessage(MessageText(TCommandMessage::GrowthExponentOutOfRange));
+  return exponent.has_value();
+}
+
 }  // namespace
+
+std::optional<double> GrowthExponentOf(std::string_view text, const TNumberFormat& format) {
+  const std::optional<double> exponent = TextToDouble(text, format);
+  if (!exponent || !(*exponent > 0.0 && *exponent <= 1.0)) return std::nullopt;
+  return exponent;
+}
 
 std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
                                                 const TNumberFormat& format) {
@@ -45,6 +62,9 @@ std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
 
 std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
                                               const TNumberFormat& format) {
+  // A wrong exponent is said before anything else: no warning about the corpus comes first.
+  std::optional<double> exponent;
+  if (!ReadGrowthExponent(window, format, exponent)) return std::nullopt;
   const std::optional<TCurrentCorpus> current = ReadCurrentCorpus(window, format);
   if (!current) return std::nullopt;
 
@@ -60,7 +80,7 @@ std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
 
   TSolveOrder order{{TSolverKind::ChcePocetTokenu, current->Tokens, current->Types, current->Hapax,
                      plannedTokens.value_or(0.0), plannedTypes.value_or(0.0), times.value_or(0),
-                     ModeOfListIndex(window.ItemIndex())},
+                     ModeOfListIndex(window.ItemIndex()), exponent},
                     TBox::LabelNovyTokenu};
   if (plannedTokens && !plannedTypes) {
     order.Call.Solver = TSolverKind::ChcePocetTypu;
@@ -120,6 +140,8 @@ namespace quorsel {
 std::optional<std::vector<TSpectrumRow>> CalculateSpectrum(TCalculatorWindow& window,
                                                            TSolverContext& context,
                                                            std::size_t rows) {
+  std::optional<double> exponent;
+  if (!ReadGrowthExponent(window, context.Format(), exponent)) return std::nullopt;
   const std::optional<TCurrentCorpus> current = ReadCurrentCorpus(window, context.Format());
   if (!current) return std::nullopt;
   const std::optional<double> planned =
@@ -129,8 +151,8 @@ std::optional<std::vector<TSpectrumRow>> CalculateSpectrum(TCalculatorWindow& wi
     return std::nullopt;
   }
   try {
-    return PlannedSpectrum(current->Tokens, current->Types, current->Hapax, *planned, rows,
-                           context);
+    return PlannedSpectrum(current->Tokens, current->Types, current->Hapax, *planned, rows, context,
+                           exponent);
   } catch (const TNoResult& stop) {
     context.ShowNotice(stop.Notice());
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/Messages.h"
@@ -32,12 +33,15 @@ enum class TBox {
 };
 
 // The main window as the command sees it: the texts of the six boxes, the selected index of the
-// mode list, the text of the box it fills, and the message operation.
+// mode list, the text of the box it fills, and the message operation. A front end that lets the
+// user grow with an exponent of their own gives its text; the window has none.
 class TCalculatorWindow {
  public:
   virtual ~TCalculatorWindow() = default;
   virtual std::string Text(TBox box) const = 0;
   virtual int ItemIndex() const = 0;
+  // The growth exponent as typed; empty for the model's own growth with the hapax share.
+  virtual std::string GrowthExponentText() const { return {}; }
   virtual void SetText(TBox box, const std::string& text) = 0;
   // Returns when the user has dismissed the message.
   virtual void ShowMessage(const std::string& text) = 0;
@@ -48,6 +52,10 @@ struct TSolveOrder {
   TSolverCall Call;
   TBox Target;
 };
+
+// A growth exponent from its text, read as the boxes read numbers; nothing unless it is above 0
+// and at most 1.
+std::optional<double> GrowthExponentOf(std::string_view text, const TNumberFormat& format);
 
 // The three counts of the current corpus.
 struct TCurrentCorpus {

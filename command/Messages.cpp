@@ -1,5 +1,7 @@
 #include "command/Messages.h"
 
+#include <variant>
+
 namespace quorsel {
 
 std::string MessageText(TCommandMessage message) {
@@ -19,9 +21,11 @@ std::string MessageText(TCommandMessage message) {
     case TCommandMessage::NotTwoPlanned:
       return "Exactly two boxes should be filled.";
     case TCommandMessage::NoPlannedSize:
+      return "A spectrum needs the size of the planned corpus in tokens.";
+    case TCommandMessage::GrowthExponentOutOfRange:
       break;
   }
-  return "A spectrum needs the size of the planned corpus in tokens.";
+  return "The growth exponent must be a number above 0 and at most 1.";
 }
 
 std::string MessageText(const TNotice& notice, const TNumberFormat& format) {
@@ -45,6 +49,68 @@ std::string MessageText(const TNotice& notice, const TNumberFormat& format) {
   }
   return "The frequency would be higher than 2147483647, the highest this calculator can "
          "compute. Change the number of types or the mode.";
+}
+
+std::string FitRefusalText(const TFitRefusal& refusal, const TNumberFormat& format) {
+  switch (refusal.Reason) {
+    case TFitReason::TooFewTokens:
+      return "No growth exponent can be fitted to " + FormatGeneral(refusal.Figure, format) +
+             " tokens: a fit needs at least 200.";
+    case TFitReason::ExponentOutOfRange:
+      break;
+  }
+  return "No growth exponent fitted: the types grew with an exponent of " +
+         FormatGeneral(refusal.Figure, format) +
+         ", and only one above 0 and at most 1 can grow a corpus.";
+}
+
+std::string FitQuartersText(const TGrowthFit& fit, const TNumberFormat& format) {
+  return "The quarters of the fitted range grew with exponents from " +
+         FormatGeneral(fit.LeastQuarter(), format) + " to " +
+         FormatGeneral(fit.GreatestQuarter(), format) + ".";
+}
+
+std::string UnevenGrowthText(const TNumberFormat& format) {
+  return "The corpus grew unevenly: the exponents of its quarters differ by more than " +
+         FormatGeneral(kUnevenSpread, format) + ", so the fitted forecast is uncertain.";
+}
+
+// The texts are built by appending: GCC 12 warns wrongly of overlapping copies in
+// operator+(const char*, std::string&&) once these functions are inlined.
+std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCall& call,
+                               const TNumberFormat& format, const TFigureText& figure) {
+  std::string text = "Fitted to this corpus's growth (exponent ";
+  text += FormatGeneral(forecast.Exponent, format);
+  text += "): ";
+  if (!forecast.Value) return text += "no answer.";
+  text += figure(*forecast.Value);
+  text += call.Solver == TSolverKind::ChcePocetTokenu ? " tokens"
+          : call.Solver == TSolverKind::ChcePocetTypu ? " types"
+                                                      : " times";
+  if (forecast.Low && forecast.High) {
+    text += ", between ";
+    text += figure(*forecast.Low);
+    text += " and ";
+    text += figure(*forecast.High);
+  }
+  return text += ".";
+}
+
+std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) {
+  if (const auto* refusal = std::get_if<TFitRefusal>(&fit)) return FitRefusalText(*refusal, format);
+  const TGrowthFit& growth = std::get<TGrowthFit>(fit);
+  std::string text = "This corpus grew with the exponent ";
+  text += FormatGeneral(growth.Exponent, format);
+  text += ", its quarters with ";
+  text += FormatGeneral(growth.LeastQuarter(), format);
+  text += " to ";
+  text += FormatGeneral(growth.GreatestQuarter(), format);
+  text += ": each calculation from these figures also gives a forecast with it.";
+  if (growth.Uneven()) {
+    text += " ";
+    text += UnevenGrowthText(format);
+  }
+  return text;
 }
 
 std::string FaultText(TFloatFault fault) {

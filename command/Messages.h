@@ -5,8 +5,11 @@
 // model's codes and the number format.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "command/FittedForecast.h"
+#include "command/GrowthFit.h"
 #include "model/Chunks.h"
 #include "model/FloatArithmetic.h"
 #include "model/Notices.h"
@@ -27,12 +30,36 @@ enum class TCommandMessage {
   NotTwoPlanned,
   // The spectrum was asked for without a planned size.
   NoPlannedSize,
+  // A growth exponent was given that is not a number above 0 and at most 1.
+  GrowthExponentOutOfRange,
 };
 
 std::string MessageText(TCommandMessage message);
 
 // The words for a solver's notice; its figure is written in `format`.
 std::string MessageText(const TNotice& notice, const TNumberFormat& format);
+
+// Why no growth exponent was fitted, its figure written in `format`.
+std::string FitRefusalText(const TFitRefusal& refusal, const TNumberFormat& format);
+
+// The quarters' exponents of a fit, least and greatest, written in `format`.
+std::string FitQuartersText(const TGrowthFit& fit, const TNumberFormat& format);
+
+// The warning of a fit whose quarters differ by more than kUnevenSpread, written in `format`.
+std::string UnevenGrowthText(const TNumberFormat& format);
+
+// How the window writes a figure of a sentence: whole numbers with the locale's grouping, say.
+using TFigureText = std::function<std::string(double)>;
+
+// The fitted forecast in words, after the model's answer to `call`: "Fitted to this corpus's
+// growth (exponent 0.547244): 63,487 types, between 60,364 and 69,391." The exponent in
+// `format`, the answers as `figure` writes them.
+std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCall& call,
+                               const TNumberFormat& format, const TFigureText& figure);
+
+// What a count says of its fit before any calculation: the exponent and its quarters, and
+// whether the corpus grew unevenly; or why there is no fit.
+std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format);
 
 // The message of a floating-point error, without a final full stop (ErrorReportText adds it).
 std::string FaultText(TFloatFault fault);

@@ -21,6 +21,7 @@ class TTextWindow : public TCalculatorWindow, public TMessageContext {
 
   std::string Text(TBox box) const override { return Boxes[Index(box)]; }
   int ItemIndex() const override { return ModeIndex; }
+  std::string GrowthExponentText() const override { return GrowthExponent; }
   void SetText(TBox box, const std::string& text) override;
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
 
@@ -31,6 +32,7 @@ class TTextWindow : public TCalculatorWindow, public TMessageContext {
 
   std::array<std::string, 6> Boxes;
   int ModeIndex = 0;            // the mode list's index, as the window's list gives it
+  std::string GrowthExponent;   // as typed; empty for the model's own growth
   std::string Result;           // the text of the last write
   std::optional<TBox> Written;  // the box of the last write
   int Writes = 0;

@@ -53,6 +53,30 @@ class TNoResult : public std::exception {
 
 inline constexpr std::uint64_t kChunkSteps = std::uint64_t{1} << 20;
 
+// The progress of a run of several calculations one after another, each with its steps counted
+// from 0: calculation Index of Count reports its steps, and the run's share is its part of the
+// whole, in units of kPhaseUnits a calculation. A run of one calculation reports its own steps.
+struct TPhaseProgress {
+  std::uint64_t Done;
+  std::uint64_t Expected;  // 0 when unknown
+};
+
+struct TPhase {
+  static constexpr std::uint64_t kPhaseUnits = std::uint64_t{1} << 20;
+  unsigned Index = 0;
+  unsigned Count = 1;
+
+  TPhaseProgress Of(std::uint64_t done, std::uint64_t expected) const {
+    if (Count <= 1) return {done, expected};
+    double share = 0.0;
+    if (expected > 0 && done <= expected) {
+      share = static_cast<double>(done) / static_cast<double>(expected);
+    }
+    return {Index * kPhaseUnits + static_cast<std::uint64_t>(share * kPhaseUnits),
+            Count * kPhaseUnits};
+  }
+};
+
 // Counts the steps of one calculation and reports between chunks.
 class TPacer {
  public:

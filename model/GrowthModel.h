@@ -37,7 +37,8 @@ double DalsiTrida(double x, std::int32_t k, double a) {
   return A::Div(x, kd);
 }
 
-// One token of growth: the size N becomes N + 1 and the count c is carried to it.
+// One token of growth: the size N becomes N + 1 and the count c is carried to it. The exponent a
+// is the hapax share, or a growth exponent fitted to a corpus in its place.
 template <class A = TPlainOps>
 void KrokRustu(double& N, double& c, double a) {
   N = A::Add(N, 1.0);

@@ -80,7 +80,8 @@ double SolveAlongPath(const TSolverCall& call, std::size_t points, TSolverContex
 
   // The chains: types and hapax legomena from the current corpus, and the solver's own count,
   // which is the hapax chain itself in the frequency question.
-  TPathGrowth state{growth.N, start.a};
+  // The chains grow with the growth's exponent, not with the share of the classes.
+  TPathGrowth state{growth.N, growth.a};
   state.c[0] = call.StaryTypu;
   state.c[1] = call.StaryHapaxu;
   path.HasSelected = call.Solver != TSolverKind::ChceFrekvenci;
@@ -151,14 +152,16 @@ std::vector<TSpectrumRow> PathSpectrum(const TSolverCall& call, const TGrowthPat
   if (call.Solver != TSolverKind::ChcePocetTokenu) return SpectrumFromHapax(end.Hapax, a, rows);
   // The path ends at the size found; the spectrum's growth goes on to the first size above it,
   // which is one more step (or none that could end).
-  TGrowthJob growth = GrowPastJob(end.Tokens, end.Hapax, a, end.Tokens);
+  TGrowthJob growth =
+      GrowPastJob(end.Tokens, end.Hapax, call.GrowthExponent.value_or(a), end.Tokens);
   RunChunk<TCheckedOps>(growth, 1);
   return SpectrumFromHapax(growth.c, a, rows);
 }
 
 std::vector<TSpectrumRow> PlannedSpectrum(double StaryTokenu, double StaryTypu, double StaryHapaxu,
                                           double plannedTokens, std::size_t rows,
-                                          TSolverContext& context) {
+                                          TSolverContext& context,
+                                          std::optional<double> growthExponent) {
   const TSolverCall call{TSolverKind::ChceFrekvenci,
                          StaryTokenu,
                          StaryTypu,
@@ -166,7 +169,8 @@ std::vector<TSpectrumRow> PlannedSpectrum(double StaryTokenu, double StaryTypu, 
                          plannedTokens,
                          0.0,
                          0,
-                         TMode::OrMore};
+                         TMode::OrMore,
+                         growthExponent};
   TPacer pacer(context);
   TSolverStart start = StartSolver(call, context, pacer);
   RunInChunks(start.Growth, pacer);

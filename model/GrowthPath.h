@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/Solvers.h"
@@ -56,11 +57,13 @@ struct TSpectrumRow {
 std::vector<TSpectrumRow> SpectrumFromHapax(double h, double a, std::size_t rows);
 
 // The spectrum of the planned corpus of `plannedTokens` tokens: the hapax count grown from the
-// current corpus to the first size above the planned one, as ChceFrekvenci grows it. Throws
+// current corpus to the first size above the planned one, as ChceFrekvenci grows it (with the
+// growth exponent, when there is one; the classes always come from the hapax share). Throws
 // TNoResult when that growth cannot end, TFloatError and TCancelled as the solvers do.
 std::vector<TSpectrumRow> PlannedSpectrum(double StaryTokenu, double StaryTypu, double StaryHapaxu,
                                           double plannedTokens, std::size_t rows,
-                                          TSolverContext& context);
+                                          TSolverContext& context,
+                                          std::optional<double> growthExponent = std::nullopt);
 
 // The spectrum of the planned corpus of a calculation whose path was recorded: at the planned
 // size, or for the token question at the size it found. The same values as PlannedSpectrum for

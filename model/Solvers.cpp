@@ -169,9 +169,10 @@ TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPace
     context.ShowNotice({TReason::PlannedBelowCurrent});
   }
   const double a = PodilHapaxu<TCheckedOps>(call.StaryHapaxu, call.StaryTypu);
+  const double b = call.GrowthExponent.value_or(a);
   if (call.Solver == TSolverKind::ChceFrekvenci) {
     pacer.ExpectMore(GrowthSteps(call.StaryTokenu, call.novytokenu));
-    return {a, GrowPastJob(call.StaryTokenu, call.StaryHapaxu, a, call.novytokenu)};
+    return {a, GrowPastJob(call.StaryTokenu, call.StaryHapaxu, b, call.novytokenu)};
   }
 
   const bool toPlannedSize = call.Solver == TSolverKind::ChcePocetTypu;
@@ -179,15 +180,15 @@ TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPace
                    (toPlannedSize ? GrowthSteps(call.StaryTokenu, call.novytokenu) : 0));
   const double c =
       PocetVeTride(call.StaryTypu, call.StaryHapaxu, a, call.novykolikrat, call.mód, pacer);
-  if (toPlannedSize) return {a, GrowPastJob(call.StaryTokenu, c, a, call.novytokenu)};
+  if (toPlannedSize) return {a, GrowPastJob(call.StaryTokenu, c, b, call.novytokenu)};
 
-  // For progress only: counts grow about as the a-th power of the size.
+  // For progress only: counts grow about as the b-th power of the size.
   double end = kGrowthCap;
   if (c > 0.0 && call.novytypu > c) {
-    end = std::min(end, call.StaryTokenu * std::pow(call.novytypu / c, 1.0 / a));
+    end = std::min(end, call.StaryTokenu * std::pow(call.novytypu / c, 1.0 / b));
   }
   pacer.ExpectMore(call.novytypu > c ? StepCount(end - call.StaryTokenu) : 0);
-  TGrowthJob job{call.StaryTokenu, c, a};
+  TGrowthJob job{call.StaryTokenu, c, b};
   job.target = call.novytypu;
   job.cap = kGrowthCap;
   return {a, job};

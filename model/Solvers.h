@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "model/Chunks.h"
 #include "model/GrowthModel.h"
@@ -31,6 +32,10 @@ struct TSolverCall {
   double novytypu;            // ChcePocetTokenu and ChceFrekvenci
   std::int32_t novykolikrat;  // ChcePocetTokenu and ChcePocetTypu
   TMode mód;
+  // The exponent B of every growth step in place of the hapax share: N + 1 over N + 1 - B.
+  // Nothing grows with the share itself, the model's own answer. The frequency classes come from
+  // the share either way.
+  std::optional<double> GrowthExponent = std::nullopt;
 };
 
 // A solver call split at its growth, so that the growth can run anywhere (one count on its own,
@@ -38,9 +43,10 @@ struct TSolverCall {
 // before the growth and gives the growth to take, FinishSolver everything after it from the size
 // and count the growth ended at. Solve runs the three in turn.
 struct TSolverStart {
+  // The hapax share, from which the frequency classes come.
   double a;
   // The solver's own count (the selected count, or the hapax count for ChceFrekvenci) and its
-  // growth.
+  // growth, whose exponent Growth.a is the call's growth exponent or the share.
   TGrowthJob Growth;
 };
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "TestSupport.h"
+#include "command/Messages.h"
 #include "command/TextWindow.h"
 
 namespace quorsel {
@@ -60,11 +62,13 @@ TEST(BacktestTest, PercentHasTwoFixedDecimals) {
   for (const auto& c : cases) EXPECT_EQ(PercentText(c.percent), c.text) << c.percent;
 }
 
-// The double a single Calculate command gives for these box texts.
-double Single(const std::array<std::string, 6>& boxes, TMode mode) {
+// The double a single Calculate command gives for these box texts (and growth exponent).
+double Single(const std::array<std::string, 6>& boxes, TMode mode,
+              const std::string& exponent = "") {
   TTextWindow window;
   window.Type(boxes);
   window.ModeIndex = static_cast<int>(mode);
+  window.GrowthExponent = exponent;
   const std::optional<TSolveOrder> order = PrepareCalculation(window, window.Format());
   EXPECT_TRUE(order);
   return order ? RunSolver(*order, window).value_or(-1.0) : -1.0;
@@ -75,10 +79,16 @@ TEST(BacktestTest, AnswersAreSingleCalculationsAndErrorsFollowFromThem) {
   const std::vector<TFraction> fractions = Fractions("0.1,0.5");
   const std::vector<TCorpusFigures> prefixes = {{20000000, 900000, 500000},
                                                 {100000000, 2000000, 1000000}};
+  // The first prefix has a fit, the second none; the fit's exponent is written in the settings'
+  // format for the calculations, which read it back to the same double.
+  TGrowthFit fit;
+  fit.Exponent = 0.712345;
+  const std::vector<TFitOutcome> fits = {fit, TFitRefusal{TFitReason::ExponentOutOfRange, 1.2}};
   TBatchSettings settings;
   settings.Jobs = 2;
+  settings.Format = {","};
   TBatchMonitor monitor;
-  const auto rows = RunBacktest(whole, fractions, prefixes, settings, monitor);
+  const auto rows = RunBacktest(whole, fractions, prefixes, fits, settings, monitor);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -86,49 +96,108 @@ TEST(BacktestTest, AnswersAreSingleCalculationsAndErrorsFollowFromThem) {
     const std::string tokens = std::to_string(prefixes[i].Tokens);
     const std::string types = std::to_string(prefixes[i].Types);
     const std::string hapax = std::to_string(prefixes[i].Hapax);
-    const double predicted[] = {
-        Single({tokens, types, hapax, "200000000", "", "1"}, TMode::OrMore),
-        Single({tokens, types, hapax, "200000000", "", "1"}, TMode::Exactly),
-        Single({tokens, types, hapax, "", "3000000", "1"}, TMode::OrMore)};
-    const TBacktestAnswer* answers[] = {&row.Types, &row.Hapax, &row.Tokens};
+    const std::array<std::string, 6> typesQuestion = {tokens, types, hapax, "200000000", "", "1"};
+    const std::array<std::string, 6> tokensQuestion = {tokens, types, hapax, "", "3000000", "1"};
+    const double predicted[] = {Single(typesQuestion, TMode::OrMore),
+                                Single(typesQuestion, TMode::Exactly),
+                                Single(tokensQuestion, TMode::OrMore),
+                                Single(typesQuestion, TMode::OrMore, "0.712345"),
+                                Single(typesQuestion, TMode::Exactly, "0.712345"),
+                                Single(tokensQuestion, TMode::OrMore, "0.712345")};
+    const TBacktestAnswer* answers[] = {&row.Types,       &row.Hapax,       &row.Tokens,
+                                        &row.FittedTypes, &row.FittedHapax, &row.FittedTokens};
     const std::uint64_t observed[] = {whole.Types, whole.Hapax, whole.Tokens};
-    for (std::size_t q = 0; q < 3; ++q) {
+    for (std::size_t q = 0; q < 6; ++q) {
+      EXPECT_EQ(answers[q]->Observed, observed[q % 3]);
+      if (q >= 3 && i == 1) {  // no fit
+        EXPECT_EQ(answers[q]->Predicted, "") << q;
+        EXPECT_FALSE(answers[q]->ErrorPercent) << q;
+        continue;
+      }
       EXPECT_EQ(answers[q]->Predicted, FormatGeneral(predicted[q], {})) << i << " " << q;
-      EXPECT_EQ(answers[q]->Observed, observed[q]);
-      const double figure = static_cast<double>(observed[q]);
+      const double figure = static_cast<double>(observed[q % 3]);
       ASSERT_TRUE(answers[q]->ErrorPercent);
       EXPECT_TRUE(
           test::SameDouble(*answers[q]->ErrorPercent, (predicted[q] - figure) / figure * 100.0));
     }
+    // The fitted exponent makes a forecast of its own.
+    if (i == 0) {
+      EXPECT_NE(row.FittedTypes.Predicted, row.Types.Predicted);
+    }
     EXPECT_EQ(row.Prefix, prefixes[i]);
     EXPECT_EQ(row.Fraction.Text(), i == 0 ? "0.1" : "0.5");
   }
-  // 20 million tokens bring the second warning only; 100 million none.
-  EXPECT_EQ((*rows)[0].Messages.size(), 1u);
-  EXPECT_TRUE((*rows)[1].Messages.empty());
+  ASSERT_TRUE((*rows)[0].FittedExponent);
+  EXPECT_TRUE(test::SameDouble(*(*rows)[0].FittedExponent, 0.712345));
+  EXPECT_FALSE((*rows)[1].FittedExponent);
+  // 20 million tokens bring the second warning only, once for all six calculations; 100 million
+  // none, and the reason of the missing fit.
+  EXPECT_EQ((*rows)[0].Messages,
+            std::vector<std::string>{MessageText(TCommandMessage::QuiteSmall)});
+  EXPECT_EQ((*rows)[1].Messages, std::vector<std::string>{FitRefusalText(
+                                     TFitRefusal{TFitReason::ExponentOutOfRange, 1.2}, {","})});
   const std::string table = BacktestTable(*rows);
   EXPECT_EQ(table.substr(0, table.find('\n')),
             "fraction,tokens,types,hapax,predicted-types,observed-types,types-error,"
             "predicted-hapax,observed-hapax,hapax-error,predicted-tokens,observed-tokens,"
-            "tokens-error,messages");
+            "tokens-error,fitted-exponent,fitted-types,fitted-types-error,fitted-hapax,"
+            "fitted-hapax-error,fitted-tokens,fitted-tokens-error,messages");
+  const TBacktestRow& first = (*rows)[0];
+  EXPECT_NE(
+      table.find(",0.712345," + first.FittedTypes.Predicted + "," +
+                 PercentText(*first.FittedTypes.ErrorPercent) + "," + first.FittedHapax.Predicted +
+                 "," + PercentText(*first.FittedHapax.ErrorPercent) + "," +
+                 first.FittedTokens.Predicted + "," +
+                 PercentText(*first.FittedTokens.ErrorPercent) + ",Your current"),
+      std::string::npos)
+      << table;
   EXPECT_NE(table.find("\n0.5,100000000,2000000,1000000," + (*rows)[1].Types.Predicted +
                        ",3000000," + PercentText(*(*rows)[1].Types.ErrorPercent) + ","),
             std::string::npos)
       << table;
+  EXPECT_NE(table.find(PercentText(*(*rows)[1].Tokens.ErrorPercent) + ",,,,,,,,\"No growth"),
+            std::string::npos)
+      << table;
+}
+
+// The fits of the prefixes, each on the figures of its own second half.
+TEST(BacktestTest, EachPrefixIsFittedOnItsOwnCurve) {
+  std::vector<std::vector<std::uint64_t>> asked;
+  const auto figuresAt = [&](const std::vector<std::uint64_t>& sizes) {
+    asked.push_back(sizes);
+    std::vector<TCorpusFigures> figures;
+    for (const std::uint64_t n : sizes) {
+      figures.push_back({n, static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n))), 0});
+    }
+    return figures;
+  };
+  const std::vector<TFitOutcome> fits = PrefixFits({150, 1000, 400000}, figuresAt);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1], FitCurveSizes(1000));
+  EXPECT_EQ(asked[2], FitCurveSizes(400000));
+  ASSERT_EQ(fits.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<TFitRefusal>(fits[0]));
+  ASSERT_TRUE(std::holds_alternative<TGrowthFit>(fits[2]));
+  EXPECT_NEAR(std::get<TGrowthFit>(fits[2]).Exponent, 0.5, 1e-3);
 }
 
 // A whole figure of 0 (no hapax legomena) has no error in per cent: the field stays empty.
 TEST(BacktestTest, NoErrorAgainstAFigureOfZero) {
   TBatchSettings settings;
   TBatchMonitor monitor;
+  TGrowthFit fit;
+  fit.Exponent = 0.6;
   const auto rows =
-      RunBacktest({1000, 100, 0}, Fractions("0.5"), {{500, 80, 30}}, settings, monitor);
+      RunBacktest({1000, 100, 0}, Fractions("0.5"), {{500, 80, 30}}, {fit}, settings, monitor);
   ASSERT_TRUE(rows);
   EXPECT_FALSE((*rows)[0].Hapax.Predicted.empty());
   EXPECT_FALSE((*rows)[0].Hapax.ErrorPercent);
   EXPECT_TRUE((*rows)[0].Types.ErrorPercent);
+  EXPECT_FALSE((*rows)[0].FittedHapax.Predicted.empty());
+  EXPECT_FALSE((*rows)[0].FittedHapax.ErrorPercent);
   const std::string table = BacktestTable(*rows);
   EXPECT_NE(table.find("," + (*rows)[0].Hapax.Predicted + ",0,,"), std::string::npos) << table;
+  EXPECT_NE(table.find("," + (*rows)[0].FittedHapax.Predicted + ",,"), std::string::npos) << table;
 }
 
 }  // namespace

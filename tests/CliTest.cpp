@@ -22,8 +22,11 @@
 #include "TestSupport.h"
 #include "cli/Options.h"
 #include "command/BoxText.h"
+#include "command/Calculate.h"
 #include "command/Csv.h"
 #include "command/Messages.h"
+#include "command/Tables.h"
+#include "command/TextWindow.h"
 #include "files/Utf8Path.h"
 #include "numbers/NumberText.h"
 
@@ -233,6 +236,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  nullptr,
                  "quorsel-cli: --count cannot be combined with --mode"},
+        TCliCase{"GrowthExponentOutOfRangeStopsFirst",
+                 C({"--planned-tokens=11000000", "--times=1", "--growth-exponent=1.5"}), 1, "",
+                 nullptr, "The growth exponent must be a number above 0 and at most 1.\n"},
+        TCliCase{"GrowthExponentEmpty", C({"--planned-tokens=11000000", "--growth-exponent="}), 2,
+                 "", nullptr, "quorsel-cli: --growth-exponent needs a number"},
+        TCliCase{"CountWithGrowthExponent",
+                 {"--count", "--growth-exponent=0.5", "-"},
+                 2,
+                 "",
+                 nullptr,
+                 "quorsel-cli: --count cannot be combined with --growth-exponent"},
         TCliCase{"CountWithSpectrumNamesTheExclusion",
                  {"--count", "--spectrum=5", "-"},
                  2,
@@ -281,6 +295,54 @@ TEST(CliTest, BatchRowsAreSingleRuns) {
     fields.insert(fields.end(), {result, status, messages});
     EXPECT_EQ(lines[i + 1] + '\n', CsvLine(fields, ',')) << i;
   }
+}
+
+// --growth-exponent reaches every calculation of the command line: the result, the curve, the
+// spectrum and the rows of a batch without a growth-exponent field of their own print what the
+// command gives with that exponent.
+TEST(CliTest, GrowthExponentReachesEveryCalculation) {
+  const std::array<std::string, 6> boxes = {"10000000", "200000", "100000", "11000000", "", "2"};
+  TTextWindow window;
+  window.Type(boxes);
+  window.ModeIndex = static_cast<int>(TMode::Exactly);
+  window.GrowthExponent = "0.8";
+  ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written);
+  TTextWindow pathWindow;
+  pathWindow.Type(boxes);
+  pathWindow.ModeIndex = static_cast<int>(TMode::Exactly);
+  pathWindow.GrowthExponent = "0.8";
+  TGrowthPath path;
+  ASSERT_EQ(Calculate(pathWindow, pathWindow, &path, 4), TCalculateOutcome::Written);
+  const std::optional<std::vector<TSpectrumRow>> spectrum =
+      CalculateSpectrum(pathWindow, pathWindow, 3);
+  ASSERT_TRUE(spectrum);
+  // The exponent changes what is printed: the model's own answer is another one.
+  ASSERT_NE(window.Result, "26220");
+
+  const std::vector<std::string> question =
+      C({"--planned-tokens=11000000", "--times=2", "--mode=exactly", "--growth-exponent=0.8"});
+  const test::TProcessResult single = RunCli(question);
+  EXPECT_EQ(single.Out, PlatformLines(window.Result + "\n")) << single.Err;
+  std::vector<std::string> curve = question;
+  curve.push_back("--curve=4");
+  EXPECT_EQ(RunCli(curve).Out, PlatformLines(PathTable(path)));
+  EXPECT_EQ(RunCli(C({"--planned-tokens=11000000", "--spectrum=3", "--growth-exponent=0.8"})).Out,
+            PlatformLines(SpectrumTable(*spectrum)));
+
+  const std::string file =
+      (std::filesystem::temp_directory_path() / "quorsel-growth-exponent.csv").string();
+  {
+    std::ofstream rows(file);
+    rows << "planned-tokens,growth-exponent\n11000000,\n11000000,0.8\n11000000,0.5\n";
+  }
+  const test::TProcessResult batch =
+      RunCli(C({"--times=2", "--mode=exactly", "--growth-exponent=0.8", "--batch=" + file}));
+  std::filesystem::remove(file);
+  const std::vector<std::string> lines = Lines(batch.Out);
+  ASSERT_EQ(lines.size(), 4u) << batch.Err;
+  EXPECT_EQ(lines[1].substr(0, lines[1].find(",ok")), "11000000,," + window.Result);
+  EXPECT_EQ(lines[2].substr(0, lines[2].find(",ok")), "11000000,0.8," + window.Result);
+  EXPECT_EQ(lines[3].substr(0, lines[3].find(",ok")), "11000000,0.5,26220");
 }
 
 TEST(CliTest, HelpDocumentsOptionsAndStatuses) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "Fifo.h"
 #include "ProcessRun.h"
 #include "TestSupport.h"
+#include "command/GrowthFit.h"
 
 namespace quorsel {
 namespace {
@@ -565,14 +567,32 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-const std::vector<std::string> kCheckHeader = {
-    "fraction",         "tokens",          "types",           "hapax",          "predicted-types",
-    "observed-types",   "types-error",     "predicted-hapax", "observed-hapax", "hapax-error",
-    "predicted-tokens", "observed-tokens", "tokens-error",    "messages"};
+const std::vector<std::string> kCheckHeader = {"fraction",
+                                               "tokens",
+                                               "types",
+                                               "hapax",
+                                               "predicted-types",
+                                               "observed-types",
+                                               "types-error",
+                                               "predicted-hapax",
+                                               "observed-hapax",
+                                               "hapax-error",
+                                               "predicted-tokens",
+                                               "observed-tokens",
+                                               "tokens-error",
+                                               "fitted-exponent",
+                                               "fitted-types",
+                                               "fitted-types-error",
+                                               "fitted-hapax",
+                                               "fitted-hapax-error",
+                                               "fitted-tokens",
+                                               "fitted-tokens-error",
+                                               "messages"};
 
 // What one row of --check must hold: its prefix's figures as --count gives them for a file of
 // the prefix alone, each prediction the single calculation's output to the byte, and the error
-// worked out from them. Returns the row's prefix figures as "--tokens=.. --types=.. --hapax=..".
+// worked out from them; the fitted exponent as --count --fit gives it for that file, and the
+// fitted predictions those of single calculations with it, or empty fields and the reason.
 void ExpectCheckRow(const std::vector<std::string>& row, const std::string& prefixFile,
                     const std::string& format, const std::string& whole) {
   ASSERT_EQ(row.size(), kCheckHeader.size());
@@ -589,33 +609,58 @@ void ExpectCheckRow(const std::vector<std::string>& row, const std::string& pref
   const struct {
     std::vector<std::string> question;
     std::size_t column;
+    std::size_t fittedColumn;
     std::string observed;
   } questions[] = {
-      {{"--planned-tokens=" + figure["tokens"], "--times=1"}, 4, figure["types"]},
-      {{"--planned-tokens=" + figure["tokens"], "--times=1", "--mode=exactly"}, 7, figure["hapax"]},
-      {{"--planned-types=" + figure["types"], "--times=1"}, 10, figure["tokens"]},
+      {{"--planned-tokens=" + figure["tokens"], "--times=1"}, 4, 14, figure["types"]},
+      {{"--planned-tokens=" + figure["tokens"], "--times=1", "--mode=exactly"},
+       7,
+       16,
+       figure["hapax"]},
+      {{"--planned-types=" + figure["types"], "--times=1"}, 10, 18, figure["tokens"]},
   };
   std::vector<std::string> messages;
-  for (const auto& q : questions) {
-    std::vector<std::string> args = current;
-    args.insert(args.end(), q.question.begin(), q.question.end());
-    const TRun single = RunCli(args);
-    ASSERT_EQ(single.Status, 0) << single.Err;
-    EXPECT_EQ(row[q.column] + "\n", single.Out) << q.column;
-    EXPECT_EQ(row[q.column + 1], q.observed);
-    char percent[64];
-    std::snprintf(percent, sizeof percent, "%.2f",
-                  (std::stod(row[q.column]) - std::stod(q.observed)) / std::stod(q.observed) * 100);
-    EXPECT_EQ(row[q.column + 2], percent) << q.column;
-    for (const std::string& message : Lines(single.Err)) {
+  const auto keep = [&](const std::string& err) {
+    for (const std::string& message : Lines(err)) {
       if (std::find(messages.begin(), messages.end(), message) == messages.end()) {
         messages.push_back(message);
       }
     }
+  };
+  const auto expectAnswer = [&](const std::vector<std::string>& args, std::size_t column,
+                                std::size_t errorColumn, const std::string& observed) {
+    const TRun single = RunCli(args);
+    ASSERT_EQ(single.Status, 0) << single.Err;
+    EXPECT_EQ(row[column] + "\n", single.Out) << column;
+    char percent[64];
+    std::snprintf(percent, sizeof percent, "%.2f",
+                  (std::stod(row[column]) - std::stod(observed)) / std::stod(observed) * 100);
+    EXPECT_EQ(row[errorColumn], percent) << column;
+    keep(single.Err);
+  };
+  for (const auto& q : questions) {
+    std::vector<std::string> args = current;
+    args.insert(args.end(), q.question.begin(), q.question.end());
+    expectAnswer(args, q.column, q.column + 2, q.observed);
+    EXPECT_EQ(row[q.column + 1], q.observed);
+  }
+  const TRun fit = RunCli({"--count", "--fit", "--input-format=" + format, prefixFile});
+  if (fit.Status == 0) {
+    const std::string exponent = fit.Out.substr(fit.Out.find("--growth-exponent=") + 18);
+    EXPECT_EQ(row[13] + "\n", exponent);
+    for (const auto& q : questions) {
+      std::vector<std::string> args = current;
+      args.insert(args.end(), q.question.begin(), q.question.end());
+      args.push_back("--growth-exponent=" + row[13]);
+      expectAnswer(args, q.fittedColumn, q.fittedColumn + 1, q.observed);
+    }
+  } else {
+    for (std::size_t column = 13; column < 20; ++column) EXPECT_EQ(row[column], "") << column;
+    keep(fit.Err);
   }
   std::string joined;
   for (const std::string& message : messages) joined += (joined.empty() ? "" : " | ") + message;
-  EXPECT_EQ(row[13], joined);
+  EXPECT_EQ(row[20], joined);
 }
 
 // --count --check: each prefix is the start of the corpus in reading order, the files in the
@@ -653,7 +698,7 @@ TEST(CountCheckTest, PredictionsAreSingleCalculationsOfThePrefixesFigures) {
 }
 
 // Debian's fortunes (package fortunes) as a real corpus, when they are installed.
-TEST(CountCheckTest, FortunesAreCheckedSanely) {
+std::vector<std::string> Fortunes() {
   const std::filesystem::path folder = "/usr/share/games/fortunes";
   std::vector<std::string> files;
   if (std::filesystem::is_directory(folder)) {
@@ -664,8 +709,13 @@ TEST(CountCheckTest, FortunesAreCheckedSanely) {
       }
     }
   }
-  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(CountCheckTest, FortunesAreCheckedSanely) {
+  const std::vector<std::string> files = Fortunes();
+  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
   std::vector<std::string> args = {"--count"};
   args.insert(args.end(), files.begin(), files.end());
   const TRun whole = RunCli(args);
@@ -682,8 +732,10 @@ TEST(CountCheckTest, FortunesAreCheckedSanely) {
     EXPECT_EQ(whole.Out,
               "--tokens=" + row[11] + " --types=" + row[5] + " --hapax=" + row[8] + "\n");
     prefixTypes.push_back(std::stoull(row[2]));
-    // Every question has an answer and an error.
-    for (const std::size_t column : {4u, 6u, 7u, 9u, 10u, 12u}) EXPECT_FALSE(row[column].empty());
+    // Every question has an answer and an error, with the model's growth and the fitted one.
+    for (const std::size_t column : {4u, 6u, 7u, 9u, 10u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u}) {
+      EXPECT_FALSE(row[column].empty()) << column;
+    }
     const TRun single = RunCli({"--tokens=" + row[1], "--types=" + row[2], "--hapax=" + row[3],
                                 "--planned-types=" + row[5], "--times=1"});
     EXPECT_EQ(single.Out, row[10] + "\n");
@@ -750,6 +802,241 @@ TEST(CountCheckTest, UsageErrorsNameWhatIsWrong) {
       {{"--count", "--curve=1"}, "--curve takes from 2 to 1000000 points"},
       {{"--count", "--curve=1000001"}, "--curve takes from 2 to 1000000 points"},
       {{"--count", "--curve=5", "--spectrum=3"}, "--count cannot be combined with --spectrum"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("corpus.txt");
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.Status, 2) << c.message;
+    EXPECT_EQ(run.Out, "");
+    ASSERT_FALSE(Lines(run.Err).empty());
+    EXPECT_EQ(Lines(run.Err)[0], "quorsel-cli: " + c.message);
+  }
+}
+
+// A corpus made to grow as `types` says: token p (from 1) is a new type when floor(types(p))
+// passes floor(types(p - 1)), else one of the types seen so far, so that the first n tokens hold
+// floor(types(n)) types (types must start at 1 or more and rise by at most 1 a token). Written
+// as running text in three files, the first with CR LF line ends, the second after a byte-order
+// mark, the third one line; and as a vertical file.
+struct TGrownCorpus {
+  std::vector<std::string> textFiles;
+  std::string verticalFile;
+};
+
+TGrownCorpus GrownCorpus(const TCorpusFolder& folder, std::uint64_t tokens,
+                         const std::function<double(double)>& types) {
+  std::vector<std::string> words;
+  std::uint64_t seen = 0;
+  for (std::uint64_t p = 1; p <= tokens; ++p) {
+    // Appended, not "t" + ...: GCC 12 warns wrongly of overlapping copies in that operator.
+    std::string word = "t";
+    word += std::to_string(static_cast<std::uint64_t>(types(static_cast<double>(p))) > seen
+                               ? seen++
+                               : p * 7919 % seen);
+    words.push_back(word);
+  }
+  std::string texts[3] = {"", "\xEF\xBB\xBF", ""};
+  std::string vertical;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::size_t part = i * 3 / words.size();
+    texts[part] += words[i] + (part == 0 && i % 12 == 11 ? "\r\n"
+                               : part == 1 && i % 9 == 8 ? "\n"
+                                                         : " ");
+    vertical += words[i] + "\n";
+  }
+  return {{folder.Write("a.txt", texts[0]), folder.Write("b.txt", texts[1]),
+           folder.Write("c.txt", texts[2])},
+          folder.Write("all.vert", vertical)};
+}
+
+// The slope of the definition, recomputed from --count --curve=201: its rows 100 to 200 are the
+// figures of the fit's sizes, floor(N * i / 200).
+double SlopeOfTheCurve(std::vector<std::string> args, std::size_t from = 0, std::size_t to = 100) {
+  args.insert(args.begin(), {"--count", "--curve=201"});
+  const TRun curve = RunCli(args);
+  EXPECT_EQ(curve.Status, 0) << curve.Err;
+  const std::vector<std::string> rows = Lines(curve.Out);
+  EXPECT_EQ(rows.size(), 202u);
+  if (rows.size() != 202u) return 0.0;
+  std::vector<double> x, y;
+  if (rows[101 + from].substr(rows[101 + from].find(',')) ==
+      rows[101 + to].substr(rows[101 + to].find(','))) {
+    return 0.0;  // no new types: the slope is 0 by definition
+  }
+  for (std::size_t i = from; i <= to; ++i) {
+    std::istringstream row(rows[101 + i]);
+    std::string tokens, types;
+    std::getline(row, tokens, ',');
+    std::getline(row, types, ',');
+    x.push_back(std::log(std::stod(tokens)));
+    y.push_back(std::log(std::stod(types)));
+  }
+  double sx = 0.0, sy = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) sx += x[i], sy += y[i];
+  const double n = static_cast<double>(x.size());
+  double sxy = 0.0, sxx = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sxy += (x[i] - sx / n) * (y[i] - sy / n);
+    sxx += (x[i] - sx / n) * (x[i] - sx / n);
+  }
+  return sxy / sxx;
+}
+
+std::string Shown(double value) { return test::Shortest(RoundToSixDigits(value)); }
+
+// --count --fit on a corpus that grows as a known power of its size, in both formats with an
+// order: the exponent is the power, the slope recomputed from the curve to its 6 digits, and
+// the quarters' line names the least and greatest quarter.
+TEST(CountFitTest, ExponentOfAKnownGrowthIsTheCurvesSlope) {
+  TCorpusFolder folder;
+  const std::uint64_t tokens = 120000;
+  const TGrownCorpus corpus =
+      GrownCorpus(folder, tokens, [](double n) { return std::min(n, 4.0 * std::pow(n, 0.62)); });
+  std::vector<std::string> text = corpus.textFiles;
+  const double slope = SlopeOfTheCurve(text);
+  EXPECT_NEAR(slope, 0.62, 1e-3);
+  std::string quarters[4];
+  for (std::size_t q = 0; q < 4; ++q)
+    quarters[q] = Shown(SlopeOfTheCurve(text, 25 * q, 25 * q + 25));
+  const auto [least, greatest] =
+      std::minmax_element(quarters, quarters + 4,
+                          [](const auto& a, const auto& b) { return std::stod(a) < std::stod(b); });
+  for (const auto& [format, files] : {std::pair{std::string("text"), corpus.textFiles},
+                                      {std::string("vertical"), {corpus.verticalFile}}}) {
+    std::vector<std::string> args = {"--count", "--fit", "--input-format=" + format};
+    args.insert(args.end(), files.begin(), files.end());
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const std::uint64_t types = static_cast<std::uint64_t>(4.0 * std::pow(120000.0, 0.62));
+    EXPECT_EQ(run.Out.substr(0, run.Out.find(" --hapax")),
+              "--tokens=120000 --types=" + std::to_string(types))
+        << format;
+    EXPECT_EQ(run.Out.substr(run.Out.find(" --growth-exponent")),
+              " --growth-exponent=" + Shown(slope) + "\n")
+        << format;
+    EXPECT_EQ(Lines(run.Err), std::vector<std::string>{"The quarters of the fitted range grew with "
+                                                       "exponents from " +
+                                                       *least + " to " + *greatest + "."})
+        << format;
+  }
+}
+
+TEST(CountFitTest, FortunesExponentIsTheCurvesSlope) {
+  const std::vector<std::string> files = Fortunes();
+  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
+  std::vector<std::string> args = {"--count", "--fit"};
+  args.insert(args.end(), files.begin(), files.end());
+  const TRun run = RunCli(args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const double slope = SlopeOfTheCurve(files);
+  EXPECT_EQ(run.Out.substr(run.Out.find(" --growth-exponent")),
+            " --growth-exponent=" + Shown(slope) + "\n");
+  // Running text in its order grows faster than its hapax share says.
+  const TRun plain = RunCli({"--count", files[0]});
+  std::vector<std::string> all = {"--count"};
+  all.insert(all.end(), files.begin(), files.end());
+  const std::string figures = RunCli(all).Out;
+  EXPECT_EQ(run.Out.substr(0, run.Out.find(" --growth-exponent")) + "\n", figures);
+  const std::string types = figures.substr(figures.find("--types=") + 8);
+  const std::string hapax = figures.substr(figures.find("--hapax=") + 8);
+  EXPECT_GT(slope, std::stod(hapax) / std::stod(types));
+  EXPECT_LT(slope, 1.0);
+}
+
+// The figures and the exponent are the options of a calculation: the command line's
+// substitution grows with them.
+TEST(CountFitTest, FitIsTheOptionsOfACalculation) {
+  TCorpusFolder folder;
+  const TGrownCorpus corpus =
+      GrownCorpus(folder, 5000, [](double n) { return std::min(n, 2.0 * std::pow(n, 0.7)); });
+  const TRun fit = RunCli({"--count", "--fit", "--input-format=vertical", corpus.verticalFile});
+  ASSERT_EQ(fit.Status, 0) << fit.Err;
+  std::vector<std::string> args;
+  std::istringstream words(fit.Out);
+  for (std::string word; words >> word;) args.push_back(word);
+  ASSERT_EQ(args.size(), 4u);
+  ASSERT_EQ(args[3].rfind("--growth-exponent=", 0), 0u);
+  args.insert(args.end(), {"--planned-tokens=50000", "--times=1"});
+  const TRun grown = RunCli(args);
+  EXPECT_EQ(grown.Status, 0) << grown.Err;
+  args.erase(args.begin() + 3);
+  const TRun model = RunCli(args);
+  EXPECT_EQ(model.Status, 0) << model.Err;
+  EXPECT_NE(grown.Out, model.Out);
+  EXPECT_GT(std::stod(grown.Out), std::stod(model.Out));
+}
+
+// A corpus whose growth slows in its fitted half and then takes up again, with a burst of new
+// types in the last eighth: a warning that it grew unevenly. The smallest corpus that can be
+// fitted: every token a new type, b = 1.
+TEST(CountFitTest, UnevenGrowthIsWarnedOf) {
+  TCorpusFolder folder;
+  const double half = 40000.0, late = 70000.0;
+  const TGrownCorpus corpus = GrownCorpus(folder, 80000, [&](double n) {
+    if (n <= half) return std::max(1.0, n / 2.0);
+    const double slow = half / 2.0 * std::pow(std::min(n, late) / half, 0.4);
+    return n <= late ? slow : slow + 0.5 * (n - late);
+  });
+  const TRun run = RunCli({"--count", "--fit", "--input-format=vertical", corpus.verticalFile});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(Lines(run.Err).size(), 2u) << run.Err;
+  EXPECT_EQ(Lines(run.Err)[1],
+            "The corpus grew unevenly: the exponents of its quarters differ by more than 0.15, so "
+            "the fitted forecast is uncertain.");
+
+  std::string distinct;
+  for (int i = 0; i < 200; ++i) (distinct += 'w') += std::to_string(i) + "\n";
+  const TRun smallest =
+      RunCli({"--count", "--fit", "--input-format=vertical", folder.Write("d.vert", distinct)});
+  EXPECT_EQ(smallest.Status, 0) << smallest.Err;
+  EXPECT_EQ(smallest.Out, "--tokens=200 --types=200 --hapax=200 --growth-exponent=1\n");
+  EXPECT_EQ(Lines(smallest.Err),
+            std::vector<std::string>{
+                "The quarters of the fitted range grew with exponents from 1 to 1."});
+}
+
+TEST(CountFitTest, NoFitSaysWhyAndEndsWithStatusOne) {
+  TCorpusFolder folder;
+  std::string few, same;
+  for (int i = 0; i < 199; ++i) (few += 'w') += std::to_string(i) + " ";
+  for (int i = 0; i < 5000; ++i) {
+    if (i < 100) (same += 'w') += std::to_string(i);
+    same += i < 100 ? " " : "the ";
+  }
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {folder.Write("few.txt", few),
+       "No growth exponent can be fitted to 199 tokens: a fit needs at least 200."},
+      {"-", "No growth exponent can be fitted to 0 tokens: a fit needs at least 200."},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunCli({"--count", "--fit", c.file});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(Lines(run.Err), std::vector<std::string>{c.message});
+  }
+  // The second half brings no new type: the slope is 0.
+  const TRun flat = RunCli({"--count", "--fit", folder.Write("same.txt", same)});
+  EXPECT_EQ(flat.Status, 1);
+  EXPECT_EQ(flat.Out, "");
+  EXPECT_EQ(Lines(flat.Err), std::vector<std::string>{
+                                 "No growth exponent fitted: the types grew with an exponent of "
+                                 "0, and only one above 0 and at most 1 can grow a corpus."});
+}
+
+TEST(CountFitTest, UsageErrorsNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--count", "--fit", "--input-format=frequency-list"},
+       "--fit needs the reading order of the tokens, and a frequency list has none"},
+      {{"--count", "--fit", "--check"}, "--fit, --check and --curve exclude each other"},
+      {{"--count", "--fit", "--curve=3"}, "--fit, --check and --curve exclude each other"},
+      {{"--fit"}, "--fit needs --count"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

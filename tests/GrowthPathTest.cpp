@@ -46,15 +46,17 @@ TEST_P(GrowthPathTest, RowsAreTheChainsAfterTheirSteps) {
   EXPECT_EQ(pathContext.Notices, plainContext.Notices);
   ASSERT_EQ(path.Steps, c.steps);
 
+  // The classes come from the share, the steps from the growth exponent when there is one.
   const double a = c.call.StaryHapaxu / c.call.StaryTypu;
+  const double b = c.call.GrowthExponent.value_or(a);
   TPacer pacer(plainContext);
   const double selected =
       PocetVeTride(c.call.StaryTypu, c.call.StaryHapaxu, a, c.call.novykolikrat, c.call.mód, pacer);
   const double N = c.call.StaryTokenu;
-  const std::vector<double> sizes = Chain(N, 0.0, a, c.steps, true);
-  const std::vector<double> types = Chain(N, c.call.StaryTypu, a, c.steps, false);
-  const std::vector<double> hapax = Chain(N, c.call.StaryHapaxu, a, c.steps, false);
-  const std::vector<double> chosen = Chain(N, selected, a, c.steps, false);
+  const std::vector<double> sizes = Chain(N, 0.0, b, c.steps, true);
+  const std::vector<double> types = Chain(N, c.call.StaryTypu, b, c.steps, false);
+  const std::vector<double> hapax = Chain(N, c.call.StaryHapaxu, b, c.steps, false);
+  const std::vector<double> chosen = Chain(N, selected, b, c.steps, false);
 
   std::vector<std::uint64_t> expected;
   for (std::uint64_t i = 0; i < c.points; ++i) {
@@ -110,7 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
         TPathCase{"FrequencyTwoPoints",
                   {TSolverKind::ChceFrekvenci, 1e4, 2e3, 1e3, 12000, 10, 0, TMode::OrMore},
                   2,
-                  2001}),
+                  2001},
+        // With a growth exponent: the same steps to a planned size, fewer to a number of types
+        // when the exponent is above the share (2500 types at the first size above
+        // 10000 * 1.25^(1 / 0.73) = 13575.4 tokens).
+        TPathCase{
+            "TypesWithGrowthExponent",
+            {TSolverKind::ChcePocetTypu, 1e4, 2e3, 1e3, 20000, kNone, 2, TMode::Exactly, 0.71},
+            1001,
+            10001},
+        TPathCase{
+            "TokensWithGrowthExponent",
+            {TSolverKind::ChcePocetTokenu, 1e4, 2e3, 1e3, kNone, 2500, 1, TMode::OrMore, 0.73},
+            7,
+            3576},
+        TPathCase{
+            "FrequencyWithGrowthExponent",
+            {TSolverKind::ChceFrekvenci, 7000.25, 2e3, 1e3, 9000.5, 100, 0, TMode::Exactly, 0.29},
+            1001,
+            2001}),
     test::CaseName<TPathCase>);
 
 TEST(GrowthPathTest, LongGrowthKeepsEveryPointExact) {

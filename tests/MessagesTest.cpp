@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"NotTwoPlanned", TCommandMessage::NotTwoPlanned, "Exactly two boxes should be filled."},
         {"NoPlannedSize", TCommandMessage::NoPlannedSize,
          "A spectrum needs the size of the planned corpus in tokens."},
+        {"GrowthExponentOutOfRange", TCommandMessage::GrowthExponentOutOfRange,
+         "The growth exponent must be a number above 0 and at most 1."},
     }),
     test::CaseName<TCommandTextCase>);
 
@@ -86,6 +88,66 @@ INSTANTIATE_TEST_SUITE_P(
          "Change the number of types or the mode."},
     }),
     test::CaseName<TNoticeTextCase>);
+
+// The sentences of the fitted growth exponent, the figures in the user's format.
+TEST(FitTextTest, IsTheProgramsText) {
+  EXPECT_EQ(FitRefusalText({TFitReason::TooFewTokens, 199}, kPoint),
+            "No growth exponent can be fitted to 199 tokens: a fit needs at least 200.");
+  EXPECT_EQ(FitRefusalText({TFitReason::ExponentOutOfRange, 2.00001}, kComma),
+            "No growth exponent fitted: the types grew with an exponent of 2,00001, and only one "
+            "above 0 and at most 1 can grow a corpus.");
+  TGrowthFit fit;
+  fit.Quarters = {0.55, 0.5, 0.72, 0.6};
+  EXPECT_EQ(FitQuartersText(fit, kComma),
+            "The quarters of the fitted range grew with exponents from 0,5 to 0,72.");
+  EXPECT_EQ(UnevenGrowthText(kComma),
+            "The corpus grew unevenly: the exponents of its quarters differ by more than 0,15, so "
+            "the fitted forecast is uncertain.");
+}
+
+// The window's sentences of a fitted forecast, its figures as the window writes them.
+TEST(FitTextTest, ForecastAndSummaryAreTheProgramsText) {
+  const auto grouped = [](double value) {
+    const std::string digits = std::to_string(static_cast<long long>(value));
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) text += '.';
+      text += digits[i];
+    }
+    return text;
+  };
+  TSolverCall call{TSolverKind::ChcePocetTypu, 1, 1, 1, 2, 0, 1, TMode::OrMore};
+  TFittedForecast forecast{0.547244, 63487, 60364, 69391};
+  EXPECT_EQ(FittedForecastText(forecast, call, kComma, grouped),
+            "Fitted to this corpus's growth (exponent 0,547244): 63.487 types, between 60.364 and "
+            "69.391.");
+  call.Solver = TSolverKind::ChcePocetTokenu;
+  forecast = {0.9, 1234567, std::nullopt, std::nullopt};
+  EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
+            "Fitted to this corpus's growth (exponent 0.9): 1.234.567 tokens.");
+  call.Solver = TSolverKind::ChceFrekvenci;
+  forecast = {0.5, 12, 11, 14};
+  EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
+            "Fitted to this corpus's growth (exponent 0.5): 12 times, between 11 and 14.");
+  forecast.Value.reset();
+  EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
+            "Fitted to this corpus's growth (exponent 0.5): no answer.");
+
+  TGrowthFit fit;
+  fit.Exponent = 0.61;
+  fit.Quarters = {0.6, 0.58, 0.65, 0.62};
+  EXPECT_EQ(FitSummaryText(fit, kComma),
+            "This corpus grew with the exponent 0,61, its quarters with 0,58 to 0,65: each "
+            "calculation from these figures also gives a forecast with it.");
+  fit.Quarters = {0.45, 0.58, 0.65, 0.62};
+  EXPECT_EQ(FitSummaryText(fit, kPoint),
+            "This corpus grew with the exponent 0.61, its quarters with 0.45 to 0.65: each "
+            "calculation from these figures also gives a forecast with it. The corpus grew "
+            "unevenly: the exponents of its quarters differ by more than 0.15, so the fitted "
+            "forecast is uncertain.");
+  EXPECT_EQ(FitSummaryText(TFitRefusal{TFitReason::TooFewTokens, 150}, kPoint),
+            "No growth exponent can be fitted to 150 tokens: a fit needs at least 200.");
+}
 
 struct TFaultTextCase {
   const char* name;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
 #include <future>
 
 #ifdef QUORSEL_HAVE_FONTCONFIG
@@ -170,6 +171,15 @@ TRegionalSettings::TRegionalSettings(std::function<QString()> decimalPoint, QObj
 bool TRegionalSettings::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) Read();
   return QObject::eventFilter(watched, event);
+}
+
+QString FigureText(double value) {
+  const QLocale locale;
+  // Whole numbers up to 2^53 are exact as a qlonglong.
+  if (value == std::floor(value) && std::fabs(value) <= 9007199254740992.0) {
+    return locale.toString(static_cast<qlonglong>(value));
+  }
+  return locale.toString(value, 'f', 2);
 }
 
 QString TRegionalSettings::SystemDecimalPoint() { return QLocale::system().decimalPoint(); }

@@ -1,6 +1,6 @@
 // The services the windows take from the desktop: the application title, the message operation,
-// the default error report, the keys of push buttons and the user's decimal separator. Qt Widgets
-// and the core's number format; nothing of the windows themselves.
+// the default error report, the keys of push buttons, the user's decimal separator and number
+// format. Qt Widgets and the core's number format; nothing of the windows themselves.
 #pragma once
 
 #include <QObject>
@@ -39,6 +39,10 @@ void FitOnScreen(QWidget* window, const QWidget* owner);
 
 // The default error report: a modal error box with the message and the full-stop rule.
 void ShowErrorReport(const QString& message);
+
+// A figure of a sentence in the user's number format: a whole number with the locale's grouping
+// (63,487; in German 63.487), any other with two decimals.
+QString FigureText(double value);
 
 // Runs an event handler; an exception that escapes it abandons the rest of the handler and goes
 // to the default error report, after which the program goes on.

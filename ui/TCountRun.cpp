@@ -24,6 +24,12 @@ class TCountRun::TObserver : public quorsel::TCountObserver, public quorsel::TBa
   TCountRun& run_;
 };
 
+bool IsCountedCorpus(const quorsel::TSolverCall& call, const quorsel::TCorpusFigures& counted) {
+  return call.StaryTokenu == static_cast<double>(counted.Tokens) &&
+         call.StaryTypu == static_cast<double>(counted.Types) &&
+         call.StaryHapaxu == static_cast<double>(counted.Hapax);
+}
+
 TCountRun::TCountRun(std::vector<std::string> files, const quorsel::TCountSettings& settings,
                      const quorsel::TNumberFormat& format,
                      std::function<void(const TCountOutcome&)> finished, QObject* parent)
@@ -33,13 +39,15 @@ TCountRun::TCountRun(std::vector<std::string> files, const quorsel::TCountSettin
 
 namespace {
 
-// The curve at the chart's sizes and the backtest of a counted corpus.
+// The curve at the chart's sizes, the fitted exponent and the backtest of a counted corpus.
 std::shared_ptr<const TObservedCorpus> Observe(const quorsel::TCorpusOrder& order,
                                                const quorsel::TNumberFormat& format,
                                                quorsel::TBatchMonitor& monitor) {
   auto observed = std::make_shared<TObservedCorpus>();
   observed->Whole = order.Whole();
   observed->Curve = order.FiguresAt(quorsel::CurveSizes(observed->Whole.Tokens, kChartPoints));
+  observed->Fit =
+      quorsel::FitGrowth(order.FiguresAt(quorsel::FitCurveSizes(observed->Whole.Tokens)));
   const auto fractions = std::get<std::vector<quorsel::TFraction>>(
       quorsel::ParseFractions(quorsel::kDefaultCheckFractions));
   std::vector<std::uint64_t> sizes;
@@ -49,8 +57,10 @@ std::shared_ptr<const TObservedCorpus> Observe(const quorsel::TCorpusOrder& orde
   if (sizes.front() == 0) return observed;  // too small a corpus to have prefixes
   quorsel::TBatchSettings settings;
   settings.Format = format;
-  std::optional<std::vector<quorsel::TBacktestRow>> rows =
-      quorsel::RunBacktest(observed->Whole, fractions, order.FiguresAt(sizes), settings, monitor);
+  const std::vector<quorsel::TFitOutcome> fits = quorsel::PrefixFits(
+      sizes, [&](const std::vector<std::uint64_t>& at) { return order.FiguresAt(at); });
+  std::optional<std::vector<quorsel::TBacktestRow>> rows = quorsel::RunBacktest(
+      observed->Whole, fractions, order.FiguresAt(sizes), fits, settings, monitor);
   if (!rows) return nullptr;  // cancelled
   observed->Check = std::move(*rows);
   return observed;

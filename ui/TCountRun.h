@@ -14,18 +14,26 @@
 #include <vector>
 
 #include "command/Backtest.h"
+#include "command/GrowthFit.h"
 #include "corpus/CorpusCount.h"
+#include "model/Solvers.h"
 #include "numbers/NumberText.h"
 
 // What a count of running text or a vertical corpus tells beyond its figures: its growth in
-// reading order, and how well the model, from the corpus's prefixes, foresees the whole.
+// reading order, the growth exponent fitted to it, and how well the model and the fitted
+// exponent, from the corpus's prefixes, foresee the whole.
 struct TObservedCorpus {
   quorsel::TCorpusFigures Whole;
+  // The growth exponent fitted to the whole corpus's curve, or why there is none.
+  quorsel::TFitOutcome Fit = quorsel::TFitRefusal{quorsel::TFitReason::TooFewTokens};
   // The figures of the first n tokens at the chart's sizes (CurveSizes), from 0 to the whole.
   std::vector<quorsel::TCorpusFigures> Curve;
   // The backtest from the prefixes at kDefaultCheckFractions; empty when a prefix has no tokens.
   std::vector<quorsel::TBacktestRow> Check;
 };
+
+// Whether the calculation's current corpus is the counted one: the boxes hold its figures.
+bool IsCountedCorpus(const quorsel::TSolverCall& call, const quorsel::TCorpusFigures& counted);
 
 // How a count ended: its result, or the message of a fault that escaped it.
 struct TCountOutcome {

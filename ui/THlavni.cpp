@@ -5,10 +5,12 @@
 #include <QShortcut>
 
 #include <array>
+#include <variant>
 
 #include "command/BoxText.h"
 #include "command/ClockText.h"
 #include "command/CountText.h"
+#include "command/Messages.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/COUNT/TfrmCount.h"
 #include "ui/INFO/TfrmInfo.h"
@@ -54,6 +56,11 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
   connect(BtnCount, &QPushButton::clicked, this, &THlavni::BtnCountClick);
+  // The fitted forecast belongs to the figures it was made from: an edited box drops it.
+  for (TLabeledEdit* box : {LabelStaryTokenu, LabelStaryTypu, LabelStaryHapaxu, LabelNovyTokenu,
+                            LabelNovyTypu, LabeKolikrat}) {
+    connect(box, &QLineEdit::textEdited, this, [this] { ShowFitted({}); });
+  }
   // Esc cancels a running calculation wherever the focus is in the window, and only there: a
   // window-wide shortcut would take Esc from the tool windows it owns as well.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -82,7 +89,8 @@ void THlavni::PocitejClick() {
         *order, format, [](const QString& text) { quorsel::ui::ShowMessage(text); },
         [this, order = *order, format](const TSolveOutcome& outcome) {
           SolverFinished(order, format, outcome);
-        });
+        },
+        FitFor(*order));
     SetCalculating(true);
   });
   if (!run_) emit CalculationFinished();
@@ -96,9 +104,18 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
   finished->deleteLater();
   SetCalculating(false);
   quorsel::ui::Guarded([&] {
+    ShowFitted({});
     if (outcome.Kind == TSolveOutcome::TKind::Result) {
       TBoxes boxes(*this);
       quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
+      if (outcome.Plan && outcome.Plan->Fitted) {
+        ShowFitted(QString::fromStdString(quorsel::FittedForecastText(
+            *outcome.Plan->Fitted, order.Call, format,
+            [](double figure) { return quorsel::ui::FigureText(figure).toStdString(); })));
+      } else if (counted_ && IsCountedCorpus(order.Call, counted_->Whole)) {
+        // No fit: the count's reason stays.
+        ShowFitted(QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, format)));
+      }
       if (frmChart && outcome.Plan) frmChart->ShowPlan(outcome.Plan);
       BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->Observed()));
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
@@ -178,6 +195,10 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
       quorsel::ui::ShowMessage(QString::fromStdString(quorsel::CountProblemText(result, files)));
       return;
     }
+    counted_ = outcome.Observed;
+    ShowFitted(counted_ ? QString::fromStdString(
+                              quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format()))
+                        : QString());
     if (frmChart) frmChart->ShowObserved(outcome.Observed);
     BtnChart->setEnabled(frmChart && (frmChart->Plan() || frmChart->Observed()));
     TBoxes boxes(*this);
@@ -188,6 +209,19 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
     if (!warning.empty()) quorsel::ui::ShowMessage(QString::fromStdString(warning));
   });
   emit CalculationFinished();
+}
+
+std::optional<quorsel::TGrowthFit> THlavni::FitFor(const quorsel::TSolveOrder& order) const {
+  if (!counted_ || !IsCountedCorpus(order.Call, counted_->Whole)) return std::nullopt;
+  if (const auto* fit = std::get_if<quorsel::TGrowthFit>(&counted_->Fit)) return *fit;
+  return std::nullopt;
+}
+
+void THlavni::ShowFitted(const QString& text) {
+  LabelFitted->setText(text);
+  // Whole also where a large font needs more lines than the area has.
+  LabelFitted->setToolTip(text);
+  LabelFitted->setVisible(!text.isEmpty() && !Calculating());
 }
 
 void THlavni::changeEvent(QEvent* event) {
@@ -225,6 +259,8 @@ void THlavni::SetCalculating(bool calculating) {
                                           ComboVicMinPresne, Pocitej,        BtnCount};
   for (QWidget* input : inputs) input->setEnabled(!calculating);
   ProgressCalculation->setVisible(calculating);
+  // The progress strip takes the result area's place.
+  LabelFitted->setVisible(!calculating && !LabelFitted->text().isEmpty());
   BtnCancel->setVisible(calculating);
   // The progress bar and Cancel take the strip.
   BtnChart->setVisible(!calculating);

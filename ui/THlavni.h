@@ -1,7 +1,9 @@
 // The main window: the six boxes, the mode list and the Calculate button, defined in
 // THlavni.ui. The handlers read the widgets, call the core's Calculate command and write the
 // widgets; the solver runs on a thread of its own (TSolverRun) while the window stays alive, and
-// so does the count of a corpus (TCountRun) that fills the current corpus's boxes.
+// so does the count of a corpus (TCountRun) that fills the current corpus's boxes. While the
+// boxes hold a corpus counted in reading order, the result area under the panel gives, beside
+// each answer, the forecast with the growth exponent fitted to that corpus.
 // Qt Widgets and the core.
 #pragma once
 
@@ -61,11 +63,19 @@ class THlavni : public QWidget, public Ui::THlavni {
                       const TSolveOutcome& outcome);
   void SetCalculating(bool calculating);
   void ShowProgress();
+  // The growth exponent fitted to the counted corpus, when the calculation's current corpus is
+  // that corpus and it has one.
+  std::optional<quorsel::TGrowthFit> FitFor(const quorsel::TSolveOrder& order) const;
+  // The result area under the panel: the fitted forecast, or what the count says of its fit;
+  // empty hides it.
+  void ShowFitted(const QString& text);
 
   std::optional<TLabelRoom> labelRoom_;  // from the end of setupUi on
   quorsel::ui::TRegionalSettings regionalSettings_;
   std::unique_ptr<TSolverRun> run_;
   std::unique_ptr<TCountRun> count_;
+  // The last corpus counted in reading order, for its fitted exponent.
+  std::shared_ptr<const TObservedCorpus> counted_;
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;

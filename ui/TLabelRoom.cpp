@@ -27,6 +27,13 @@ std::vector<QWidget*> Controls(const QWidget& container) {
   return controls;
 }
 
+// A label as wide as its text: every label but one that wraps its text, which keeps the room the
+// form gives it like any other control.
+QLabel* TextWideLabel(QWidget* widget) {
+  auto* label = qobject_cast<QLabel*>(widget);
+  return label && !label->wordWrap() ? label : nullptr;
+}
+
 // The label of a TLabeledEdit: its box places it, beside itself.
 bool PlacedByItsBox(const QWidget& widget) {
   const auto* label = qobject_cast<const QLabel*>(&widget);
@@ -79,13 +86,13 @@ TLabelRoom::TLabelRoom(QWidget& form) {
     for (QWidget* control : controls) {
       designed_.push_back({control, control->geometry()});
       // Where a label ends depends on its text, not on the design.
-      if (qobject_cast<QLabel*>(control)) continue;
+      if (TextWideLabel(control)) continue;
       const QRect place = control->geometry();
       if (place.right() + 1 + kEdgeMargin < width) continue;
       for (QWidget* other : controls) {
         if (!SameRow(place, other->geometry()) || PlacedByItsBox(*other)) continue;
         const bool follows = other->x() >= width / 2;
-        if (!follows && qobject_cast<QLabel*>(other)) continue;  // as wide as its text, no wider
+        if (!follows && TextWideLabel(other)) continue;  // as wide as its text, no wider
         std::vector<QWidget*>& answer = follows ? container.Following : container.Growing;
         if (std::find(answer.begin(), answer.end(), other) == answer.end()) {
           answer.push_back(other);
@@ -110,7 +117,7 @@ void TLabelRoom::Restore() {
     if (!PlacedByItsBox(*place.Widget)) place.Widget->setGeometry(place.Geometry);
   }
   for (const TPlace& place : designed_) {
-    if (auto* label = qobject_cast<QLabel*>(place.Widget); label && !PlacedByItsBox(*label)) {
+    if (QLabel* label = TextWideLabel(place.Widget); label && !PlacedByItsBox(*label)) {
       label->adjustSize();
     }
     FollowBox(*place.Widget);
@@ -121,7 +128,7 @@ void TLabelRoom::MakeRoom(const TContainer& container) {
   const std::vector<QWidget*> controls = Controls(*container.Widget);
   std::vector<QLabel*> labels;
   for (QWidget* control : controls) {
-    if (auto* label = qobject_cast<QLabel*>(control)) labels.push_back(label);
+    if (QLabel* label = TextWideLabel(control)) labels.push_back(label);
   }
   // From left to right, so that a label's room is measured once the labels before it in its row
   // have moved it.

@@ -1,10 +1,14 @@
 // What the chart shows of one calculation that gave a result: the solver call, its result, the
-// counts recorded along its growth and the spectrum of the planned corpus. The core's types only.
+// counts recorded along its growth and the spectrum of the planned corpus; and, from a counted
+// corpus with a fitted growth exponent, the forecast with it and its growth. The core's types
+// only.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "command/FittedForecast.h"
 #include "model/GrowthPath.h"
 #include "model/Solvers.h"
 
@@ -18,4 +22,8 @@ struct TPlanRecord {
   quorsel::TGrowthPath Path;
   // Empty when the spectrum could not be formed (a floating-point fault past the result).
   std::vector<quorsel::TSpectrumRow> Spectrum;
+  // The second answer, with the exponent fitted to the counted corpus, and the counts along its
+  // growth (no points when it gave no answer).
+  std::optional<quorsel::TFittedForecast> Fitted;
+  quorsel::TGrowthPath FittedPath;
 };

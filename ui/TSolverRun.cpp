@@ -12,15 +12,19 @@ class TSolverRun::TContext : public quorsel::TMessageContext {
 
   void ShowMessage(const std::string& text) override { run_.ShowMessageAndWait(text); }
   void Progress(std::uint64_t done, std::uint64_t expected) override {
-    run_.done_.store(done, std::memory_order_relaxed);
-    run_.expected_.store(expected, std::memory_order_relaxed);
+    const quorsel::TPhaseProgress progress = phase_.Of(done, expected);
+    run_.done_.store(progress.Done, std::memory_order_relaxed);
+    run_.expected_.store(progress.Expected, std::memory_order_relaxed);
   }
+  // The answer, then the fitted forecast: each its share of the progress strip.
+  void StartPhase(unsigned phase, unsigned phases) { phase_ = {phase, phases}; }
   bool CancelRequested() override {
     return run_.handover_->cancelled.load(std::memory_order_relaxed);
   }
 
  private:
   TSolverRun& run_;
+  quorsel::TPhase phase_;
 };
 
 namespace {
@@ -40,9 +44,10 @@ std::vector<quorsel::TSpectrumRow> SpectrumOrNone(const quorsel::TSolverCall& ca
 
 TSolverRun::TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
                        std::function<void(const QString&)> showMessage,
-                       std::function<void(const TSolveOutcome&)> finished, QObject* parent)
+                       std::function<void(const TSolveOutcome&)> finished,
+                       std::optional<quorsel::TGrowthFit> fit, QObject* parent)
     : QObject(parent), showMessage_(std::move(showMessage)), finished_(std::move(finished)) {
-  thread_ = std::thread(&TSolverRun::Run, this, order, format);
+  thread_ = std::thread(&TSolverRun::Run, this, order, format, fit);
 }
 
 TSolverRun::~TSolverRun() {
@@ -58,16 +63,25 @@ void TSolverRun::Cancel() {
   handover_->messageDismissed.notify_all();
 }
 
-void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format) {
+void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format,
+                     std::optional<quorsel::TGrowthFit> fit) {
   TContext context(*this, std::move(format));
   TSolveOutcome outcome{TSolveOutcome::TKind::NoResult, 0.0, {}, {}};
   try {
     auto plan = std::make_shared<TPlanRecord>();
     plan->Call = order.Call;
+    const unsigned phases = fit ? 2 : 1;
+    context.StartPhase(0, phases);
     if (const std::optional<double> value =
             quorsel::RunSolverAlongPath(order, kChartPoints, context, plan->Path)) {
       plan->Result = *value;
       plan->Spectrum = SpectrumOrNone(order.Call, plan->Path);
+      if (fit) {
+        context.StartPhase(1, phases);
+        plan->Fitted =
+            quorsel::ForecastWithFit(order.Call, *fit, context, &plan->FittedPath, kChartPoints);
+        if (!plan->Fitted->Value) plan->FittedPath.Points.clear();
+      }
       outcome = {TSolveOutcome::TKind::Result, *value, {}, std::move(plan)};
     }
   } catch (const quorsel::TCancelled&) {

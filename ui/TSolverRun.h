@@ -1,6 +1,7 @@
 // Runs one solver on a thread of its own so that the windows stay responsive: its messages are
 // shown on the window's thread, in order, while the solver waits; progress is read by the window
-// whenever it likes; a cancel request stops the solver within one chunk of steps.
+// whenever it likes; a cancel request stops the solver within one chunk of steps. With the growth
+// exponent fitted to the counted corpus, the fitted forecast follows the answer on that thread.
 // Qt Core and the core's Calculate command.
 #pragma once
 
@@ -37,7 +38,8 @@ class TSolverRun : public QObject {
   // there once, at the end, unless the run is destroyed first. Either may destroy the run.
   TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
              std::function<void(const QString&)> showMessage,
-             std::function<void(const TSolveOutcome&)> finished, QObject* parent = nullptr);
+             std::function<void(const TSolveOutcome&)> finished,
+             std::optional<quorsel::TGrowthFit> fit = std::nullopt, QObject* parent = nullptr);
   // Cancels and waits for the solver thread; no callback comes after.
   ~TSolverRun() override;
 
@@ -48,7 +50,8 @@ class TSolverRun : public QObject {
  private:
   class TContext;
 
-  void Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format);
+  void Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format,
+           std::optional<quorsel::TGrowthFit> fit);
   void ShowMessageAndWait(const std::string& text);
   void Finish(const TSolveOutcome& outcome);
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineSeries>
 #include <QMimeData>
 #include <QScatterSeries>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <string>
@@ -26,6 +28,8 @@
 #endif
 
 #include "command/Backtest.h"
+#include "command/FittedForecast.h"
+#include "command/Messages.h"
 #include "corpus/CorpusCount.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/COUNT/TfrmCount.h"
@@ -82,6 +86,9 @@ class TCountWindowTest : public QObject {
   void DialogChoosesHowTypesCompare();
   void ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount();
   void CheckTabShowsTheBacktest();
+  void FittedForecastFollowsTheCountedFigures();
+  void CorpusWithoutAFitSaysWhy();
+  void FittedGrowthStandsBesideTheModelsOnTheChart();
   // Last: it runs the application's event loop and ends it.
   void ClosingTheWindowEndsACountThatWaits();
 
@@ -89,6 +96,9 @@ class TCountWindowTest : public QObject {
   QString Write(const QString& name, const QByteArray& bytes);
   QStringList CurrentCorpus() const;
   void CountAndWait(const QStringList& paths, quorsel::TInputFormat format);
+  void CalculateAndWait();
+  // The result area shows `text` whole: wrapped within its height, clear of the buttons.
+  void ExpectFitted(const QString& text);
 
   std::unique_ptr<THlavni> window_;
   QStringList shown_;
@@ -130,6 +140,25 @@ void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFor
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
   window_->StartCount(files, settings);
   if (finished.isEmpty()) QVERIFY(finished.wait(60000));
+}
+
+void TCountWindowTest::CalculateAndWait() {
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+}
+
+void TCountWindowTest::ExpectFitted(const QString& text) {
+  QLabel* area = window_->LabelFitted;
+  QCOMPARE(area->text(), text);
+  QVERIFY(area->isVisible());
+  const QRect room = area->contentsRect();
+  const QRect wrapped = area->fontMetrics().boundingRect(
+      room, static_cast<int>(area->alignment()) | Qt::TextWordWrap, text);
+  QVERIFY2(wrapped.height() <= room.height(),
+           qPrintable(
+               QStringLiteral("%1 pixels of text in %2").arg(wrapped.height()).arg(room.height())));
+  QVERIFY(area->geometry().right() < window_->BtnCount->x());
 }
 
 void TCountWindowTest::CountButtonSitsLeftOfChart() {
@@ -470,6 +499,157 @@ void TCountWindowTest::CheckTabShowsTheBacktest() {
   QFile file(csv);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll().toStdString(), quorsel::BacktestTable(observed->Check));
+}
+
+// After a count in reading order the result area says what the corpus's growth exponent is;
+// each calculation from the counted figures then shows the forecast with it beside the model's
+// answer, in the locale's number format. An edited box drops it, another current corpus has
+// none, and another count brings its own.
+void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QString path = Write(QStringLiteral("growing.txt"), GrowingText());
+  CountAndWait({path}, quorsel::TInputFormat::Text);
+  const TObservedCorpus* observed = frmChart->Observed();
+  QVERIFY(observed);
+  const auto* fit = std::get_if<quorsel::TGrowthFit>(&observed->Fit);
+  QVERIFY(fit);
+  const quorsel::TNumberFormat format =
+      quorsel::NumberFormatFromDecimalPoint(QLocale::system().decimalPoint().toStdString());
+  ExpectFitted(QString::fromStdString(quorsel::FitSummaryText(observed->Fit, format)));
+
+  // The forecast of the calculation, figure by figure the core's.
+  window_->LabelNovyTokenu->setText(QStringLiteral("400000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  CalculateAndWait();
+  const quorsel::TSolverCall call{quorsel::TSolverKind::ChcePocetTypu,
+                                  static_cast<double>(observed->Whole.Tokens),
+                                  static_cast<double>(observed->Whole.Types),
+                                  static_cast<double>(observed->Whole.Hapax),
+                                  400000,
+                                  0,
+                                  1,
+                                  quorsel::TMode::OrMore};
+  class TQuiet : public quorsel::TSolverContext {
+    void ShowNotice(const quorsel::TNotice&) override {}
+  } quiet;
+  const quorsel::TFittedForecast forecast = quorsel::ForecastWithFit(call, *fit, quiet);
+  QVERIFY(forecast.Value && forecast.Low && forecast.High);
+  QVERIFY(*forecast.Low < *forecast.High);
+  const QString expected =
+      QString::fromStdString(quorsel::FittedForecastText(forecast, call, format, [](double figure) {
+        return quorsel::ui::FigureText(figure).toStdString();
+      }));
+  ExpectFitted(expected);
+  // German grouping of the figures: a point every three digits.
+  QVERIFY2(expected.contains(QLocale().toString(static_cast<qlonglong>(*forecast.Value))),
+           qPrintable(expected));
+  QVERIFY2(QLocale().toString(static_cast<qlonglong>(*forecast.Value)).contains(u'.'),
+           qPrintable(expected));
+  // The model's own answer is in its box as ever, and differs.
+  QCOMPARE(window_->LabelNovyTypu->text(),
+           QString::fromStdString(quorsel::FormatGeneral(frmChart->Plan()->Result, format)));
+  QVERIFY(frmChart->Plan()->Result != *forecast.Value);
+
+  // Typing into a box drops it; the next calculation from the counted figures brings it back.
+  window_->LabelNovyTypu->setFocus();
+  window_->LabelNovyTypu->selectAll();
+  QTest::keyClick(window_->LabelNovyTypu, Qt::Key_Delete);
+  QVERIFY(window_->LabelFitted->isHidden());
+  QCOMPARE(window_->LabelFitted->text(), QString());
+  CalculateAndWait();
+  ExpectFitted(expected);
+  // The progress strip takes its place while a calculation runs.
+  window_->LabelNovyTypu->clear();
+  window_->LabelNovyTokenu->setText(QStringLiteral("300000000"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  QVERIFY(window_->Calculating());
+  QVERIFY(window_->LabelFitted->isHidden());
+  window_->BtnCancelClick();
+  QVERIFY(finished.wait(20000));
+
+  // Another current corpus: the model's answer alone.
+  window_->LabelNovyTokenu->setText(QStringLiteral("400000"));
+  window_->LabelNovyTypu->clear();
+  window_->LabelStaryTypu->setText(QString::number(observed->Whole.Types + 1));
+  CalculateAndWait();
+  QVERIFY(window_->LabelFitted->isHidden());
+  QVERIFY(!frmChart->Plan()->Fitted);
+
+  // Another count: its own exponent.
+  QByteArray other;
+  for (int i = 0; i < 5000; ++i) other += "v" + QByteArray::number(i % 300 + i / 9) + "\n";
+  CountAndWait({Write(QStringLiteral("other.vert"), other)}, quorsel::TInputFormat::Vertical);
+  const TObservedCorpus* second = frmChart->Observed();
+  QVERIFY(second && second != observed);
+  ExpectFitted(QString::fromStdString(quorsel::FitSummaryText(second->Fit, format)));
+  QLocale::setDefault(before);
+}
+
+// A corpus too small for a fit says why after the count, and after each calculation from it.
+void TCountWindowTest::CorpusWithoutAFitSaysWhy() {
+  const QString path = Write(QStringLiteral("few.txt"), "one two three two one four\n");
+  CountAndWait({path}, quorsel::TInputFormat::Text);
+  const QString why =
+      QStringLiteral("No growth exponent can be fitted to 6 tokens: a fit needs at least 200.");
+  ExpectFitted(why);
+  window_->LabelNovyTokenu->setText(QStringLiteral("100"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  shown_.clear();
+  CalculateAndWait();
+  QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
+  ExpectFitted(why);
+  QVERIFY(!frmChart->Plan()->Fitted);
+  // A frequency list has no order, and so no fit: nothing is said.
+  CountAndWait({Write(QStringLiteral("list.tsv"), "a\t3\nb\t1\n")},
+               quorsel::TInputFormat::FrequencyList);
+  QVERIFY(window_->LabelFitted->isHidden());
+}
+
+// The Growth tab draws the types grown with the fitted exponent beside the model's curves, the
+// points of the fitted growth's recorded path; the Check tab gives both forecasts of each prefix.
+void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
+  CountAndWait({Write(QStringLiteral("growing.txt"), GrowingText())}, quorsel::TInputFormat::Text);
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  CalculateAndWait();
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan && plan->Fitted);
+  QLineSeries* fitted = nullptr;
+  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+    if (series->name().startsWith(QStringLiteral("types, fitted exponent "))) {
+      fitted = qobject_cast<QLineSeries*>(series);
+    }
+  }
+  QVERIFY(fitted);
+  QCOMPARE(fitted->name(), QStringLiteral("types, fitted exponent %1")
+                               .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6)));
+  QCOMPARE(fitted->count(), static_cast<int>(plan->FittedPath.Points.size()));
+  QCOMPARE(fitted->points().back(),
+           QPointF(plan->FittedPath.Points.back().Tokens, plan->FittedPath.Points.back().Types));
+  // The types question's answer is the last types count, rounded.
+  QCOMPARE(std::nearbyint(plan->FittedPath.Points.back().Types), *plan->Fitted->Value);
+
+  QTableWidget* table = frmChart->CheckTable;
+  QCOMPARE(table->columnCount(), 18);
+  const TObservedCorpus* observed = frmChart->Observed();
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
+    QVERIFY(check.FittedExponent);
+    QCOMPARE(table->item(row, 10)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
+    QCOMPARE(table->item(row, 11)->text(), QString::fromStdString(check.FittedTypes.Predicted));
+    QCOMPARE(table->item(row, 12)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
+                                               *check.FittedTypes.ErrorPercent, 'f', 1)));
+  }
+  int scatters = 0;
+  for (QAbstractSeries* series : frmChart->CheckView->chart()->series()) {
+    if (auto* points = qobject_cast<QScatterSeries*>(series)) {
+      ++scatters;
+      QCOMPARE(points->count(), 3);
+    }
+  }
+  QCOMPARE(scatters, 2);
 }
 
 // Closing the main window while a count waits for a FIFO's writer ends the event loop, and the

@@ -291,6 +291,13 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
   }
   for (const QLabel* label : window_->findChildren<QLabel*>()) {
     if (label->window() != window_.get()) continue;  // the Info and Chart windows are children too
+    // The result area wraps its text in the room the form gives it, clear of the buttons beside
+    // it (its texts are tried in the count window's test).
+    if (label->wordWrap()) {
+      const QWidget* next = window_->BtnCount;
+      QVERIFY2(label->geometry().right() < next->x(), qPrintable(label->objectName()));
+      continue;
+    }
     const QRect text = DrawnText(*label);
     const QString where = QStringLiteral("'%1' at %2..%3 in a label at %4..%5")
                               .arg(label->text())

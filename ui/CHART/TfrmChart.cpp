@@ -52,6 +52,11 @@ QString ConditionName(const quorsel::TSolverCall& call) {
   return {};
 }
 
+// The fitted exponent as the main window writes it, in the user's decimal separator.
+QString ExponentText(const TPlanRecord& plan) {
+  return QLocale().toString(plan.Fitted->Exponent, 'g', 6);
+}
+
 QString AnswerName(const TPlanRecord& plan) {
   switch (plan.Call.Solver) {
     case quorsel::TSolverKind::ChcePocetTokenu:
@@ -90,21 +95,25 @@ struct TRange {
   }
 };
 
-// The counts of the path (the markers lie on them) and of the observed growth, positive ones
-// only for a logarithmic axis.
-std::pair<TRange, TRange> RangesOf(const quorsel::TGrowthPath* path,
-                                   const TObservedCorpus* observed, bool positiveOnly) {
+// The counts of the path (the markers lie on them), of the types grown with the fitted exponent
+// and of the observed growth, positive ones only for a logarithmic axis.
+std::pair<TRange, TRange> RangesOf(const TPlanRecord* plan, const TObservedCorpus* observed,
+                                   bool positiveOnly) {
   TRange x, y;
   const auto cover = [&](double tokens, double count) {
     if (positiveOnly && (tokens <= 0.0 || count <= 0.0)) return;
     x.Cover(tokens);
     y.Cover(count);
   };
-  if (path) {
-    for (const quorsel::TPathPoint& point : path->Points) {
-      for (double count : {point.Types, point.Hapax, path->HasSelected ? point.Selected : 0.0}) {
+  if (plan) {
+    const quorsel::TGrowthPath& path = plan->Path;
+    for (const quorsel::TPathPoint& point : path.Points) {
+      for (double count : {point.Types, point.Hapax, path.HasSelected ? point.Selected : 0.0}) {
         cover(point.Tokens, count);
       }
+    }
+    for (const quorsel::TPathPoint& point : plan->FittedPath.Points) {
+      cover(point.Tokens, point.Types);
     }
   }
   if (observed) {
@@ -392,12 +401,7 @@ void TfrmChart::ShowObserved(std::shared_ptr<const TObservedCorpus> observed) {
 const TObservedCorpus* TfrmChart::ObservedGrowth() const {
   if (!observed_) return nullptr;
   if (!plan_) return observed_.get();
-  const quorsel::TSolverCall& call = plan_->Call;
-  const quorsel::TCorpusFigures& whole = observed_->Whole;
-  const bool same = call.StaryTokenu == static_cast<double>(whole.Tokens) &&
-                    call.StaryTypu == static_cast<double>(whole.Types) &&
-                    call.StaryHapaxu == static_cast<double>(whole.Hapax);
-  return same ? observed_.get() : nullptr;
+  return IsCountedCorpus(plan_->Call, observed_->Whole) ? observed_.get() : nullptr;
 }
 
 void TfrmChart::BuildGrowth() {
@@ -477,11 +481,30 @@ void TfrmChart::AddModelGrowth(QChart* chart) {
   }
   types->replace(typesPoints);
   hapax->replace(hapaxPoints);
+  // The types grown with the exponent fitted to the counted corpus: the second forecast, dashed
+  // in the types' colour.
+  QLineSeries* fitted = nullptr;
+  if (plan_->Fitted && !plan_->FittedPath.Points.empty()) {
+    fitted = new QLineSeries;
+    fitted->setName(QStringLiteral("types, fitted exponent %1").arg(ExponentText(*plan_)));
+    QList<QPointF> fittedPoints;
+    for (const quorsel::TPathPoint& point : plan_->FittedPath.Points) {
+      if (shown(point.Tokens, point.Types)) fittedPoints.append(at(point.Tokens, point.Types));
+    }
+    fitted->replace(fittedPoints);
+  }
   // Each curve and marker keeps its colour whatever the question, the first three of Qt's light
   // theme for the curves.
   types->setColor(QColor(0x20, 0x9f, 0xdf));
   hapax->setColor(QColor(0x99, 0xca, 0x53));
   chart->addSeries(types);
+  if (fitted) {
+    QPen pen(QColor(0x10, 0x60, 0x90));
+    pen.setWidthF(2.0);
+    pen.setStyle(Qt::DashLine);
+    fitted->setPen(pen);
+    chart->addSeries(fitted);
+  }
   chart->addSeries(hapax);
   if (selected) {
     selected->setColor(QColor(0xf6, 0xa6, 0x25));
@@ -521,7 +544,7 @@ void TfrmChart::SetGrowthAxes() {
   const QList<QAbstractAxis*> before = chart->axes();
   if (chart->series().isEmpty()) return;
   const bool log = LogAxes->isChecked();
-  auto [x, y] = RangesOf(plan_ ? &plan_->Path : nullptr, ObservedGrowth(), log);
+  auto [x, y] = RangesOf(plan_.get(), ObservedGrowth(), log);
   if (!(x.Min <= x.Max) || !(y.Min <= y.Max)) return;
   QCategoryAxis* xAxis;
   QCategoryAxis* yAxis;
@@ -665,6 +688,13 @@ void TfrmChart::BuildCheck() {
       QStringLiteral("predicted tokens for\n%1 types (counted %2)")
           .arg(number(whole.Types), number(whole.Tokens)),
       QStringLiteral("error"),
+      QStringLiteral("fitted\nexponent"),
+      QStringLiteral("fitted\ntypes"),
+      QStringLiteral("error"),
+      QStringLiteral("fitted\nhapax"),
+      QStringLiteral("error"),
+      QStringLiteral("fitted\ntokens"),
+      QStringLiteral("error"),
       QStringLiteral("messages")};
   CheckTable->horizontalHeader()->setStretchLastSection(false);
   CheckTable->setColumnCount(static_cast<int>(headers.size()));
@@ -676,9 +706,14 @@ void TfrmChart::BuildCheck() {
   };
   CheckTable->setRowCount(static_cast<int>(observed_->Check.size()));
   auto* predicted = new QScatterSeries;
-  predicted->setName(QStringLiteral("predicted from the prefix"));
+  predicted->setName(QStringLiteral("the model's"));
   predicted->setMarkerSize(9.0);
   predicted->setColor(QColor(0xbf, 0x59, 0x3e));
+  auto* fittedPredicted = new QScatterSeries;
+  fittedPredicted->setName(QStringLiteral("fitted to the prefix's growth"));
+  fittedPredicted->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+  fittedPredicted->setMarkerSize(9.0);
+  fittedPredicted->setColor(QColor(0x10, 0x60, 0x90));
   auto* counted = new QLineSeries;
   counted->setName(QStringLiteral("counted in the whole corpus"));
   counted->setColor(QColor(0x20, 0x9f, 0xdf));
@@ -690,37 +725,47 @@ void TfrmChart::BuildCheck() {
       if (!messages.isEmpty()) messages += QLatin1Char('\n');
       messages += QString::fromStdString(message);
     }
-    const QStringList cells = {QString::fromStdString(check.Fraction.Text())
-                                   .replace(QLatin1Char('.'), QLocale().decimalPoint()),
-                               number(check.Prefix.Tokens),
-                               number(check.Prefix.Types),
-                               number(check.Prefix.Hapax),
-                               QString::fromStdString(check.Types.Predicted),
-                               percent(check.Types),
-                               QString::fromStdString(check.Hapax.Predicted),
-                               percent(check.Hapax),
-                               QString::fromStdString(check.Tokens.Predicted),
-                               percent(check.Tokens),
-                               messages};
+    const QStringList cells = {
+        QString::fromStdString(check.Fraction.Text())
+            .replace(QLatin1Char('.'), QLocale().decimalPoint()),
+        number(check.Prefix.Tokens),
+        number(check.Prefix.Types),
+        number(check.Prefix.Hapax),
+        QString::fromStdString(check.Types.Predicted),
+        percent(check.Types),
+        QString::fromStdString(check.Hapax.Predicted),
+        percent(check.Hapax),
+        QString::fromStdString(check.Tokens.Predicted),
+        percent(check.Tokens),
+        check.FittedExponent ? QLocale().toString(*check.FittedExponent, 'g', 6) : QString(),
+        QString::fromStdString(check.FittedTypes.Predicted),
+        percent(check.FittedTypes),
+        QString::fromStdString(check.FittedHapax.Predicted),
+        percent(check.FittedHapax),
+        QString::fromStdString(check.FittedTokens.Predicted),
+        percent(check.FittedTokens),
+        messages};
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       if (column < cells.size() - 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       CheckTable->setItem(row, column, item);
     }
-    if (check.Types.ErrorPercent) {
-      // The prediction from its error: the table holds it as the calculation writes it.
+    // Each prediction from its error: the table holds it as the calculation writes it.
+    for (const auto& [answer, series] :
+         {std::pair{&check.Types, predicted}, std::pair{&check.FittedTypes, fittedPredicted}}) {
+      if (!answer->ErrorPercent) continue;
       const double tokens = static_cast<double>(check.Prefix.Tokens);
-      const double types =
-          static_cast<double>(whole.Types) * (1.0 + *check.Types.ErrorPercent / 100.0);
-      predicted->append(tokens, types);
+      const double types = static_cast<double>(whole.Types) * (1.0 + *answer->ErrorPercent / 100.0);
+      series->append(tokens, types);
       x.Cover(tokens);
       y.Cover(types);
     }
   }
   CheckTable->resizeColumnsToContents();
   CheckTable->resizeRowsToContents();
-  if (predicted->count() == 0) {
+  if (predicted->count() == 0 && fittedPredicted->count() == 0) {
     delete predicted;
+    delete fittedPredicted;
     delete counted;
     return;
   }
@@ -734,6 +779,7 @@ void TfrmChart::BuildCheck() {
   counted->append(x.Max, static_cast<double>(whole.Types));
   chart->addSeries(counted);
   chart->addSeries(predicted);
+  chart->addSeries(fittedPredicted);
   chart->setTitle(QStringLiteral("The whole corpus's types, predicted from each prefix"));
   QCategoryAxis* countAxis = ShortAxis(y, false, false, 1.0, CountRoom(CheckView));
   QCategoryAxis* sizeAxis = ShortAxis(
@@ -885,6 +931,14 @@ void TfrmChart::ShowGrowthPosition(QPointF value) {
                      .arg(Number(next->Tokens, 0), Number(next->Types, 1), Number(next->Hapax, 1));
   if (plan_->Path.HasSelected) {
     text += QStringLiteral(", %1 %2").arg(Number(next->Selected, 1), ConditionName(plan_->Call));
+  }
+  // The fitted growth at the recorded size nearest to the same one, where it goes that far.
+  const std::vector<quorsel::TPathPoint>& fitted = plan_->FittedPath.Points;
+  if (!fitted.empty() && next->Tokens <= fitted.back().Tokens) {
+    auto near = std::lower_bound(
+        fitted.begin(), fitted.end(), next->Tokens,
+        [](const quorsel::TPathPoint& point, double tokens) { return point.Tokens < tokens; });
+    text += QStringLiteral("; fitted: %1 types").arg(Number(near->Types, 1));
   }
   Position->setText(text);
 }
