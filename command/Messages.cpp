@@ -99,17 +99,14 @@ std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCal
 std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) {
   if (const auto* refusal = std::get_if<TFitRefusal>(&fit)) return FitRefusalText(*refusal, format);
   const TGrowthFit& growth = std::get<TGrowthFit>(fit);
-  std::string text = "This corpus grew with the exponent ";
+  std::string text = "Fitted to this corpus's growth: exponent ";
   text += FormatGeneral(growth.Exponent, format);
-  text += ", its quarters with ";
+  text += ", its quarters ";
   text += FormatGeneral(growth.LeastQuarter(), format);
   text += " to ";
   text += FormatGeneral(growth.GreatestQuarter(), format);
-  text += ": each calculation from these figures also gives a forecast with it.";
-  if (growth.Uneven()) {
-    text += " ";
-    text += UnevenGrowthText(format);
-  }
+  text += ".";
+  if (growth.Uneven()) text += " It grew unevenly: a forecast with it is uncertain.";
   return text;
 }
 

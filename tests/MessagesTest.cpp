@@ -137,14 +137,11 @@ TEST(FitTextTest, ForecastAndSummaryAreTheProgramsText) {
   fit.Exponent = 0.61;
   fit.Quarters = {0.6, 0.58, 0.65, 0.62};
   EXPECT_EQ(FitSummaryText(fit, kComma),
-            "This corpus grew with the exponent 0,61, its quarters with 0,58 to 0,65: each "
-            "calculation from these figures also gives a forecast with it.");
+            "Fitted to this corpus's growth: exponent 0,61, its quarters 0,58 to 0,65.");
   fit.Quarters = {0.45, 0.58, 0.65, 0.62};
   EXPECT_EQ(FitSummaryText(fit, kPoint),
-            "This corpus grew with the exponent 0.61, its quarters with 0.45 to 0.65: each "
-            "calculation from these figures also gives a forecast with it. The corpus grew "
-            "unevenly: the exponents of its quarters differ by more than 0.15, so the fitted "
-            "forecast is uncertain.");
+            "Fitted to this corpus's growth: exponent 0.61, its quarters 0.45 to 0.65. It grew "
+            "unevenly: a forecast with it is uncertain.");
   EXPECT_EQ(FitSummaryText(TFitRefusal{TFitReason::TooFewTokens, 150}, kPoint),
             "No growth exponent can be fitted to 150 tokens: a fit needs at least 200.");
 }

@@ -30,6 +30,7 @@
 #include <limits>
 #include <memory>
 
+#include "ChartTexts.h"
 #include "command/Tables.h"
 #include "model/GrowthPath.h"
 #include "ui/CHART/TfrmChart.h"
@@ -67,22 +68,6 @@ void MoveMouse(QWidget* widget, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &move);
-}
-
-// The texts of a chart that Qt Charts cut to its room, ending in an ellipsis.
-QStringList CutTexts(const QGraphicsItem* item) {
-  QStringList cut;
-  for (const QGraphicsItem* child : item->childItems()) {
-    if (!child->isVisible()) continue;
-    if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(child)) {
-      const QString plain = text->toPlainText();
-      if (plain.contains(QStringLiteral("…")) || plain.contains(QStringLiteral("..."))) {
-        cut.append(plain);
-      }
-    }
-    cut += CutTexts(child);
-  }
-  return cut;
 }
 
 QColor ColourOf(const QChart* chart, const QString& namePrefix) {
@@ -661,7 +646,7 @@ void TChartTest::TextsStayWholeDownToTheMinimumSize() {
       for (QChartView* view : {frmChart->GrowthView, frmChart->SpectrumView}) {
         frmChart->Tabs->setCurrentWidget(view->parentWidget());
         QApplication::processEvents();
-        const QStringList cut = CutTexts(view->chart());
+        const QStringList cut = quorsel::test::CutTexts(view->chart());
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1, %2 x %3, log %4: %5")
                                                .arg(view->objectName())
                                                .arg(size.width())

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMimeData>
 #include <QScatterSeries>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChartTexts.h"
 #ifndef _WIN32
 #include "tests/Fifo.h"
 #endif
@@ -616,15 +618,36 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   CalculateAndWait();
   const TPlanRecord* plan = frmChart->Plan();
   QVERIFY(plan && plan->Fitted);
+  QChart* growth = frmChart->GrowthView->chart();
   QLineSeries* fitted = nullptr;
-  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
-    if (series->name().startsWith(QStringLiteral("types, fitted exponent "))) {
+  for (QAbstractSeries* series : growth->series()) {
+    if (series->name() == QStringLiteral("fitted types")) {
       fitted = qobject_cast<QLineSeries*>(series);
     }
   }
   QVERIFY(fitted);
-  QCOMPARE(fitted->name(), QStringLiteral("types, fitted exponent %1")
-                               .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6)));
+  // Named in the title's third line, not in the legend, which keeps its room for the others.
+  QVERIFY2(growth->title().endsWith(
+               QStringLiteral("<br>fitted to this corpus's growth (%1): %2 types (dashed)")
+                   .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6),
+                        QLocale().toString(*plan->Fitted->Value, 'f', 0))),
+           qPrintable(growth->title()));
+  for (QLegendMarker* marker : growth->legend()->markers(fitted)) QVERIFY(!marker->isVisible());
+  // No text of the chart cut in the window's first size; in its smallest, the title's lines
+  // neither (the legend of the model's curves and the observed points is crowded there).
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->resize(640, 420);
+  QApplication::processEvents();
+  QStringList cut = quorsel::test::CutTexts(growth);
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+  frmChart->resize(frmChart->minimumSize());
+  QApplication::processEvents();
+  cut = quorsel::test::CutTexts(growth);
+  for (const QString& text : cut) {
+    QVERIFY2(!text.contains(QStringLiteral("corpus")) && !text.contains(QStringLiteral("answer")),
+             qPrintable(text));
+  }
   QCOMPARE(fitted->count(), static_cast<int>(plan->FittedPath.Points.size()));
   QCOMPARE(fitted->points().back(),
            QPointF(plan->FittedPath.Points.back().Tokens, plan->FittedPath.Points.back().Types));

@@ -52,9 +52,24 @@ QString ConditionName(const quorsel::TSolverCall& call) {
   return {};
 }
 
-// The fitted exponent as the main window writes it, in the user's decimal separator.
-QString ExponentText(const TPlanRecord& plan) {
-  return QLocale().toString(plan.Fitted->Exponent, 'g', 6);
+// The fitted forecast as the title names it: "fitted to this corpus's growth (0.547244): 63,487
+// types".
+QString FittedName(const TPlanRecord& plan) {
+  const double value = *plan.Fitted->Value;
+  const QString exponent = QLocale().toString(plan.Fitted->Exponent, 'g', 6);
+  QString answer;
+  switch (plan.Call.Solver) {
+    case quorsel::TSolverKind::ChcePocetTokenu:
+      answer = QStringLiteral("%1 tokens").arg(Number(value, 0));
+      break;
+    case quorsel::TSolverKind::ChcePocetTypu:
+      answer = QStringLiteral("%1 types").arg(Number(value, 0));
+      break;
+    case quorsel::TSolverKind::ChceFrekvenci:
+      answer = QStringLiteral("%1 times").arg(Number(value, 0));
+      break;
+  }
+  return QStringLiteral("fitted to this corpus's growth (%1): %2").arg(exponent, answer);
 }
 
 QString AnswerName(const TPlanRecord& plan) {
@@ -318,7 +333,12 @@ TLabelRoom SizeRoom(const QChartView* view, double countLabelWidth) {
 
 TLabelRoom CountRoom(const QChartView* view) {
   const QFontMetricsF metrics(view->font());
-  return {view->viewport()->height() - 8.0 - 8.0 * metrics.height() - 24.0, false, view->font()};
+  // A title of more than two lines (the fitted forecast's) takes its further lines too.
+  const QString title = view->chart() ? view->chart()->title() : QString();
+  const auto moreLines =
+      static_cast<double>(std::max<qsizetype>(title.count(QStringLiteral("<br>")) - 1, 0));
+  return {view->viewport()->height() - 8.0 - (8.0 + moreLines) * metrics.height() - 24.0, false,
+          view->font()};
 }
 
 double WidestLabel(QCategoryAxis* axis, const QFont& font) {
@@ -482,11 +502,11 @@ void TfrmChart::AddModelGrowth(QChart* chart) {
   types->replace(typesPoints);
   hapax->replace(hapaxPoints);
   // The types grown with the exponent fitted to the counted corpus: the second forecast, dashed
-  // in the types' colour.
+  // in a darker blue than the model's types.
   QLineSeries* fitted = nullptr;
   if (plan_->Fitted && !plan_->FittedPath.Points.empty()) {
     fitted = new QLineSeries;
-    fitted->setName(QStringLiteral("types, fitted exponent %1").arg(ExponentText(*plan_)));
+    fitted->setName(QStringLiteral("fitted types"));
     QList<QPointF> fittedPoints;
     for (const quorsel::TPathPoint& point : plan_->FittedPath.Points) {
       if (shown(point.Tokens, point.Types)) fittedPoints.append(at(point.Tokens, point.Types));
@@ -530,13 +550,18 @@ void TfrmChart::AddModelGrowth(QChart* chart) {
   }
   chart->addSeries(current);
   chart->addSeries(answer);
-  // The markers are named in the title, so that the legend has room for the curves' names.
-  for (QScatterSeries* marker : {current, answer}) {
-    for (QLegendMarker* entry : chart->legend()->markers(marker)) entry->setVisible(false);
+  // The markers and the fitted growth are named in the title, so that the legend has room for
+  // the curves' names.
+  for (QXYSeries* named : {static_cast<QXYSeries*>(current), static_cast<QXYSeries*>(answer),
+                           static_cast<QXYSeries*>(fitted)}) {
+    if (!named) continue;
+    for (QLegendMarker* entry : chart->legend()->markers(named)) entry->setVisible(false);
   }
-  // On two lines, so that a long answer fits a narrow window whole.
-  chart->setTitle(current->name() + QStringLiteral(" (circles)<br>") + answer->name() +
-                  QStringLiteral(" (squares)"));
+  // A line each, so that a long answer fits a narrow window whole.
+  QString title = current->name() + QStringLiteral(" (circles)<br>") + answer->name() +
+                  QStringLiteral(" (squares)");
+  if (fitted) title += QStringLiteral("<br>") + FittedName(*plan_) + QStringLiteral(" (dashed)");
+  chart->setTitle(title);
 }
 
 void TfrmChart::SetGrowthAxes() {
