@@ -146,11 +146,11 @@ void THlavni::BtnCountClick() { OpenCount({}); }
 
 void THlavni::OpenCount(const QStringList& files) {
   if (Calculating()) return;
-  TfrmCount dialog(this);
-  dialog.AddFiles(files);
-  quorsel::ui::FitOnScreen(&dialog, this);
-  if (dialog.exec() != QDialog::Accepted || dialog.Files->count() == 0) return;
-  StartCount(dialog.FileNames(), dialog.Settings());
+  if (!countDialog_) countDialog_ = new TfrmCount(this);
+  if (!files.isEmpty()) countDialog_->SetFiles(files);
+  quorsel::ui::FitOnScreen(countDialog_, this);
+  if (countDialog_->exec() != QDialog::Accepted || countDialog_->Files->count() == 0) return;
+  StartCount(countDialog_->FileNames(), countDialog_->Settings());
 }
 
 void THlavni::StartCount(std::vector<std::string> files, const quorsel::TCountSettings& settings) {
