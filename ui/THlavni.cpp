@@ -251,8 +251,18 @@ void THlavni::ShowProgress() {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  if (expected == 0 || done > expected || done == 0) {
+  if (done == 0) {
     ProgressCalculation->setRange(0, 0);  // busy: no estimate yet
+    return;
+  }
+  // Input whose size is not known in advance (a device, a pipe), or a file that grew while it
+  // was read, has no share to show: the megabytes read, on an empty bar, as a busy bar shows no
+  // text.
+  if (expected == 0 || done > expected) {
+    ProgressCalculation->setRange(0, 1);
+    ProgressCalculation->setValue(0);
+    ProgressCalculation->setFormat(
+        QStringLiteral("%1 MB read").arg(static_cast<double>(done) / 1e6, 0, 'f', 0));
     return;
   }
   const double share = static_cast<double>(done) / static_cast<double>(expected);

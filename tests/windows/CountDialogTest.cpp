@@ -1,7 +1,7 @@
 // Drives the Count dialog and the ways files reach it on the offscreen platform: files dropped
 // anywhere on the main window, the dialog's list (its order, its buttons and keys, its memory
-// from one opening to the next), its file dialog and its size. Messages go to a recording sink
-// instead of modal boxes.
+// from one opening to the next), its file dialog and its size, and the strip of a count whose
+// input has no size known in advance. Messages go to a recording sink instead of modal boxes.
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -42,6 +42,7 @@ class TCountDialogTest : public QObject {
   void LongPathsKeepTheirEndsInView();
   void DialogGivesItsTextsRoomInAnyFont_data();
   void DialogGivesItsTextsRoomInAnyFont();
+  void InputOfUnknownSizeShowsTheMegabytesRead();
 
  private:
   QString Write(const QString& name, const QByteArray& bytes);
@@ -441,6 +442,25 @@ void TCountDialogTest::DialogGivesItsTextsRoomInAnyFont() {
   const QSize list = dialog.Files->size();
   dialog.resize(dialog.size() + QSize(120, 80));
   QTRY_COMPARE(dialog.Files->size(), list + QSize(120, 80));
+}
+
+// Input of unknown size (a device, a pipe) has no share to show: the strip gives the megabytes
+// read instead.
+void TCountDialogTest::InputOfUnknownSizeShowsTheMegabytesRead() {
+  if (!QFile::exists(QStringLiteral("/dev/zero"))) QSKIP("no /dev/zero here");
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount({"/dev/zero"}, quorsel::TCountSettings());
+  QVERIFY(window_->Calculating());
+  // A figure of a megabyte or more: the strip has followed the count, not only begun.
+  const QRegularExpression read(QStringLiteral("^([1-9][0-9]*) MB read$"));
+  QTRY_VERIFY2_WITH_TIMEOUT(read.match(window_->ProgressCalculation->text()).hasMatch(),
+                            qPrintable(window_->ProgressCalculation->text()), 20000);
+  const int first = read.match(window_->ProgressCalculation->text()).captured(1).toInt();
+  QTRY_VERIFY_WITH_TIMEOUT(
+      read.match(window_->ProgressCalculation->text()).captured(1).toInt() > first, 20000);
+  QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  QVERIFY(shown_.isEmpty());
 }
 
 QTEST_MAIN(TCountDialogTest)
