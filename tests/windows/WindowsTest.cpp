@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTextLayout>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -152,6 +153,8 @@ class TWindowsTest : public QObject {
   void EnterPressesTheFocusedButton();
   void MessageBoxCentredOnTheWorkArea_data();
   void MessageBoxCentredOnTheWorkArea();
+  void MessageBoxKeepsAPathWhole_data();
+  void MessageBoxKeepsAPathWhole();
   void ClosingDuringCalculationCancelsIt();
   void DecimalSeparatorFollowsRegionalSettings();
 
@@ -782,6 +785,68 @@ void TWindowsTest::MessageBoxCentredOnTheWorkArea() {
                           .arg(shownAt.center().y())
                           .arg(centre.x())
                           .arg(centre.y())));
+}
+
+void TWindowsTest::MessageBoxKeepsAPathWhole_data() {
+  QTest::addColumn<QString>("separator");
+  QTest::addColumn<QString>("name");  // of the file, a word that may break after its hyphens
+  QTest::newRow("slashes") << "/"
+                           << "corpus-part-1.txt";
+  QTest::newRow("backslashes") << "\\"
+                               << "corpus-part-1.txt";
+}
+
+// A file's path in a message stays on one line, however the lines around it break, and the box
+// grows as wide as it takes (up to its own limit); what is copied from the box is the text as
+// written.
+void TWindowsTest::MessageBoxKeepsAPathWhole() {
+  QFETCH(QString, separator);
+  QFETCH(QString, name);
+  QString path;
+  QString text;
+  QStringList lines;  // the label's lines as it lays its text out
+  QString copied;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label) {
+      QTextLayout layout(label->text(), label->font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines.append(label->text().mid(line.textStart(), line.textLength()));
+      }
+      layout.endLayout();
+    }
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(box, QKeySequence::Copy);
+    copied = QGuiApplication::clipboard()->text();
+    box->accept();
+  });
+  // Wider than the box's usual 500 pixels, narrower than the offscreen screen's 800.
+  const QFontMetrics metrics(QApplication::font("QMessageBox"));
+  path = separator + QStringLiteral("home") + separator + name;
+  while (metrics.horizontalAdvance(path) < 560) {
+    path.insert(0, separator + QStringLiteral("folder-of-the-corpus"));
+  }
+  QVERIFY(metrics.horizontalAdvance(path) < 700);
+  text = QStringLiteral("The file ") + path +
+         QStringLiteral(" could not be opened.\nNo such file or directory");
+  quorsel::ui::SetMessageSink({});  // the real box, for once
+  quorsel::ui::ShowMessage(text);
+  initTestCase();  // the recording sink again
+  QVERIFY(!lines.isEmpty());
+  bool whole = false;
+  for (QString line : lines) {
+    line.remove(QChar(0x2060));
+    whole = whole || line.trimmed() == path;
+  }
+  QVERIFY2(whole, qPrintable(lines.join(QStringLiteral(" | "))));
+  if (!copied.isEmpty()) QVERIFY2(copied.contains(text), qPrintable(copied));
 }
 
 void TWindowsTest::ClosingDuringCalculationCancelsIt() {
