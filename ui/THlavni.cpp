@@ -47,6 +47,9 @@ class TBoxes : public quorsel::TCalculatorWindow {
 
 THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   setupUi(this);
+  // The fonts of a style sheet (-stylesheet) are the controls' own only once they are polished,
+  // which showing the window would do after the labels have been fitted to the fonts before.
+  ensurePolished();
   // The .ui places the controls for Tahoma as Linux draws it; where the font in use is wider
   // (Windows draws it wider), the labels get the room their texts take.
   labelRoom_.emplace(*this);
@@ -195,6 +198,13 @@ void THlavni::changeEvent(QEvent* event) {
   // The children have their new font by now; the form's own font change from setupUi comes
   // before there is anything to fit.
   if (event->type() == QEvent::FontChange && labelRoom_) labelRoom_->Fit();
+  // A new style sheet gives every control its font in turn, in no set order, this window's
+  // among them: the labels are fitted again once all have theirs.
+  if (event->type() == QEvent::StyleChange) {
+    QTimer::singleShot(0, this, [this] {
+      if (labelRoom_) labelRoom_->Fit();
+    });
+  }
 }
 
 void THlavni::dragEnterEvent(QDragEnterEvent* event) {

@@ -101,8 +101,12 @@ const QWidget* NextInRow(const QLabel& label) {
   return next;
 }
 
-// When a window test gives the main window a font of its own.
-enum class TFontChange { None, Shown, Hidden };
+// When a window test gives the main window a font of its own, or the application a style sheet
+// that sets the size of every font.
+enum class TFontChange { None, Shown, Hidden, StyleSheetAtStart, StyleSheetShown };
+
+// The style sheet of a user who reads a larger font, given with -stylesheet.
+const QString kLargerFontStyleSheet = QStringLiteral("* { font-size: 11pt; }");
 
 // A wide font, and a large one, as Windows draws the window's Tahoma wider than Linux does.
 QFont WindowFont(const QString& family, int points, bool bold) {
@@ -199,7 +203,10 @@ void TWindowsTest::init() {
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
-void TWindowsTest::cleanup() { window_.reset(); }
+void TWindowsTest::cleanup() {
+  window_.reset();
+  qApp->setStyleSheet(QString());
+}
 
 QList<TLabeledEdit*> TWindowsTest::Boxes() const {
   return {window_->LabelStaryTokenu, window_->LabelStaryTypu, window_->LabelStaryHapaxu,
@@ -280,17 +287,28 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
       << TFontChange::Hidden << WindowFont(QStringLiteral("DejaVu Sans"), 8, false) << false;
   QTest::newRow("wide enough to widen the frame as well")
       << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 15, true) << true;
+  QTest::newRow("a style sheet of 11 pt from the start")
+      << TFontChange::StyleSheetAtStart << QFont() << false;
+  QTest::newRow("a style sheet of 11 pt while the window is shown")
+      << TFontChange::StyleSheetShown << QFont() << false;
 }
 
 void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
   QFETCH(TFontChange, change);
   QFETCH(QFont, font);
   QFETCH(bool, frameWider);
+  if (change == TFontChange::StyleSheetAtStart) {
+    window_.reset();
+    qApp->setStyleSheet(kLargerFontStyleSheet);
+    window_ = quorsel::ui::CreateWindows();
+  }
+  if (change == TFontChange::StyleSheetShown) qApp->setStyleSheet(kLargerFontStyleSheet);
   if (change == TFontChange::Hidden) window_->hide();
-  if (change != TFontChange::None) window_->setFont(font);
-  if (change == TFontChange::Hidden) {
+  if (change == TFontChange::Shown || change == TFontChange::Hidden) window_->setFont(font);
+  if (change != TFontChange::None) {
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCoreApplication::processEvents();  // what a change of style sheet posts
   }
   for (const QLabel* label : window_->findChildren<QLabel*>()) {
     if (label->window() != window_.get()) continue;  // the Info and Chart windows are children too
