@@ -169,17 +169,18 @@ void TCountWindowTest::CountButtonSitsLeftOfChart() {
   QCOMPARE(window_->BtnCount->geometry(), QRect(314 + wider, 314, 50, 25));
   QCOMPARE(window_->BtnCount->text(), QStringLiteral("Count…"));
   QVERIFY(window_->BtnCount->isEnabled());
-  // In the tab order after Chart, which is disabled until there is something to chart.
+  // In the tab order as the strip reads from left to right: Count…, Chart (disabled until there
+  // is something to chart), Info.
   QApplication::setActiveWindow(window_.get());
   window_->Pocitej->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), window_->BtnCount);
   window_->BtnChart->setEnabled(true);
   window_->Pocitej->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), window_->BtnChart);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), window_->BtnCount);
+  for (QPushButton* next : {window_->BtnCount, window_->BtnChart, window_->BtnInfo}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
 }
 
 void TCountWindowTest::CountFillsTheCurrentCorpus_data() {
