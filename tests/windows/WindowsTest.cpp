@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextLayout>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -279,7 +281,7 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
   QTest::newRow("a wider font") << TFontChange::Shown
                                 << WindowFont(QStringLiteral("DejaVu Sans"), 8, false) << false;
   QTest::newRow("a larger font") << TFontChange::Shown
-                                 << WindowFont(QStringLiteral("Tahoma"), 11, false) << false;
+                                 << WindowFont(QStringLiteral("Tahoma"), 11, false) << true;
   QTest::newRow("bold") << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 8, true)
                         << false;
   // As at start-up: the boxes move before their labels can follow on their own.
@@ -288,9 +290,9 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
   QTest::newRow("wide enough to widen the frame as well")
       << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 15, true) << true;
   QTest::newRow("a style sheet of 11 pt from the start")
-      << TFontChange::StyleSheetAtStart << QFont() << false;
+      << TFontChange::StyleSheetAtStart << QFont() << true;
   QTest::newRow("a style sheet of 11 pt while the window is shown")
-      << TFontChange::StyleSheetShown << QFont() << false;
+      << TFontChange::StyleSheetShown << QFont() << true;
 }
 
 void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
@@ -336,6 +338,26 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
           qPrintable(where +
                      QStringLiteral(" closer to its right edge than %1 pixels").arg(kEdgeMargin)));
     }
+  }
+  // The panel's button and list show their whole text, in the part of them the style draws it
+  // in.
+  const QPushButton* calculate = window_->Pocitej;
+  QStyleOptionButton buttonOption;
+  buttonOption.initFrom(calculate);
+  const QRect contents =
+      calculate->style()->subElementRect(QStyle::SE_PushButtonContents, &buttonOption, calculate);
+  QVERIFY2(
+      contents.width() >= calculate->fontMetrics().horizontalAdvance(calculate->text().trimmed()),
+      qPrintable(QStringLiteral("the button's text in %1 pixels").arg(contents.width())));
+  const QComboBox* list = window_->ComboVicMinPresne;
+  QStyleOptionComboBox listOption;
+  listOption.initFrom(list);
+  const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &listOption,
+                                                    QStyle::SC_ComboBoxEditField, list);
+  for (int item = 0; item < list->count(); ++item) {
+    QVERIFY2(field.width() >= list->fontMetrics().horizontalAdvance(list->itemText(item)),
+             qPrintable(list->itemText(item) +
+                        QStringLiteral(" in %1 pixels of the list").arg(field.width())));
   }
   for (const QWidget* container :
        {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->Panel2)}) {
