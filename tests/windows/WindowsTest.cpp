@@ -176,6 +176,7 @@ class TWindowsTest : public QObject {
   void Button2TogglesTheTexts();
   void HidingKeepsTheState();
   void CloseBoxHidesInfoWindowOnly();
+  void EscapeLeavesTheInfoWindowOnView();
   void CloseButtonHidesItsOwnWindow();
   void InfoTextsLineByLine();
   void MemosFollowResizing();
@@ -1106,6 +1107,20 @@ void TWindowsTest::CloseBoxHidesInfoWindowOnly() {
   QVERIFY(window_->isVisible());
   info->show();
   QVERIFY(info->isVisible());
+}
+
+// The Info window has no cancel button: Esc changes nothing there, wherever the focus is.
+void TWindowsTest::EscapeLeavesTheInfoWindowOnView() {
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  QApplication::setActiveWindow(frmInfo);
+  for (QWidget* focus : std::initializer_list<QWidget*>{frmInfo->terms, frmInfo->Button2}) {
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QVERIFY(frmInfo->isVisible());
+    QVERIFY(frmInfo->Doc->isHidden());
+  }
+  QVERIFY(window_->isVisible());
 }
 
 // Close hides the window whose button it is: not the Info window of the global variable, not the
