@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -181,6 +182,7 @@ class TWindowsTest : public QObject {
   void InfoTextsLineByLine();
   void MemosFollowResizing();
   void MemosAreReadOnly();
+  void EveryLineOfTheTextsIsWithinReach();
   void ClosingMainWindowEndsProgramWhateverInfoShows();  // runs the message loop: keep it last
 
  private:
@@ -1230,6 +1232,20 @@ void TWindowsTest::MemosAreReadOnly() {
   frmInfo->terms->selectAll();
   frmInfo->terms->copy();
   QCOMPARE(QGuiApplication::clipboard()->text(), before);
+}
+
+// A text longer than its memo is high (the guide, at the window's designed size) has a scroll
+// bar to reach its end.
+void TWindowsTest::EveryLineOfTheTextsIsWithinReach() {
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  for (int shown = 0; shown < 2; ++shown) {
+    QPlainTextEdit* memo = frmInfo->Doc->isHidden() ? frmInfo->terms : frmInfo->Doc;
+    const QScrollBar* bar = memo->verticalScrollBar();
+    QTRY_VERIFY2(bar->maximum() == 0 || bar->isVisible(),
+                 qPrintable(memo->objectName() + QStringLiteral(" has lines out of reach")));
+    frmInfo->Button2Click();
+  }
 }
 
 QTEST_MAIN(TWindowsTest)
