@@ -74,14 +74,15 @@ if [ -f "$fortunes/fortunes" ] && [ -f "$fortunes/literature" ] && [ -f "$fortun
   count=$(xdotool search --sync --onlyvisible --name '^Count a corpus$' | head -n 1)
   xdotool windowmove "$count" 20 420
   sleep 0.5
-  xdotool mousemove --window "$count" 350 38 click 1
+  # The dialog opens empty with Add files… focused, and Count takes the focus once files are in.
+  xdotool key Return
   xdotool search --sync --onlyvisible --name '^Add files$' >/dev/null
   sleep 1
   xdotool type --delay 5 "\"$fortunes/fortunes\" \"$fortunes/literature\" \"$fortunes/riddles\""
   xdotool key Return
   sleep 1
   import -frame -window "$count" "$docs/count-dialog.png"
-  xdotool mousemove --window "$count" 270 268 click 1
+  xdotool key Return
   sleep 4
   xdotool mousemove --window "$chart" 175 17 click 1  # the Check tab
   sleep 1
