@@ -98,14 +98,15 @@ if [ -f "$fortunes/fortunes" ] && [ -f "$fortunes/literature" ] && [ -f "$fortun
   count=$(xdotool search --sync --onlyvisible --name '^Count a corpus$' | head -n 1)
   [ "$scale" = 1 ] && xdotool windowmove "$count" 20 420 || xdotool windowmove "$count" 0 0
   sleep 0.5
-  click "$count" 350 38
+  # The dialog opens empty with Add files… focused, and Count takes the focus once files are in.
+  xdotool key Return
   xdotool search --sync --onlyvisible --name '^Add files$' >/dev/null
   sleep 1
   xdotool type --delay 5 "\"$fortunes/fortunes\" \"$fortunes/literature\" \"$fortunes/riddles\""
   xdotool key Return
   sleep 1
   import -frame -window "$count" "$docs/count-dialog$suffix.png"
-  click "$count" 270 268
+  xdotool key Return
   sleep 4
   hideChart
   # The counted corpus's figures, and what its growth says, in the result area.

@@ -1,7 +1,12 @@
 #include "ui/TLabelRoom.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <utility>
@@ -58,11 +63,48 @@ void Shift(QWidget& widget, int by) {
   FollowBox(widget);
 }
 
+QString WithoutTrailingSpaces(QString text) {
+  while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+  return text;
+}
+
+// The width a push button or a drop-down list takes to show its whole text, and a space after
+// it: the style draws the text in a part of the control, the rest being frame and arrow. 0 for
+// other controls.
+int TextRoom(const QWidget& control) {
+  if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const QString text = WithoutTrailingSpaces(button->text());
+    return button->width() - contents.width() +
+           button->fontMetrics().horizontalAdvance(text + QLatin1Char(' '));
+  }
+  if (const auto* list = qobject_cast<const QComboBox*>(&control)) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    int widest = 0;
+    for (int item = 0; item < list->count(); ++item) {
+      widest = std::max(
+          widest, list->fontMetrics().horizontalAdvance(list->itemText(item) + QLatin1Char(' ')));
+    }
+    return list->width() - field.width() + widest;
+  }
+  return 0;
+}
+
 // The room a label takes before the next control in its row: its whole text, and at least a
 // space's width after its last letter, so that no letter touches the control.
 int RoomTaken(const QLabel& label) {
-  QString text = label.text();
-  while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+  const QString text = WithoutTrailingSpaces(label.text());
   if (text.isEmpty()) return label.width();
   return std::max(label.width(), label.fontMetrics().horizontalAdvance(text + QLatin1Char(' ')));
 }
@@ -153,6 +195,34 @@ void TLabelRoom::MakeRoom(const TContainer& container) {
         Shift(*control, excess);
       }
     }
+  }
+  // Then a button or a list whose text needs more room than it has: one that grows with the edge
+  // widens the container, any other grows and the controls after it in its row move along. One
+  // that moves with the edge (a button of the strip at the bottom) keeps its size.
+  std::vector<QWidget*> texts;
+  for (QWidget* control : controls) {
+    if (TextRoom(*control) > 0) texts.push_back(control);
+  }
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+  const auto among = [](const std::vector<QWidget*>& list, const QWidget* control) {
+    return std::find(list.begin(), list.end(), control) != list.end();
+  };
+  for (QWidget* control : texts) {
+    const int excess = TextRoom(*control) - control->width();
+    if (excess <= 0 || among(container.Following, control)) continue;
+    if (among(container.Growing, control)) {
+      Widen(*container.Widget, excess);
+      continue;
+    }
+    const QRect place = control->geometry();
+    for (QWidget* other : controls) {
+      if (other != control && other->x() > place.x() && SameRow(place, other->geometry()) &&
+          !PlacedByItsBox(*other)) {
+        Shift(*other, excess);
+      }
+    }
+    control->resize(control->width() + excess, control->height());
   }
   int width = 0;
   for (const QWidget* control : controls) {

@@ -1,8 +1,9 @@
 // Room for the labels of a form whose controls sit at fixed positions: each label is as wide as
 // its text in the font it has (but for one that wraps its text, which is placed like any other
-// control), and where a text needs more room than the form gives it before
-// the next control in its row, the controls to its right move along; a container grows when its
-// rows no longer fit in it. Where every text fits, the form stays exactly as designed.
+// control), and where a text needs more room than the form gives it before the next control in
+// its row, the controls to its right move along; a push button or a drop-down list whose text is
+// cut grows likewise. A container grows when its rows no longer fit in it. Where every text fits,
+// the form stays exactly as designed.
 // Qt Widgets and TLabeledEdit, whose labels follow their boxes.
 #pragma once
 

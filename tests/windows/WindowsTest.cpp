@@ -7,8 +7,11 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextLayout>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -174,10 +177,12 @@ class TWindowsTest : public QObject {
   void Button2TogglesTheTexts();
   void HidingKeepsTheState();
   void CloseBoxHidesInfoWindowOnly();
+  void EscapeLeavesTheInfoWindowOnView();
   void CloseButtonHidesItsOwnWindow();
   void InfoTextsLineByLine();
   void MemosFollowResizing();
   void MemosAreReadOnly();
+  void EveryLineOfTheTextsIsWithinReach();
   void ClosingMainWindowEndsProgramWhateverInfoShows();  // runs the message loop: keep it last
 
  private:
@@ -279,7 +284,7 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
   QTest::newRow("a wider font") << TFontChange::Shown
                                 << WindowFont(QStringLiteral("DejaVu Sans"), 8, false) << false;
   QTest::newRow("a larger font") << TFontChange::Shown
-                                 << WindowFont(QStringLiteral("Tahoma"), 11, false) << false;
+                                 << WindowFont(QStringLiteral("Tahoma"), 11, false) << true;
   QTest::newRow("bold") << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 8, true)
                         << false;
   // As at start-up: the boxes move before their labels can follow on their own.
@@ -288,9 +293,9 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
   QTest::newRow("wide enough to widen the frame as well")
       << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 15, true) << true;
   QTest::newRow("a style sheet of 11 pt from the start")
-      << TFontChange::StyleSheetAtStart << QFont() << false;
+      << TFontChange::StyleSheetAtStart << QFont() << true;
   QTest::newRow("a style sheet of 11 pt while the window is shown")
-      << TFontChange::StyleSheetShown << QFont() << false;
+      << TFontChange::StyleSheetShown << QFont() << true;
 }
 
 void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
@@ -343,6 +348,26 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
           qPrintable(where +
                      QStringLiteral(" closer to its right edge than %1 pixels").arg(kEdgeMargin)));
     }
+  }
+  // The panel's button and list show their whole text, in the part of them the style draws it
+  // in.
+  const QPushButton* calculate = window_->Pocitej;
+  QStyleOptionButton buttonOption;
+  buttonOption.initFrom(calculate);
+  const QRect contents =
+      calculate->style()->subElementRect(QStyle::SE_PushButtonContents, &buttonOption, calculate);
+  QVERIFY2(
+      contents.width() >= calculate->fontMetrics().horizontalAdvance(calculate->text().trimmed()),
+      qPrintable(QStringLiteral("the button's text in %1 pixels").arg(contents.width())));
+  const QComboBox* list = window_->ComboVicMinPresne;
+  QStyleOptionComboBox listOption;
+  listOption.initFrom(list);
+  const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &listOption,
+                                                    QStyle::SC_ComboBoxEditField, list);
+  for (int item = 0; item < list->count(); ++item) {
+    QVERIFY2(field.width() >= list->fontMetrics().horizontalAdvance(list->itemText(item)),
+             qPrintable(list->itemText(item) +
+                        QStringLiteral(" in %1 pixels of the list").arg(field.width())));
   }
   for (const QWidget* container :
        {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->Panel2)}) {
@@ -1093,6 +1118,20 @@ void TWindowsTest::CloseBoxHidesInfoWindowOnly() {
   QVERIFY(info->isVisible());
 }
 
+// The Info window has no cancel button: Esc changes nothing there, wherever the focus is.
+void TWindowsTest::EscapeLeavesTheInfoWindowOnView() {
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  QApplication::setActiveWindow(frmInfo);
+  for (QWidget* focus : std::initializer_list<QWidget*>{frmInfo->terms, frmInfo->Button2}) {
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QVERIFY(frmInfo->isVisible());
+    QVERIFY(frmInfo->Doc->isHidden());
+  }
+  QVERIFY(window_->isVisible());
+}
+
 // Close hides the window whose button it is: not the Info window of the global variable, not the
 // main window.
 void TWindowsTest::CloseButtonHidesItsOwnWindow() {
@@ -1200,6 +1239,20 @@ void TWindowsTest::MemosAreReadOnly() {
   frmInfo->terms->selectAll();
   frmInfo->terms->copy();
   QCOMPARE(QGuiApplication::clipboard()->text(), before);
+}
+
+// A text longer than its memo is high (the guide, at the window's designed size) has a scroll
+// bar to reach its end.
+void TWindowsTest::EveryLineOfTheTextsIsWithinReach() {
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  for (int shown = 0; shown < 2; ++shown) {
+    QPlainTextEdit* memo = frmInfo->Doc->isHidden() ? frmInfo->terms : frmInfo->Doc;
+    const QScrollBar* bar = memo->verticalScrollBar();
+    QTRY_VERIFY2(bar->maximum() == 0 || bar->isVisible(),
+                 qPrintable(memo->objectName() + QStringLiteral(" has lines out of reach")));
+    frmInfo->Button2Click();
+  }
 }
 
 QTEST_MAIN(TWindowsTest)
