@@ -7,7 +7,9 @@
 # make package-windows  the Windows ZIP of quorsel-cli
 # make windows-sdk      cross-build Qt, ICU, Abseil and Highway for 64-bit Windows from Debian's
 #                       source packages into ~/.cache/quorsel/windows-sdk-KEY (QUORSEL_CACHE);
-#                       long, niced, resumable (packaging/windows-sdk/build-sdk.sh)
+#                       long, niced, resumable (packaging/windows-sdk/build-sdk.sh); or unpack
+#                       windows-sdk-KEY.tar.xz from QUORSEL_WINDOWS_SDK_ARCHIVES when its
+#                       checksum there holds
 # make clean  remove every build folder (build/, build-check/, build-fuzz/, build-ci/,
 #             build-windows/)
 # Each installs the Debian packages it needs first (apt-get; sudo when not root): building and
@@ -23,7 +25,9 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6
 # and Debian's fortunes, a real corpus for the count's backtest.
 RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-CI_PACKAGES := $(RELEASE_PACKAGES) clang-format
+# CI adds the German and Russian fortunes, which install subfolders beside the English ones: the
+# README's examples must name the top folder's files alone and print the same figures.
+CI_PACKAGES := $(RELEASE_PACKAGES) clang-format fortunes-de fortunes-ru
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 unzip xvfb \
@@ -101,14 +105,16 @@ build-windows:
 
 # Wine's helper processes hold on to the output of the program that started them: a persistent
 # server and a boot with output to a file start them before CTest's pipes exist. The server of
-# the build's own prefix is stopped however the tests end.
+# the build's own prefix is stopped however the tests end. A test process that dies under Wine
+# before printing anything is run once more, and named (tests/ctest-rerun-silent.sh); a test that
+# fails having printed anything fails the check.
 # With the SDK, the README's worked examples (--count among them) must print what it says with
 # quorsel-cli.exe, and the desktop program is then started from the unpacked ZIP in a fresh prefix of its
 # own, under a virtual X server with openbox, and must compute the README's first example.
 check-windows: build-windows
 	mkdir -p $(WINE_PREFIX) && env $(WINE_ENV) wineserver -p && env $(WINE_ENV) wine wineboot \
 	  </dev/null >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
-	(cd $(WINDOWS_BUILD) && env $(WINE_ENV) ctest --output-on-failure -j $(JOBS)) && \
+	(cd $(WINDOWS_BUILD) && env $(WINE_ENV) $(CURDIR)/tests/ctest-rerun-silent.sh -j $(JOBS)) && \
 	if [ -x $(BUILD)/quorsel-cli ]; then LC_ALL=C tests/compare-front-ends.sh 200 \
 	  $(BUILD)/quorsel-cli -- env $(WINE_ENV) wine $(WINDOWS_BUILD)/quorsel-cli.exe; \
 	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi && \

@@ -2,8 +2,9 @@
 // vertical file of Zipfian tokens written here into a temporary folder, counted as vertical and
 // as text, against `wc -w` and against `LC_ALL=C sort | uniq -c`, and the growth curve of the
 // counts (--curve, which keeps each type's first two positions) against the plain counts, and the
-// fitted growth exponent (--fit) against the curve. Rounds alternate between the programs;
-// medians and the median of the per-round ratios are printed.
+// fitted growth exponent (--fit) against the curve, and the file read through a FIFO (polled for
+// its bytes) against the file itself. Rounds alternate between the programs; medians and the
+// median of the per-round ratios are printed.
 // Then the memory per type: the peak resident size of a count of a file of distinct tokens, less
 // that of a tiny file, plain and with the curve. Then running text in three scripts, written
 // from the same Zipfian words: the speed of English, Russian and Japanese text of the same size,
@@ -13,6 +14,7 @@
 //                            [MB of each script's text] [MB of the one-line Russian text]
 //                            [MB of the one-line Japanese text]
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,6 +342,27 @@ int main(int argc, char** argv) {
               Median(verticalFitRatio));
   std::printf("  text --fit / text --curve:         %.2f   [target: at most 1]\n",
               Median(textFitRatio));
+
+  // The file through a FIFO, which the count reads only when poll finds bytes in it, against the
+  // file itself, read with plain reads; cat, the FIFO's writer, runs beside the count.
+  const std::string fifo = (folder / "zipf.fifo").string();
+  if (mkfifo(fifo.c_str(), 0600) != 0) {
+    std::fprintf(stderr, "mkfifo %s failed\n", fifo.c_str());
+    return 1;
+  }
+  const std::string throughFifo = "cat " + corpus + " > " + fifo + " & exec " + cli +
+                                  " --count --input-format=vertical " + fifo;
+  std::vector<double> fifoRatio;
+  for (int round = 0; round < rounds; ++round) {
+    const auto [plain, sp] = Run(vertical);
+    const auto [piped, sf] = Run(throughFifo);
+    if (piped != plain) {
+      std::fprintf(stderr, "the FIFO's count differs: %s%s", piped.c_str(), plain.c_str());
+      return 1;
+    }
+    fifoRatio.push_back(sf / sp);
+  }
+  std::printf("  vertical through a FIFO / vertical: %.2f\n", Median(fifoRatio));
 
   // Memory: distinct tokens of about 8 bytes each, every one a type.
   const std::string many = (folder / "distinct.vert").string();

@@ -2,6 +2,7 @@
 // options, the messages go to standard error, the result to standard output.
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #define QUORSEL_ISATTY(file) _isatty(_fileno(file))
 #else
 #include <unistd.h>
@@ -16,13 +17,16 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fstream>
 #include <iostream>
 #include <mutex>
 
+#include "cli/BatchInput.h"
 #include "cli/CountCommand.h"
 #include "cli/EscapedError.h"
 #include "cli/Options.h"
@@ -34,6 +38,7 @@
 #include "command/ClockText.h"
 #include "command/Tables.h"
 #include "command/TextWindow.h"
+#include "files/Utf8Path.h"
 #include "model/FloatArithmetic.h"
 
 namespace {
@@ -117,6 +122,10 @@ class TBatchProgress : public TBatchMonitor {
   }
 
   bool CancelRequested() override { return interrupted.load(); }
+  void StopReading() override { stopReading_.store(true); }
+
+  // A read of the batch's input that waits gives up now.
+  bool ReadingStopped() const { return interrupted.load() || stopReading_.load(); }
 
   void Clear() {
     std::lock_guard lock(mutex_);
@@ -126,6 +135,7 @@ class TBatchProgress : public TBatchMonitor {
  private:
   std::mutex mutex_;
   TProgressLine line_;
+  std::atomic<bool> stopReading_{false};
 };
 
 int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, bool showProgress) {
@@ -137,23 +147,21 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
   settings.Format = format;
 
   const bool fromStdin = *options.Batch == "-";
-  std::ifstream file;
-  std::uint64_t rowsTotal = 0;
-  if (!fromStdin) {
-    file.open(*options.Batch, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "quorsel-cli: cannot read '%s'\n", options.Batch->c_str());
-      return 2;
-    }
-    if (showProgress) {
-      rowsTotal = CountBatchRows(file);
-      file.clear();
-      file.seekg(0);
-    }
-  }
-  std::istream& in = fromStdin ? std::cin : file;
-
   TBatchProgress progress(showProgress);
+  TBatchInput in(*options.Batch, [&progress] { return progress.ReadingStopped(); });
+  if (!in.IsOpen()) {
+    std::fprintf(stderr, "quorsel-cli: cannot read '%s'\n", options.Batch->c_str());
+    return 2;
+  }
+  // The rows are counted for progress in a file that can be read twice; a FIFO cannot.
+  std::uint64_t rowsTotal = 0;
+  std::error_code notRegular;
+  if (showProgress && !fromStdin &&
+      std::filesystem::is_regular_file(Utf8Path(*options.Batch), notRegular)) {
+    std::ifstream file(Utf8Path(*options.Batch), std::ios::binary);
+    rowsTotal = CountBatchRows(file);
+  }
+
   try {
     const TBatchOutcome outcome = RunBatch(in, std::cout, settings, progress, rowsTotal);
     progress.Clear();
@@ -196,13 +204,15 @@ int FlushOutput(int status) {
   return kOutputErrorStatus;
 }
 
-int Run(int argc, char** argv) {
+// `args` are the command line's arguments after the program's name, in UTF-8 (on POSIX systems,
+// the bytes as they came).
+int Run(const std::vector<std::string>& args) {
   std::setlocale(LC_NUMERIC, "");
   const std::lconv* numeric = std::localeconv();
   TNumberFormat format =
       NumberFormatFromDecimalPoint(numeric && numeric->decimal_point ? numeric->decimal_point : "");
 
-  const auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const auto parsed = ParseCommandLine(args);
   if (const auto* error = std::get_if<TUsageError>(&parsed)) {
     std::fprintf(stderr, "quorsel-cli: %s\n%s", error->What.c_str(), kUsageText);
     return 2;
@@ -256,4 +266,25 @@ int Run(int argc, char** argv) {
   }
 }
 
-int main(int argc, char** argv) { return FlushOutput(Run(argc, argv)); }
+#ifdef _WIN32
+// Windows hands the arguments over wide (the entry point of -municode): made UTF-8, a file name
+// keeps the letters the ANSI code page lacks, which a narrow argv would have lost. An unpaired
+// surrogate, which no file name of a Windows user holds, becomes U+FFFD.
+extern "C" int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(bytes > 0 ? static_cast<std::size_t>(bytes) : 1, '\0');
+    if (bytes > 0) {
+      WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), bytes, nullptr, nullptr);
+    }
+    arg.pop_back();  // the terminating null
+    args.push_back(std::move(arg));
+  }
+  return FlushOutput(Run(args));
+}
+#else
+int main(int argc, char** argv) {
+  return FlushOutput(Run(std::vector<std::string>(argv + 1, argv + argc)));
+}
+#endif

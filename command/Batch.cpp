@@ -38,6 +38,10 @@ constexpr std::uint64_t kLongWalkSteps = kChunkSteps;
 // How long a worker with empty lanes waits for a row before it looks for a cancel again.
 constexpr std::chrono::milliseconds kAwaitSlice{50};
 
+// Rows the reader keeps ready for the lanes, at most. More would only be memory that the lanes
+// reach cold (a row is made when a lane takes it, and freed by the thread that writes it).
+constexpr std::size_t kReadAhead = 256;
+
 enum class TRowStatus { Ok, Stopped, Error, Invalid };
 
 const char* StatusText(TRowStatus status) {
@@ -145,11 +149,19 @@ struct TRowOutcome {
   std::vector<std::string> Messages;
 };
 
+// A row as read: its number in the input and its fields.
+struct TReadRow {
+  std::uint64_t Number;
+  std::vector<std::string> Fields;
+};
+
 // Where the rows of a batch come from: false at the end of the input.
 class TRowSource {
  public:
   virtual ~TRowSource() = default;
   virtual bool Read(std::vector<std::string>& fields) = 0;
+  // After Read gave false: the input failed rather than ended.
+  virtual bool Failed() const { return false; }
 };
 
 // Where the rows go, in input order, one group at a time; EndGroup throws TBatchOutputError when
@@ -161,9 +173,9 @@ class TRowSink {
   virtual void EndGroup() = 0;
 };
 
-// The rows of a batch: read on demand by the lane workers, started, grown in the lanes,
-// finished, and written in input order. A row whose solver walks long before or after its growth
-// goes to the side threads (RunSide) for that walk.
+// The rows of a batch: read by one reader (RunReader), started, grown in the lanes, finished, and
+// written in input order. A row whose solver walks long before or after its growth goes to the
+// side threads (RunSide) for that walk.
 class TBatchFeed : public TGrowthFeed {
  public:
   TBatchFeed(TRowSource& source, TRowSink& sink, const TBatchSettings& settings,
@@ -178,19 +190,23 @@ class TBatchFeed : public TGrowthFeed {
   TFeedAnswer Next(TGrowthJob& job, std::uint64_t& tag) override {
     for (;;) {
       std::unique_ptr<TRow> row;
+      TReadRow fields;
       {
         std::lock_guard lock(mutex_);
         if (stopped_) return TFeedAnswer::Done;
         if (!started_.empty()) {
           row = std::move(started_.front());
           started_.pop_front();
+        } else if (!read_.empty()) {
+          fields = std::move(read_.front());
+          read_.pop_front();
+          // The reader waits for room below half the queue, so that it is not woken for each row.
+          if (read_.size() == kReadAhead / 2) room_.notify_one();
         } else {
-          row = ReadRow();
-          if (!row) {
-            return allRead_ && sideStarts_ == 0 ? TFeedAnswer::Done : TFeedAnswer::NotYet;
-          }
+          return allRead_ && sideStarts_ == 0 ? TFeedAnswer::Done : TFeedAnswer::NotYet;
         }
       }
+      if (!row) row = MakeRow(fields);
       if (!row->Start) {
         if (!PrepareRow(*row)) {
           Complete(std::move(row));
@@ -242,7 +258,31 @@ class TBatchFeed : public TGrowthFeed {
   void AwaitGrowth() override {
     std::unique_lock lock(mutex_);
     const std::uint64_t seen = changes_;
-    changed_.wait_for(lock, kAwaitSlice, [&] { return changes_ != seen || stopped_; });
+    rowsCame_.wait_for(lock, kAwaitSlice, [&] { return changes_ != seen || stopped_; });
+  }
+
+  // The reader: the one thread that reads the source, outside every lock, so that a read that
+  // waits holds up no lane and no writing. It stays at most MaxRowsInFlight rows ahead of the
+  // writing, and kReadAhead ahead of the lanes. A read may have been cut short by a cancel, so
+  // after a cancel neither the row nor the end it gives is the input's: the batch ends there,
+  // cancelled.
+  void RunReader() {
+    for (std::uint64_t number = 0;; ++number) {
+      if (!AwaitRoom(number)) return;
+      TReadRow row{number, {}};
+      const bool more = source_.Read(row.Fields);
+      if (monitor_.CancelRequested()) throw TCancelled();
+      // The rows after a failed read are unknown: the batch is not done.
+      if (!more && source_.Failed()) throw TBatchInputError("the input cannot be read");
+      std::lock_guard lock(mutex_);
+      if (more) {
+        read_.push_back(std::move(row));
+      } else {
+        allRead_ = true;
+      }
+      RowsCame();
+      if (!more) return;
+    }
   }
 
   // A side thread: the long walks of rows, until the lanes have ended and none is left.
@@ -252,7 +292,7 @@ class TBatchFeed : public TGrowthFeed {
       bool starting = false;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || !side_.empty() || lanesEnded_; });
+        walks_.wait(lock, [&] { return stopped_ || !side_.empty() || lanesEnded_; });
         if (stopped_ || side_.empty()) return;
         row = std::move(side_.front().first);
         starting = side_.front().second;
@@ -273,7 +313,7 @@ class TBatchFeed : public TGrowthFeed {
         } else {
           unstarted = std::move(row);
         }
-        Changed();
+        RowsCame();
       }
       if (unstarted) Complete(std::move(unstarted));
     }
@@ -283,35 +323,43 @@ class TBatchFeed : public TGrowthFeed {
   void LanesEnded() {
     std::lock_guard lock(mutex_);
     lanesEnded_ = true;
-    Changed();
+    walks_.notify_all();
   }
 
-  // A fault: every thread stops as soon as it can.
+  // A fault or a cancel: every thread stops as soon as it can, the reader too.
   void Stop() noexcept {
     stopping_.store(true);
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    Changed();
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+      RowsCame();
+      walks_.notify_all();
+      room_.notify_all();
+    }
+    monitor_.StopReading();
   }
 
  private:
-  // With mutex_ held: wakes whoever waits for a change.
-  void Changed() {
+  // With mutex_ held: wakes the lanes that wait for a row.
+  void RowsCame() {
     ++changes_;
-    changed_.notify_all();
+    rowsCame_.notify_all();
   }
 
-  // With mutex_ held: the next row, or nothing at the end of the input or while too many rows
-  // wait to be written.
-  std::unique_ptr<TRow> ReadRow() {
-    if (allRead_ || read_ - written_.load() >= settings_.MaxRowsInFlight) return nullptr;
-    std::vector<std::string> fields;
-    if (!source_.Read(fields)) {
-      allRead_ = true;
-      Changed();
-      return nullptr;
+  // Waits until row `number` may be read without more than MaxRowsInFlight rows waiting to be
+  // written or kReadAhead waiting for a lane; false when the batch stops first (a cancel stops
+  // it: the lanes see the cancel between chunks of steps).
+  bool AwaitRoom(std::uint64_t number) {
+    std::unique_lock lock(mutex_);
+    while (!stopped_ &&
+           (number - written_.load() >= settings_.MaxRowsInFlight || read_.size() >= kReadAhead)) {
+      room_.wait(lock);
     }
-    return std::make_unique<TRow>(read_++, std::move(fields), settings_.Format, monitor_,
+    return !stopped_;
+  }
+
+  std::unique_ptr<TRow> MakeRow(TReadRow& read) {
+    return std::make_unique<TRow>(read.Number, std::move(read.Fields), settings_.Format, monitor_,
                                   [this](std::uint64_t steps) { Progress(steps); });
   }
 
@@ -319,7 +367,7 @@ class TBatchFeed : public TGrowthFeed {
     std::lock_guard lock(mutex_);
     if (starting) ++sideStarts_;
     side_.emplace_back(std::move(row), starting);
-    Changed();
+    walks_.notify_one();
   }
 
   // Fills the row's boxes and prepares its command; true when it has a solver to run.
@@ -400,7 +448,7 @@ class TBatchFeed : public TGrowthFeed {
     {
       // Room for more rows.
       std::lock_guard lock(mutex_);
-      Changed();
+      room_.notify_one();
     }
     monitor_.Progress(next, rowsTotal_, steps_.load());
   }
@@ -412,15 +460,18 @@ class TBatchFeed : public TGrowthFeed {
   TBatchMonitor& monitor_;
   const std::uint64_t rowsTotal_;
 
-  // The reader, the rows growing and waiting, and the threads' state.
+  // The rows read, growing and waiting, and the threads' state. Three conditions, so that a row
+  // read wakes only the lanes, a walk only the side threads, a row written only the reader.
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable rowsCame_;  // for the lanes: rows to take, or none will come
+  std::condition_variable walks_;     // for the side threads
+  std::condition_variable room_;      // for the reader: rows written
   std::uint64_t changes_ = 0;
   bool allRead_ = false;
   bool lanesEnded_ = false;
   bool stopped_ = false;
-  std::uint64_t read_ = 0;
   std::uint64_t sideStarts_ = 0;  // rows on the side threads that may yet need a growth
+  std::deque<TReadRow> read_;     // by the reader, not yet taken by a lane
   std::map<std::uint64_t, std::unique_ptr<TRow>> growing_;
   std::deque<std::unique_ptr<TRow>> started_;                // by the side threads
   std::deque<std::pair<std::unique_ptr<TRow>, bool>> side_;  // walks waiting; true: a start
@@ -436,6 +487,7 @@ class TCsvSource : public TRowSource {
  public:
   explicit TCsvSource(TCsvReader& reader) : reader_(reader) {}
   bool Read(std::vector<std::string>& fields) override { return reader_.ReadRow(fields); }
+  bool Failed() const override { return reader_.Failed(); }
 
  private:
   TCsvReader& reader_;
@@ -507,11 +559,14 @@ bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
   const unsigned threads =
       settings.Jobs != 0 ? settings.Jobs : std::max(1u, std::thread::hardware_concurrency());
   try {
-    // Thread 0 runs the lanes (on `threads` threads of their own), the others the long walks.
+    // Worker 0 reads the input on the calling thread, where the user's signals go (Ctrl-C ends a
+    // read that waits there); worker 1 runs the lanes (on `threads` threads of their own), the
+    // others the long walks.
     RunWorkers(
-        1 + threads,
+        2 + threads,
         [&](unsigned worker) {
-          if (worker != 0) return feed.RunSide();
+          if (worker == 0) return feed.RunReader();
+          if (worker > 1) return feed.RunSide();
           GrowInLanes(feed, threads);
           feed.LanesEnded();
         },
@@ -529,6 +584,8 @@ TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings
   TCsvReader reader(in);
   std::vector<std::string> header;
   if (!reader.ReadHeader(header)) {
+    // A read that gave up on a cancel while waiting for the header.
+    if (monitor.CancelRequested()) return TBatchOutcome::Cancelled;
     throw TBatchInputError(reader.Failed() ? "the input cannot be read" : "the input is empty");
   }
   const TColumns columns = FindColumns(header);

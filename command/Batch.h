@@ -39,10 +39,15 @@ class TBatchMonitor {
   virtual void Progress(std::uint64_t /*rowsDone*/, std::uint64_t /*rowsTotal*/,
                         std::uint64_t /*steps*/) {}
   virtual bool CancelRequested() { return false; }
+  // The batch ends before its input does (a cancel, a failed write): a read of the input that
+  // waits for more (a pipe, a terminal) should give up, as at the input's end. Called once, from
+  // any thread; must not throw.
+  virtual void StopReading() {}
 };
 
 // The batch cannot start: its input is empty or unreadable, or its header names none of the
-// columns. what() says which.
+// columns; or its input failed after it started, when the rows done before may have been
+// written. what() says which.
 class TBatchInputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -64,10 +69,15 @@ enum class TBatchOutcome { Done, Cancelled };
 
 // Reads the rows of `in`, writes the header and every row with its result, status and messages
 // to `out`, flushing after each group of rows. `rowsTotal` is the number of rows when known, for
-// progress. Throws TBatchInputError before anything is written when the batch cannot start, and
-// TBatchOutputError when `out` fails. The growths run in the lanes of the growth engine; the
-// solvers' long scalar walks (a frequency search, the classes of a high frequency) run on
-// threads of their own beside it, so that they hold up no lane.
+// progress. Throws TBatchInputError before anything is written when the batch cannot start, or
+// when reading `in` fails after it started, TBatchOutputError when `out` fails. The growths run in
+// the lanes of the growth engine; the solvers' long scalar walks (a frequency search, the classes
+// of a high frequency) run on threads of their own beside it, so that they hold up no lane.
+//
+// `in` is read on the calling thread alone, outside every lock, so a row done is written at once
+// however long the input keeps the next one waiting. A read that waits must end by itself when
+// the monitor asks to cancel or is told StopReading; the rows read up to a cancel, the last one
+// perhaps cut short by it, are dropped.
 TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
                        TBatchMonitor& monitor, std::uint64_t rowsTotal = 0);
 

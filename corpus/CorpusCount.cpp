@@ -12,13 +12,19 @@
 #include <optional>
 #include <stdexcept>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <system_error>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "corpus/Occurrences.h"
 #include "corpus/PieceCounter.h"
 #include "corpus/TextCut.h"
+#include "files/Utf8Path.h"
 #include "threads/Workers.h"
 
 namespace quorsel {
@@ -116,6 +122,24 @@ std::size_t CutPoint(std::string_view bytes, std::size_t from, TTextCut* text) {
   return 0;
 }
 
+#ifndef _WIN32
+// How long a read waits for input that has not come before it looks at the cancel again.
+constexpr int kWaitMilliseconds = 50;
+#endif
+
+// One file of a count, as it is read.
+struct TInput {
+#ifdef _WIN32
+  std::FILE* File = nullptr;
+#else
+  int Descriptor = -1;
+  // Not a regular file (a FIFO, a pipe, a terminal, a device): its bytes may come late or never,
+  // so a read waits for them in short polls, between which the cancel is looked at.
+  bool Waits = false;
+#endif
+  bool Owned = false;
+};
+
 // The files of a count, all opened before any work, so that a wrong name stops the count at once.
 class TInputs {
  public:
@@ -124,36 +148,34 @@ class TInputs {
   TInputs& operator=(const TInputs&) = delete;
   ~TInputs() {
     for (const TInput& input : inputs_) {
-      if (input.Owned) std::fclose(input.File);
+      if (!input.Owned) continue;
+#ifdef _WIN32
+      std::fclose(input.File);
+#else
+      ::close(input.Descriptor);
+#endif
     }
   }
 
   // Opens every file; false, with the file and the system's reason in `result`, when one cannot
-  // be opened.
+  // be opened. Names are UTF-8 (on POSIX systems, the bytes of the name as they are).
   bool Open(const std::vector<std::string>& files, TCountResult& result) {
     bool sizesKnown = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
       TInput input;
-      if (files[i] == "-") {
-        input.File = stdin;
-        sizesKnown = false;
+      std::optional<std::uint64_t> size;
+      const int error =
+          files[i] == "-" ? OpenStandardInput(input) : OpenFile(files[i], input, size);
+      if (error != 0) {
+        result.Status = TCountStatus::CannotOpen;
+        result.File = i;
+        result.SystemError = error;
+        return false;
+      }
+      if (size) {
+        totalBytes_ += *size;
       } else {
-        errno = 0;
-        input.File = std::fopen(files[i].c_str(), "rb");
-        if (!input.File) {
-          result.Status = TCountStatus::CannotOpen;
-          result.File = i;
-          result.SystemError = errno;
-          return false;
-        }
-        input.Owned = true;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(files[i], error);
-        if (error) {
-          sizesKnown = false;
-        } else {
-          totalBytes_ += size;
-        }
+        sizesKnown = false;
       }
       inputs_.push_back(input);
     }
@@ -162,15 +184,61 @@ class TInputs {
   }
 
   std::size_t size() const { return inputs_.size(); }
-  std::FILE* File(std::size_t i) const { return inputs_[i].File; }
+  const TInput& Input(std::size_t i) const { return inputs_[i]; }
   // The size of all files, 0 when one of them has no size known in advance.
   std::uint64_t TotalBytes() const { return totalBytes_; }
 
  private:
-  struct TInput {
-    std::FILE* File = nullptr;
-    bool Owned = false;
-  };
+#ifdef _WIN32
+  static int OpenStandardInput(TInput& input) {
+    input.File = stdin;
+    return 0;
+  }
+
+  // 0, or the system's reason; `size` when the file has one.
+  static int OpenFile(const std::string& name, TInput& input, std::optional<std::uint64_t>& size) {
+    std::filesystem::path path;
+    try {
+      path = Utf8Path(name);
+    } catch (const std::filesystem::filesystem_error& error) {
+      return error.code().value() != 0 ? error.code().value() : EILSEQ;
+    }
+    errno = 0;
+    input.File = _wfopen(path.c_str(), L"rb");
+    if (!input.File) return errno != 0 ? errno : ENOENT;
+    input.Owned = true;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (!error) size = bytes;
+    return 0;
+  }
+#else
+  static int OpenStandardInput(TInput& input) {
+    input.Descriptor = STDIN_FILENO;
+    struct stat status;
+    input.Waits = ::fstat(input.Descriptor, &status) != 0 || !S_ISREG(status.st_mode);
+    return 0;
+  }
+
+  // 0, or the system's reason; `size` when the file is a regular one. Opened without waiting: a
+  // FIFO opened for reading waits for a writer otherwise, where no cancel can reach it. A regular
+  // file goes back to plain reads.
+  static int OpenFile(const std::string& name, TInput& input, std::optional<std::uint64_t>& size) {
+    input.Descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (input.Descriptor < 0) return errno;
+    input.Owned = true;
+    struct stat status;
+    if (::fstat(input.Descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+      const int flags = ::fcntl(input.Descriptor, F_GETFL);
+      if (flags != -1) ::fcntl(input.Descriptor, F_SETFL, flags & ~O_NONBLOCK);
+      size = static_cast<std::uint64_t>(status.st_size);
+    } else {
+      input.Waits = true;
+    }
+    return 0;
+  }
+#endif
+
   std::vector<TInput> inputs_;
   std::uint64_t totalBytes_ = 0;
 };
@@ -180,22 +248,36 @@ struct TBlock {
   int Error = 0;  // the system's reason of a failed read
 };
 
-// Up to `size` bytes of `file`: fewer only at its end, on an error, or when a cancel is
+// Up to `size` bytes of `input`: fewer only at its end, on an error, or when a cancel is
 // requested. A terminal or a pipe may give a block in many reads; the cancel is looked at before
-// each, so that Ctrl-C (which ends a read that waits) never waits for more input.
-TBlock ReadBlock(std::FILE* file, char* into, std::size_t size, TCountObserver& observer) {
+// each, and while one waits for input, every kWaitMilliseconds.
+TBlock ReadBlock(const TInput& input, char* into, std::size_t size, TCountObserver& observer) {
   TBlock block;
 #ifdef _WIN32
-  block.Bytes = std::fread(into, 1, size, file);
-  if (block.Bytes < size && std::ferror(file)) block.Error = errno != 0 ? errno : EIO;
+  (void)observer;
+  block.Bytes = std::fread(into, 1, size, input.File);
+  if (block.Bytes < size && std::ferror(input.File)) block.Error = errno != 0 ? errno : EIO;
 #else
-  const int fd = fileno(file);
   while (block.Bytes < size && !observer.CancelRequested()) {
-    const ssize_t got = ::read(fd, into + block.Bytes, size - block.Bytes);
+    if (input.Waits) {
+      // Read only once there is something to read or the writer has gone: a FIFO that no writer
+      // has opened yet reads 0 bytes as its end does, and POLLHUP comes only once a writer has
+      // been and gone.
+      pollfd wait{input.Descriptor, POLLIN, 0};
+      const int ready = ::poll(&wait, 1, kWaitMilliseconds);
+      if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+      if (ready < 0) {
+        block.Error = errno;
+        break;
+      }
+    }
+    const ssize_t got = ::read(input.Descriptor, into + block.Bytes, size - block.Bytes);
     if (got > 0) {
       block.Bytes += static_cast<std::size_t>(got);
     } else if (got == 0) {
       break;
+    } else if (input.Waits && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      continue;  // another reader took what poll saw
     } else if (errno != EINTR) {
       block.Error = errno;
       break;
@@ -219,7 +301,7 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
   std::optional<TTextCut> textCut;
   if (settings.Format == TInputFormat::Text) textCut.emplace();
   for (std::size_t f = 0; f < inputs.size(); ++f) {
-    std::FILE* const file = inputs.File(f);
+    const TInput& input = inputs.Input(f);
     TPieceBytes pending = queue.TakeBuffer(bufferBytes);
     std::uint64_t offset = 0;
     std::uint64_t line = 1;
@@ -228,7 +310,7 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
     while (!atEnd) {
       const std::size_t kept = pending.size();
       pending.Resize(kept + blockBytes);
-      const TBlock block = ReadBlock(file, pending.data() + kept, blockBytes, observer);
+      const TBlock block = ReadBlock(input, pending.data() + kept, blockBytes, observer);
       pending.Resize(kept + block.Bytes);
       bytesRead += block.Bytes;
       if (block.Error != 0 && !observer.CancelRequested()) {

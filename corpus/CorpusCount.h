@@ -67,7 +67,8 @@ struct TCountResult {
 };
 
 // What the counting sees of the program that runs it. Both are called from the calling thread
-// only, between pieces of input.
+// only: between pieces of input, and CancelRequested also every few hundredths of a second while
+// a read waits for input that has not come (a FIFO without a writer, an idle pipe).
 class TCountObserver {
  public:
   virtual ~TCountObserver() = default;
@@ -78,7 +79,9 @@ class TCountObserver {
 
 class TCorpusOrder;  // Occurrences.h
 
-// Counts the files as one corpus; the name "-" is standard input. With an order, it also keeps
+// Counts the files as one corpus; the name "-" is standard input. Names are UTF-8 (on POSIX
+// systems, the bytes of the name as they are; on Windows, any name, in the ANSI code page or not).
+// A FIFO is read once a writer has opened it, to the writer's end. With an order, it also keeps
 // where each type occurs first and second, so that the order can then give the figures of any
 // prefix of the corpus; a frequency list has no order (std::invalid_argument). The order is
 // filled only when the status is Counted.

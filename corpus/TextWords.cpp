@@ -13,6 +13,8 @@ namespace quorsel::HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
+std::int64_t MarkingUnit() { return HWY_TARGET; }
+
 bool IsAsciiWordByte(std::uint8_t byte) {
   return static_cast<std::uint8_t>((byte | 0x20) - 'a') < 26 ||
          static_cast<std::uint8_t>(byte - '0') < 10;
@@ -55,6 +57,7 @@ HWY_AFTER_NAMESPACE();
 
 namespace quorsel {
 
+HWY_EXPORT(MarkingUnit);
 HWY_EXPORT(MarkAsciiWordBytesKernel);
 
 namespace {
@@ -190,6 +193,10 @@ const TTextWords::TIcuWords& TTextWords::Icu(std::string_view bytes) {
   utext_close(&view);
   found_.Text = out;
   return found_;
+}
+
+const char* TTextWords::VectorUnitName() {
+  return hwy::TargetName(HWY_DYNAMIC_DISPATCH(MarkingUnit)());
 }
 
 void TTextWords::MarkAsciiWordBytes(std::string_view text) {

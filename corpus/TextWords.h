@@ -49,6 +49,10 @@ class TTextWords {
 
   explicit TTextWords(TPath path = TPath::Fast);
 
+  // The vector unit that marks ASCII letters and digits on this processor, as Highway names it:
+  // "AVX3" (AVX-512), "AVX2", "SSE4", "SSSE3", or "SCALAR", a byte at a time.
+  static const char* VectorUnitName();
+
   // Calls, in the text's order, sink.Word(std::string_view) for a word found here (valid UTF-8
   // as it stands, made of characters that are composed already), sink.Word16(const char16_t*,
   // std::int32_t) for a word ICU found, and sink.Replaced(offset, bytes) for each invalid UTF-8

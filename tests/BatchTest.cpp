@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -247,7 +251,7 @@ TEST(BatchTest, HeaderWithoutKnownColumnsIsRefused) {
 }
 
 // A cancel keeps the rows written before it: the two short rows are done at once, the long ones
-// after them never.
+// after them never. Reading waits for room when the cancel comes, and ends with it.
 TEST(BatchTest, CancelledBatchKeepsTheRowsDoneBeforeIt) {
   std::string text = "planned-tokens\n110000000\n120000000\n";
   for (int i = 0; i < 200; ++i) text += "2E9\n";  // 1.9 * 10^9 steps each
@@ -256,6 +260,7 @@ TEST(BatchTest, CancelledBatchKeepsTheRowsDoneBeforeIt) {
   TBatchSettings settings;
   settings.Boxes = {"100000000", "2000000", "1000000", "", "", "2"};
   settings.Jobs = 2;
+  settings.MaxRowsInFlight = 4;
   TCancelAfter monitor(2);
   EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Cancelled);
   const auto rows = ReadAll(out.str());
@@ -293,6 +298,301 @@ TEST(BatchTest, RowsPastTheLimitInFlightAreAllWritten) {
   }
 }
 
+// Hands out its text a line at a time and counts the lines handed out.
+class TCountingInput : public std::streambuf {
+ public:
+  explicit TCountingInput(const std::string& text) {
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t end = text.find('\n', from);
+      lines_.push_back(text.substr(from, end - from + 1));
+      from = end + 1;
+    }
+  }
+  std::size_t HandedOut() const { return handedOut_.load(); }
+
+ protected:
+  int_type underflow() override {
+    const std::size_t next = handedOut_.load();
+    if (next == lines_.size()) return traits_type::eof();
+    std::string& line = lines_[next];
+    setg(line.data(), line.data(), line.data() + line.size());
+    handedOut_.store(next + 1);
+    return traits_type::to_int_type(line[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::atomic<std::size_t> handedOut_{0};
+};
+
+// Keeps what is written and, for each line, how many lines the input had handed out when it
+// was written.
+class TWatchingOutput : public std::streambuf {
+ public:
+  explicit TWatchingOutput(const TCountingInput& input) : input_(input) {}
+  std::string Text;
+  std::vector<std::size_t> InputLinesAtLine;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char text = traits_type::to_char_type(c);
+    xsputn(&text, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    for (std::streamsize i = 0; i < count; ++i) {
+      Text += text[i];
+      if (text[i] == '\n') InputLinesAtLine.push_back(input_.HandedOut());
+    }
+    return count;
+  }
+
+ private:
+  const TCountingInput& input_;
+};
+
+class BatchRowsInFlightTest : public ::testing::TestWithParam<std::uint64_t> {};
+
+// The reading stays at most MaxRowsInFlight rows ahead of the writing: a long first row holds
+// back every row after it, and no more rows than the bound are read before it is written.
+TEST_P(BatchRowsInFlightTest, ReadingWaitsForTheWriting) {
+  const std::uint64_t bound = GetParam();
+  std::string text = "planned-tokens\n120000000\n";  // 2 * 10^7 steps
+  for (int i = 0; i < 12; ++i) text += std::to_string(100000000 + i) + "\n";
+  TCountingInput input(text);
+  std::istream in(&input);
+  TWatchingOutput output(input);
+  std::ostream out(&output);
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+  settings.Jobs = 2;
+  settings.MaxRowsInFlight = bound;
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+
+  const auto rows = ReadAll(output.Text);
+  ASSERT_EQ(rows.size(), 14u) << output.Text;
+  EXPECT_EQ(rows[1][1],
+            RunSingle({"100000000", "2000000", "1000000", "120000000", "", "1"}, 0).result);
+  ASSERT_EQ(output.InputLinesAtLine.size(), 14u);
+  // Line 0 is the header; row r is written with r rows before it written, so at most r + bound
+  // rows and the header have been read.
+  for (std::size_t row = 0; row < 13; ++row) {
+    EXPECT_LE(output.InputLinesAtLine[row + 1], 1 + row + bound) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, BatchRowsInFlightTest, ::testing::Values(1u, 4u));
+
+struct TSideStartCase {
+  const char* name;
+  std::vector<std::string> rows;  // planned-tokens,times
+  unsigned jobs;
+};
+
+void PrintTo(const TSideStartCase& c, std::ostream* out) { *out << c.name; }
+
+class BatchSideStartTest : public ::testing::TestWithParam<TSideStartCase> {};
+
+// A row whose walk through the classes before its growth passes 2^20 steps starts on a side
+// thread and comes back to the lanes for its growth: the lanes wait for it, so the batch never
+// ends without it, whether it is the only row, the last one or among others.
+TEST_P(BatchSideStartTest, RowStartedBesideTheLanesIsWritten) {
+  const TSideStartCase& c = GetParam();
+  std::string text = "planned-tokens,times\n";
+  for (const std::string& row : c.rows) text += row + "\n";
+  std::istringstream in(text);
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", ""};
+  settings.Jobs = c.jobs;
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+  const auto rows = ReadAll(out.str());
+  ASSERT_EQ(rows.size(), c.rows.size() + 1) << out.str();
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i + 1];
+    const TSingle single = RunSingle({"100000000", "2000000", "1000000", row[0], "", row[1]}, 0);
+    EXPECT_EQ(row[2], single.result) << i;
+    EXPECT_EQ(row[3], "ok") << i;
+    // 2,000,000 classes walked before the growth.
+    if (row[1] == "2000000") {
+      EXPECT_EQ(row[2], "837") << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BatchSideStartTest,
+    ::testing::Values(TSideStartCase{"Alone", {"110000000,2000000"}, 1},
+                      TSideStartCase{"AloneOnTwoThreads", {"110000000,2000000"}, 2},
+                      TSideStartCase{
+                          "Last", {"100000000,1", "100000001,2", "110000000,2000000"}, 1},
+                      TSideStartCase{"AmongOthers",
+                                     {"110000000,1", "110000000,2000000", "120000000,2",
+                                      "110000000,2000000", "100000001,3"},
+                                     2}),
+    test::CaseName<TSideStartCase>);
+
+// An output with room for a number of characters, after which every write fails.
+class TFailingBuffer : public std::streambuf {
+ public:
+  explicit TFailingBuffer(std::size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+// Hands out its text, then waits as an idle pipe does: until `giveUp` is set, when it ends as a
+// read that gives up does, or until a bound for a batch that never lets it go.
+class TIdleInput : public std::streambuf {
+ public:
+  TIdleInput(std::string text, const std::atomic<bool>& giveUp)
+      : text_(std::move(text)), giveUp_(giveUp) {}
+  bool Waiting() const { return waiting_.load(); }  // now
+  bool GaveUp() const { return gaveUp_.load(); }
+
+ protected:
+  int_type underflow() override {
+    if (!handedOut_ && !text_.empty()) {
+      handedOut_ = true;
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+      return traits_type::to_int_type(text_[0]);
+    }
+    waiting_.store(true);
+    for (int i = 0; i < 10000 && !giveUp_.load(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gaveUp_.store(giveUp_.load());
+    waiting_.store(false);
+    return traits_type::eof();
+  }
+
+ private:
+  std::string text_;
+  const std::atomic<bool>& giveUp_;
+  bool handedOut_ = false;
+  std::atomic<bool> waiting_{false};
+  std::atomic<bool> gaveUp_{false};
+};
+
+// Cancels once a row is written, noting whether the input was waiting then.
+class TCancelAtFirstRow : public TBatchMonitor {
+ public:
+  void Watch(const TIdleInput& input) { input_ = &input; }
+  void Progress(std::uint64_t done, std::uint64_t, std::uint64_t) override {
+    if (done == 0 || Cancel.load()) return;
+    InputWaitingAtFirstRow = input_->Waiting();
+    Cancel.store(true);
+  }
+  bool CancelRequested() override { return Cancel.load(); }
+
+  std::atomic<bool> Cancel{false};
+  std::atomic<bool> InputWaitingAtFirstRow{false};
+
+ private:
+  const TIdleInput* input_ = nullptr;
+};
+
+// A row done is written while the input waits for the next one, and a cancel then ends the
+// batch without the input ending. The next row, cut off in a quoted field when the read gives
+// up, is not a row.
+TEST(BatchTest, RowDoneIsWrittenWhileTheInputWaits) {
+  for (unsigned jobs : {1u, 2u}) {
+    TCancelAtFirstRow monitor;
+    TIdleInput input("label,planned-tokens\r\n\"first\r\nrow\",110000000\r\n\"second",
+                     monitor.Cancel);
+    monitor.Watch(input);
+    std::istream in(&input);
+    std::ostringstream out;
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    settings.Jobs = jobs;
+    EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Cancelled) << jobs;
+    EXPECT_TRUE(monitor.InputWaitingAtFirstRow) << jobs;
+    EXPECT_TRUE(input.GaveUp()) << jobs;
+    EXPECT_EQ(
+        out.str(),
+        "label,planned-tokens,result,status,messages\n" +
+            CsvLine({"first\r\nrow", "110000000",
+                     RunSingle({"100000000", "2000000", "1000000", "110000000", "", "1"}, 0).result,
+                     "ok", ""},
+                    ','))
+        << jobs;
+  }
+}
+
+// Hands out its text, then fails as a read error does (a stream's bad state).
+class TBrokenInput : public std::streambuf {
+ public:
+  explicit TBrokenInput(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string text_;
+};
+
+// A read that fails in the middle of the rows is no end of the input: the batch is not done.
+TEST(BatchTest, ReadErrorAfterTheFirstRowsIsAnError) {
+  for (const char* text : {"planned-tokens\n110000000\n", "planned-tokens\n110000000\n1200"}) {
+    TBrokenInput input(text);
+    std::istream in(&input);
+    std::ostringstream out;
+    TBatchMonitor monitor;
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchInputError) << text;
+    EXPECT_TRUE(out.str().starts_with("planned-tokens,result,status,messages\n")) << text;
+  }
+}
+
+// A cancel that ends the wait for the header is a cancelled batch, not an empty input.
+TEST(BatchTest, CancelWhileTheHeaderIsAwaitedIsNoEmptyInput) {
+  class TCancelNow : public TBatchMonitor {
+   public:
+    bool CancelRequested() override { return true; }
+  } monitor;
+  const std::atomic<bool> giveUp{true};
+  TIdleInput input("", giveUp);
+  std::istream in(&input);
+  std::ostringstream out;
+  EXPECT_EQ(RunBatch(in, out, TBatchSettings{}, monitor), TBatchOutcome::Cancelled);
+  EXPECT_EQ(out.str(), "");
+}
+
+// Lets the input go when the batch stops reading.
+class TStopReadingMonitor : public TBatchMonitor {
+ public:
+  void StopReading() override { Stopped.store(true); }
+  std::atomic<bool> Stopped{false};
+};
+
+// A failed write ends the batch while the input waits: the reader is told to stop waiting.
+TEST(BatchTest, FailedWriteEndsTheBatchWhileTheInputWaits) {
+  const std::string header = "planned-tokens,result,status,messages\n";
+  TStopReadingMonitor monitor;
+  TIdleInput input("planned-tokens\n110000000\n", monitor.Stopped);
+  std::istream in(&input);
+  TFailingBuffer buffer(header.size());
+  std::ostream out(&buffer);
+  TBatchSettings settings;
+  settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+  EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchOutputError);
+  EXPECT_TRUE(input.GaveUp());
+}
+
 // A frequency search of some 10^8 classes runs beside the lanes: the rows growing beside it in
 // the same worker's lanes are done and written while it searches, so a cancel after them finds
 // the search unfinished. Run in the worker, it would hold them back until it ends.
@@ -314,21 +614,6 @@ TEST(BatchTest, LongFrequencySearchHoldsUpNoLane) {
 }
 
 // A failed write ends the batch with the error, whether it is the header or a row that fails.
-class TFailingBuffer : public std::streambuf {
- public:
-  explicit TFailingBuffer(std::size_t room) : room_(room) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
-    --room_;
-    return c;
-  }
-
- private:
-  std::size_t room_;
-};
-
 TEST(BatchTest, FailedWriteIsAnError) {
   const std::string text = "planned-tokens\n110000000\n120000000\n";
   for (std::size_t room : {std::size_t{0}, std::size_t{60}}) {

@@ -5,9 +5,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "ProcessRun.h"
 #include "SolverCases.h"
@@ -19,6 +27,7 @@
 #include "command/Messages.h"
 #include "command/Tables.h"
 #include "command/TextWindow.h"
+#include "files/Utf8Path.h"
 #include "numbers/NumberText.h"
 
 namespace quorsel {
@@ -459,7 +468,172 @@ TEST(CliTest, BatchRowsAreWrittenAsTheyAreDoneAndKeptOnCtrlC) {
                 PlatformLines(",ok,\n"));
 }
 
+#ifdef QUORSEL_CLI_COUNTS
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// Files named in Czech and Japanese, with spaces, in a folder named in Czech, are counted and
+// read as a batch whatever the system's code page holds; a missing one is named in its message
+// as it was given.
+TEST(CliTest, FileNamesInAnyScript) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      Utf8Path("quorsel-n\u00e1zvy-" + std::to_string(std::random_device()()));
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = folder / Utf8Path(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return Utf8(path);
+  };
+  const std::string czech = write("P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd.txt",
+                                  "k\u016f\u0148 p\u011bl k\u016f\u0148\n");
+  const std::string japanese = write("\u8a9e.txt", "p\u011bl \u00f3dy\n");
+  const test::TProcessResult count = RunCli({"--count", czech, japanese});
+  EXPECT_EQ(count.Status, 0) << count.Err;
+  EXPECT_EQ(count.Out, PlatformLines("--tokens=5 --types=3 --hapax=1\n"));
+
+  const std::vector<std::string> corpus = {"--tokens=100000000", "--types=2000000",
+                                           "--hapax=1000000", "--times=1"};
+  const std::string rows = "planned-tokens\n110000000\n";
+  const auto batch = [&](const std::string& file) {
+    std::vector<std::string> args = corpus;
+    args.push_back("--batch=" + file);
+    return RunCli(args);
+  };
+  const test::TProcessResult named = batch(write("d\u00e1vka \u4e00\u62ec.csv", rows));
+  const test::TProcessResult plain = batch(write("plain.csv", rows));
+  EXPECT_EQ(named.Status, 0) << named.Err;
+  EXPECT_EQ(Lines(named.Out).size(), 2u);
+  EXPECT_EQ(named.Out, plain.Out);
+
+  const std::string missing = Utf8(folder / Utf8Path("chyb\u00ed \u7121\u3044.txt"));
+  const test::TProcessResult none = RunCli({"--count", missing});
+  EXPECT_EQ(none.Status, 2);
+  EXPECT_EQ(none.Err, PlatformLines("quorsel-cli: " + missing + ": No such file or directory\n"));
+  std::filesystem::remove_all(folder);
+}
+#endif
+
 #ifndef _WIN32
+// A FIFO the test writes to. It is held open for reading and writing, so that the program's
+// reading end opens at once and its input never ends while the FIFO is open; closing it ends the
+// input.
+class TOpenFifo {
+ public:
+  TOpenFifo()
+      : path_((std::filesystem::temp_directory_path() /
+               ("quorsel-batch-fifo-" + std::to_string(getpid())))
+                  .string()) {
+    std::filesystem::remove(path_);
+    if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path_);
+    fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("open " + path_);
+  }
+  ~TOpenFifo() {
+    Close();
+    std::filesystem::remove(path_);
+  }
+  TOpenFifo(const TOpenFifo&) = delete;
+  TOpenFifo& operator=(const TOpenFifo&) = delete;
+
+  const std::string& Path() const { return path_; }
+  void Write(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t wrote = ::write(fd_, text.data() + at, text.size() - at);
+      if (wrote <= 0) throw std::runtime_error("write " + path_);
+      at += static_cast<std::size_t>(wrote);
+    }
+  }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Waits for the program; if it has not ended after a bound far beyond the time it needs, ends its
+// input, so that a program that does not end by itself ends all the same. `inputEnded` tells
+// which it was.
+test::TProcessResult WaitEndingInput(test::TProcess& cli, TOpenFifo& fifo, bool& inputEnded) {
+  std::promise<void> ended;
+  std::future<void> waited = ended.get_future();
+  inputEnded = false;
+  std::thread bound([&] {
+    if (waited.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    inputEnded = true;
+    fifo.Close();
+  });
+  test::TProcessResult run = cli.Wait();
+  ended.set_value();
+  bound.join();
+  return run;
+}
+
+struct TWaitingBatchCase {
+  const char* name;
+  bool standardInput;  // --batch=- reading the FIFO, or --batch=FIFO
+};
+
+void PrintTo(const TWaitingBatchCase& c, std::ostream* out) { *out << c.name; }
+
+class CliWaitingBatchTest : public ::testing::TestWithParam<TWaitingBatchCase> {};
+
+// A row is written as soon as it is done while the input waits for the next one, and Ctrl-C
+// then ends the program at once with the rows done written, the input still open. The file has
+// a byte-order mark, CR LF and a quoted line break.
+TEST_P(CliWaitingBatchTest, RowsAreWrittenAndCtrlCEndsWhileTheInputWaits) {
+  const std::vector<std::string> corpus = {"--tokens=100000000", "--types=2000000",
+                                           "--hapax=1000000", "--times=1"};
+  auto single = [&](const std::string& planned) {
+    std::vector<std::string> args = corpus;
+    args.push_back("--planned-tokens=" + planned);
+    return Lines(RunCli(args).Out).at(0);
+  };
+  const std::string expectedFirst =
+      "label,planned-tokens,result,status,messages\n" +
+      CsvLine({"first\r\nrow", "110000000", single("110000000"), "ok", ""}, ',');
+  const std::string expectedBoth =
+      expectedFirst + CsvLine({"second", "120000000", single("120000000"), "ok", ""}, ',');
+
+  TOpenFifo fifo;
+  fifo.Write("\xEF\xBB\xBFlabel,planned-tokens\r\n\"first\r\nrow\",110000000\r\n");
+  std::vector<std::string> args = corpus;
+  args.push_back("--batch=" + (GetParam().standardInput ? "-" : fifo.Path()));
+  test::TProcess cli(QUORSEL_CLI_PATH, args,
+                     GetParam().standardInput ? fifo.Path() : test::kNoInput);
+  auto wrote = [](const std::string& text) {
+    return [text](const test::TProcess& p) { return p.OutSoFar().size() >= text.size(); };
+  };
+  // The second line is written only once the first row's result has come.
+  const bool first = AwaitOutput(cli, wrote(expectedFirst));
+  const std::string outFirst = cli.OutSoFar();
+  bool second = false;
+  if (first) {
+    fifo.Write("second,120000000\r\n");
+    second = AwaitOutput(cli, wrote(expectedBoth));
+  }
+  cli.Interrupt();
+  bool inputEnded = false;
+  const test::TProcessResult run = WaitEndingInput(cli, fifo, inputEnded);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(outFirst, PlatformLines(expectedFirst));
+  EXPECT_TRUE(second);
+  EXPECT_FALSE(inputEnded) << "Ctrl-C did not end the program while its input was open";
+  EXPECT_EQ(run.Status, 130) << run.Err;
+  EXPECT_FALSE(run.Signalled);
+  EXPECT_EQ(run.Out, PlatformLines(expectedBoth));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CliWaitingBatchTest,
+                         ::testing::Values(TWaitingBatchCase{"StandardInput", true},
+                                           TWaitingBatchCase{"NamedFifo", false}),
+                         test::CaseName<TWaitingBatchCase>);
+
 // A full disk is an error in every mode, never a silent success.
 TEST(CliTest, WritingToAFullDiskFails) {
   const std::string path =

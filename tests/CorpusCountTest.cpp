@@ -1,15 +1,27 @@
 // The counting library itself: a corpus cut into many small pieces, counted on one thread or on
-// several, gives the figures, fault lines and replacement offsets of the corpus read whole.
+// several, gives the figures, fault lines and replacement offsets of the corpus read whole; input
+// that keeps the count waiting (a FIFO without a writer, a writer that writes nothing, a device
+// without end) is cancelled, and a FIFO whose writer comes late is counted whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <random>
+#include <thread>
 
-#ifdef __linux__
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include "Fifo.h"
 #endif
+
+#include "TestSupport.h"
 
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
@@ -566,6 +578,105 @@ TEST(TypeTableTest, FreedLargeArrayLeavesNothingMapped) {
     // array was freed whatever the alignment took from the front.
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     EXPECT_FALSE(Mapped(at, at + ((bytes + page - 1) & ~(page - 1)) + 1)) << bytes;
+  }
+}
+#endif
+
+#ifndef _WIN32
+// A cancel the test requests from its own thread.
+class TCancelFlag : public TCountObserver {
+ public:
+  bool CancelRequested() override { return Cancel.load(); }
+  std::atomic<bool> Cancel{false};
+};
+
+enum class TWait { NoWriter, IdleWriter, EndlessDevice };
+
+struct TWaitCase {
+  const char* name;
+  TWait wait;
+};
+
+class WaitingInputTest : public ::testing::TestWithParam<TWaitCase> {};
+
+// A cancel ends the count within a second, whether it waits to open the file, waits for bytes
+// that do not come, or reads without end.
+TEST_P(WaitingInputTest, CancelEndsTheCountWithinASecond) {
+  const TWaitCase& c = GetParam();
+  TFixture fixture;
+  test::TFifo fifo((fixture.folder / "fifo").string());
+  ASSERT_TRUE(fifo.Made());
+  if (c.wait == TWait::IdleWriter) fifo.OpenIdleWriter();
+  const std::string file = c.wait == TWait::EndlessDevice ? "/dev/zero" : fifo.Path;
+  TCancelFlag observer;
+  TCountSettings settings;
+  auto count =
+      std::async(std::launch::async, [&] { return CountCorpus({file}, settings, observer); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  observer.Cancel.store(true);
+  const bool ended = count.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+  // A count that did not end is let go, so that the test ends.
+  if (!ended) fifo.ComeAndGo();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(count.get().Status, TCountStatus::Cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WaitingInputTest,
+                         ::testing::Values(TWaitCase{"FifoWithoutWriter", TWait::NoWriter},
+                                           TWaitCase{"FifoWhoseWriterWritesNothing",
+                                                     TWait::IdleWriter},
+                                           TWaitCase{"DevZero", TWait::EndlessDevice}),
+                         test::CaseName<TWaitCase>);
+
+// Writes `bytes` into the FIFO a little at a time, once `delay` has passed: the byte-order mark
+// in three writes, then pieces of 4 kB with pauses between some of them.
+void WriteLate(const std::string& fifo, const std::string& bytes, std::chrono::milliseconds delay) {
+  // A reader that went away must fail the test's comparison, not end the test by SIGPIPE.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  std::this_thread::sleep_for(delay);
+  // Without waiting: with no reader (a count that has ended already), there is nothing to do.
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer < 0) return;
+  fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) & ~O_NONBLOCK);
+  std::size_t at = 0;
+  for (int i = 0; at < bytes.size(); ++i) {
+    const std::size_t size = i < 3 ? 1 : std::min<std::size_t>(4096, bytes.size() - at);
+    const ssize_t wrote = write(writer, bytes.data() + at, size);
+    if (wrote <= 0) break;
+    at += static_cast<std::size_t>(wrote);
+    if (i < 3 || i % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  close(writer);
+}
+
+// A FIFO that gets its writer only after the count has begun is read to the writer's end: it
+// gives the figures of the same bytes in a regular file, as the second of two files (its
+// byte-order mark skipped though it comes one byte at a time). A writer that writes nothing is
+// an empty file.
+TEST(WaitingInputTest, FifoWhoseWriterComesLateIsCountedWhole) {
+  TFixture fixture;
+  const std::string first = fixture.Write("first", Corpus(TInputFormat::Text, true, 2000));
+  for (const std::string& bytes : {Corpus(TInputFormat::Text, true, 20000), std::string()}) {
+    const std::string regular = fixture.Write("regular", bytes);
+    test::TFifo fifo((fixture.folder / "fifo").string());
+    ASSERT_TRUE(fifo.Made());
+    TCancelFlag observer;
+    TCountSettings settings;
+    settings.PieceSize = 1000;
+    std::thread writer(WriteLate, fifo.Path, bytes, std::chrono::milliseconds(300));
+    const TCountResult late = CountCorpus({first, fifo.Path}, settings, observer);
+    writer.join();
+    const TCountResult plain = CountCorpus({first, regular}, settings, observer);
+    ASSERT_EQ(late.Status, TCountStatus::Counted);
+    ASSERT_EQ(plain.Status, TCountStatus::Counted);
+    EXPECT_GT(plain.Tokens, 2000u);
+    EXPECT_EQ(late.Tokens, plain.Tokens) << bytes.size() << " bytes";
+    EXPECT_EQ(late.Types, plain.Types);
+    EXPECT_EQ(late.Hapax, plain.Hapax);
+    EXPECT_EQ(late.ReplacedBytes, plain.ReplacedBytes);
   }
 }
 #endif

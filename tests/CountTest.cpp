@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
 
+#include "Fifo.h"
 #include "ProcessRun.h"
 #include "TestSupport.h"
 #include "command/GrowthFit.h"
@@ -1076,6 +1078,35 @@ TEST(CountTest, InterruptWhileWaitingForInput) {
   EXPECT_EQ(run.Status, 130);
   EXPECT_FALSE(run.Signalled);  // ended by itself, not by the signal
   EXPECT_EQ(run.Out, "");
+}
+
+// Ctrl-C ends a count of a FIFO within a second, with the status of an interrupted count and no
+// message, whether the FIFO has no writer yet or one that writes nothing.
+TEST(CountTest, InterruptWhileAFifoWaits) {
+  for (const bool idleWriter : {false, true}) {
+    TCorpusFolder folder;
+    test::TFifo fifo(folder.Path("fifo"));
+    ASSERT_TRUE(fifo.Made());
+    if (idleWriter) fifo.OpenIdleWriter();
+    test::TProcess cli(QUORSEL_CLI_PATH, {"--count", fifo.Path});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto interrupted = std::chrono::steady_clock::now();
+    cli.Interrupt();
+    // A program that goes on waiting is let go after two seconds, so that the test ends.
+    std::promise<void> ended;
+    std::thread rescue([&fifo, wait = ended.get_future()] {
+      if (wait.wait_for(std::chrono::seconds(2)) != std::future_status::ready) fifo.ComeAndGo();
+    });
+    const TRun run = cli.Wait();
+    const auto took = std::chrono::steady_clock::now() - interrupted;
+    ended.set_value();
+    rescue.join();
+    EXPECT_LT(took, std::chrono::seconds(1)) << (idleWriter ? "idle writer" : "no writer");
+    EXPECT_EQ(run.Status, 130);
+    EXPECT_FALSE(run.Signalled);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+  }
 }
 
 // The largest resident size, in kilobytes, of quorsel-cli counting `file`, or -1.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -14,10 +13,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "VectorUnits.h"
 
 namespace quorsel {
 namespace {
 
+using test::ForEachVectorUnit;
 using test::SameDouble;
 
 // A growth counted step by step, for RunInChunks: the scalar path the lanes must agree with.
@@ -133,31 +134,6 @@ class TListFeed : public TGrowthFeed {
   std::size_t reports_ = 0;
 };
 
-// Runs `check` once for every vector unit this build has for this processor, each forced in
-// turn; returns the names of the units run. A unit the build does not have is skipped: forcing
-// it leaves some other unit chosen.
-std::vector<std::string> ForEachVectorUnit(const std::function<void()>& check) {
-#ifdef HWY_COMPILE_ONLY_STATIC
-  // A build with one vector unit, chosen when it was compiled.
-  SCOPED_TRACE(std::string("vector unit ") + VectorUnitName());
-  check();
-  return {VectorUnitName()};
-#else
-  std::vector<std::string> names;
-  const std::int64_t supported = hwy::SupportedTargets();
-  for (std::int64_t rest = supported; rest != 0; rest &= rest - 1) {
-    hwy::SetSupportedTargetsForTest(rest & -rest);
-    const std::string name = VectorUnitName();
-    if (name != hwy::TargetName(rest & -rest)) continue;
-    names.push_back(name);
-    SCOPED_TRACE("vector unit " + name);
-    check();
-  }
-  hwy::SetSupportedTargetsForTest(0);
-  return names;
-#endif
-}
-
 struct TGrowthCase {
   const char* name;
   TGrowthJob job;
@@ -204,7 +180,7 @@ class LaneGrowthCaseTest : public ::testing::TestWithParam<TGrowthCase> {};
 TEST_P(LaneGrowthCaseTest, AloneInTheLanesAsOnTheScalarPath) {
   const TGrowthJob job = GetParam().job;
   const TGrowthEnd scalar = ScalarEnd(job);
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     TListFeed feed({job});
     GrowInLanes(feed, 1);
     ASSERT_EQ(feed.Finishes(0), 1);
@@ -262,7 +238,7 @@ TEST(LaneGrowthTest, MixedBatchOnSeveralThreadsAsOnTheScalarPath) {
     scalar.push_back(ScalarEnd(job));
     if (!scalar.back().Fault) steps += scalar.back().Steps;
   }
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     for (unsigned threads : {1u, 3u}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       TListFeed feed(jobs);
@@ -300,7 +276,7 @@ TEST(LaneGrowthTest, GrowthsHeldBackAreCarriedOnceTheFeedHasThem) {
 constexpr TGrowthJob kLongGrowth{1e8, 2e6, 0.5, kNoBound, kNoBound, 1e8 + 1e7};
 
 TEST(LaneGrowthTest, CancelStopsEveryWorker) {
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     TListFeed feed(std::vector<TGrowthJob>(300, kLongGrowth));
     feed.cancelAfterReports_ = 3;
     EXPECT_THROW(GrowInLanes(feed, 2), TCancelled);
@@ -329,7 +305,7 @@ TEST(LaneGrowthTest, EmptyFeedEndsAtOnce) {
 // of the rules in turn, the watched count first or last.
 TEST(GrowPathTest, EveryCountAsItsOwnScalarGrowth) {
   enum TRule { kTarget, kCap, kPlanned };
-  ForEachVectorUnit([&] {
+  ForEachVectorUnit(VectorUnitName, [&] {
     for (TRule rule : {kTarget, kCap, kPlanned}) {
       for (int count = 1; count <= kMaxPathCounts; ++count) {
         for (int watch : {0, count - 1}) {
@@ -392,7 +368,7 @@ TEST(LaneGrowthTest, EveryCompiledUnitCanBeForced) {
 #ifdef HWY_COMPILE_ONLY_STATIC
   GTEST_SKIP() << "one vector unit in this build: " << VectorUnitName();
 #endif
-  const std::vector<std::string> names = ForEachVectorUnit([] {});
+  const std::vector<std::string> names = ForEachVectorUnit(VectorUnitName, [] {});
   const std::int64_t supported = hwy::SupportedTargets();
   for (std::int64_t unit : {HWY_AVX3, HWY_AVX2, HWY_SSSE3, HWY_SCALAR}) {
     if (supported & unit) {

@@ -55,6 +55,16 @@ std::string Quoted(const std::string& arg) {
   return quoted + '"';
 }
 
+// Arguments and names are UTF-8; Windows takes them wide, whatever its ANSI code page lacks.
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
 std::string ErrorText(const char* what) {
   return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
@@ -90,11 +100,12 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
   for (const std::string& arg : args) commandLine += ' ' + Quoted(arg);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE in = CreateFileA(input.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE in =
+      CreateFileW(Wide(input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                  OPEN_EXISTING, 0, nullptr);
   const HANDLE out = CreateCaptureFile(impl_->OutPath);
   const HANDLE err = CreateCaptureFile(impl_->ErrPath);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
@@ -102,8 +113,10 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
   startup.hStdError = err;
   // A console of its own without a window: Ctrl-C goes to everyone attached to a console, and a
   // test program may have none (under Wine it has none).
-  const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &impl_->Info);
+  std::wstring wideCommandLine = Wide(commandLine);
+  const BOOL started =
+      CreateProcessW(Wide(program).c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
+                     CREATE_NO_WINDOW, nullptr, nullptr, &startup, &impl_->Info);
   const std::string failure = started ? "" : ErrorText(("CreateProcess " + program).c_str());
   CloseHandle(in);
   CloseHandle(out);

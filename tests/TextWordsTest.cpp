@@ -4,11 +4,14 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "VectorUnits.h"
 #include "corpus/TextWords.h"
 
 namespace quorsel {
@@ -65,11 +68,11 @@ class TextWordsTest : public ::testing::Test {
   TTextWords icu_{TTextWords::TPath::IcuOnly};
 };
 
-// Each character of the first 65,536 next to letters, digits, its own kind, spaces, joiners and
-// a combining mark, Hebrew, a zero width joiner and Japanese, where each rule of the word
-// boundaries could apply.
-TEST_F(TextWordsTest, EveryCharacterInEveryContextGivesIcusWords) {
-  const std::vector<std::pair<std::string, std::string>> contexts = {
+// Contexts for each character, where each rule of the word boundaries could apply: letters,
+// digits, its own kind, spaces, joiners and a combining mark, Hebrew, a zero width joiner and
+// Japanese.
+const std::vector<std::pair<std::string, std::string>>& Contexts() {
+  static const std::vector<std::pair<std::string, std::string>> contexts = {
       {"a", "b"},
       {"1", "2"},
       {"a", "1"},
@@ -88,11 +91,17 @@ TEST_F(TextWordsTest, EveryCharacterInEveryContextGivesIcusWords) {
       {"\xD7\x90", "\xD7\x90"},
       {"a\xE2\x80\x8D", "b"},
       {"\xE3\x81\x82", "\xE4\xB8\x80"}};
+  return contexts;
+}
+
+// Each character of the first 65,536 in every context, the character once and twice, as a text
+// of its own: short enough for the scalar code alone.
+TEST_F(TextWordsTest, EveryCharacterInEveryContextGivesIcusWords) {
   std::size_t checked = 0;
   for (UChar32 c = 1; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     const std::string middle = Utf8(c);
-    for (const auto& [before, after] : contexts) {
+    for (const auto& [before, after] : Contexts()) {
       for (const std::string& text : {before + middle + after, before + middle + middle + after}) {
         const TCollected fast = Fast(text);
         const TCollected icu = Icu(text);
@@ -102,6 +111,89 @@ TEST_F(TextWordsTest, EveryCharacterInEveryContextGivesIcusWords) {
     }
   }
   EXPECT_GT(checked, 1000000u);
+}
+
+// The vector code marks the ASCII letters and digits of whole blocks of 16, 32 or 64 bytes; the
+// bytes past the last whole block, and every text shorter than a block, are marked one at a time.
+// The texts below are 256 bytes long, a whole number of blocks of every unit, with what is tested
+// placed in the second and third 64 bytes, away from the text's ends.
+constexpr std::size_t kVectorText = 256;
+constexpr std::size_t kFirstBlock = 64;
+
+// Every byte value between two letters, at each of the 128 positions after the first 64 bytes:
+// every lane of every unit's block, with the letters before and after it in the block before or
+// after where it stands in a block's first or last lane. A byte taken for a letter or digit that
+// is none joins the letters on either side into one word.
+TEST_F(TextWordsTest, EveryByteInEveryLaneOfTheVectorCodeGivesIcusWords) {
+  struct TPlaced {
+    std::string Text;
+    std::size_t At;     // of the byte
+    std::string Words;  // as ICU finds them
+    std::vector<std::pair<std::size_t, std::size_t>> Invalid;
+  };
+  std::vector<TPlaced> placed;
+  for (int byte = 1; byte < 0x100; ++byte) {
+    for (std::size_t at = kFirstBlock; at < 3 * kFirstBlock; ++at) {
+      std::string text(kVectorText, ' ');
+      text[at - 1] = 'a';
+      text[at] = static_cast<char>(byte);
+      text[at + 1] = 'b';
+      const TCollected icu = Icu(text);
+      placed.push_back({text, at, Join(icu.Words), icu.Invalid});
+    }
+  }
+  const std::vector<std::string> units = test::ForEachVectorUnit(TTextWords::VectorUnitName, [&] {
+    for (const TPlaced& p : placed) {
+      const TCollected fast = Fast(p.Text);
+      const auto byte = static_cast<unsigned char>(p.Text[p.At]);
+      ASSERT_EQ(Join(fast.Words), p.Words)
+          << "byte 0x" << std::hex << unsigned{byte} << std::dec << " at " << p.At;
+      ASSERT_EQ(fast.Invalid, p.Invalid) << "byte 0x" << std::hex << unsigned{byte};
+    }
+  });
+  // The unit the processor runs when none is forced among them.
+  EXPECT_NE(std::find(units.begin(), units.end(), TTextWords::VectorUnitName()), units.end());
+}
+
+// Every character in every context again, each text placed past the first 64 bytes of a longer
+// one, so that the vector code marks it, at a position that moves with the character and the
+// context. On each vector unit in turn: some 20 seconds of processor time in a Release build, four
+// times the test of the short texts, hence a slow test.
+class SlowTextWordsTest : public TextWordsTest {};
+
+TEST_F(SlowTextWordsTest, EveryCharacterInEveryContextInsideVectorBlocksGivesIcusWords) {
+  // A chunk of characters at a time, whose texts ICU reads once for all the units.
+  constexpr UChar32 kChunk = 0x1000;
+  for (UChar32 first = 1; first < 0x10000; first += kChunk) {
+    std::vector<std::string> texts;
+    std::vector<std::string> expected;  // ICU's words
+    std::vector<std::string> shown;     // what a failure names
+    for (UChar32 c = first; c < first + kChunk; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      const std::string middle = Utf8(c);
+      const auto& contexts = Contexts();
+      for (std::size_t k = 0; k < contexts.size(); ++k) {
+        const auto& [before, after] = contexts[k];
+        const std::size_t at = kFirstBlock + (static_cast<std::size_t>(c) + k) % kFirstBlock;
+        for (const std::string& piece :
+             {before + middle + after, before + middle + middle + after}) {
+          std::string text(kVectorText, ' ');
+          text.replace(at, piece.size(), piece);
+          expected.push_back(Join(Icu(text).Words));
+          texts.push_back(std::move(text));
+          std::ostringstream name;
+          name << "U+" << std::hex << c << std::dec << " in \"" << piece << "\" at " << at;
+          shown.push_back(name.str());
+        }
+      }
+    }
+    test::ForEachVectorUnit(TTextWords::VectorUnitName, [&] {
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(Join(Fast(texts[i]).Words), expected[i]) << shown[i];
+      }
+    });
+    if (HasFailure()) return;
+  }
 }
 
 struct TTextCase {

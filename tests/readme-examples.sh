@@ -39,13 +39,17 @@ awk -v dir="$work" '
   continuing { command = command "\n" $0; continuing = ($0 ~ /\\$/); next }
   /^    / && command != "" { output = output substr($0, 5) "\n"; next }
   { flush() }
-  END { flush() }
+  END { flush(); print n > (dir "/.count") }
 ' "$readme"
 ls "$work"/cmd.* >/dev/null 2>&1 || { echo "no worked example found in $readme"; exit 1; }
 
+# In the README's order: an example may read what one before it wrote. The "$ cat" files are
+# numbered among them but written at once.
 status=0
-for cmd in $(ls "$work"/cmd.* | sort -t. -k2 -n); do
-  expected="$work/out.${cmd##*.}"
+for n in $(seq 1 "$(cat "$work/.count")"); do
+  cmd="$work/cmd.$n"
+  [ -f "$cmd" ] || continue
+  expected="$work/out.$n"
   got=$(cd "$work" && sh "$cmd" 2>/dev/null) || true
   if [ "$got" = "$(cat "$expected")" ]; then
     echo "ok: $(head -n 1 "$cmd")"

@@ -1,6 +1,7 @@
 #include "ui/Platform.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <future>
@@ -34,15 +36,48 @@ TMessageSink& Sink() {
   return sink;
 }
 
+// A word joiner: no line breaks next to it, and it shows nothing.
+constexpr char16_t kWordJoiner = 0x2060;
+
+// `text` with a word joiner at every place where a line may break but no space is: the text
+// breaks at its spaces alone, so that a file's path, which may break after every "/", "\\" and
+// "-", stays whole on its line.
+QString BreakingAtSpacesOnly(const QString& text) {
+  QString kept;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype from = 0;
+  for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size();
+       at = breaks.toNextBoundary()) {
+    if (text[at - 1].isSpace()) continue;
+    kept += QStringView(text).mid(from, at - from);
+    kept += QChar(kWordJoiner);
+    from = at;
+  }
+  kept += QStringView(text).mid(from);
+  return kept;
+}
+
 // A message box that centres itself on the work area of the screen of the active window. Its
 // final size is known only in its show event, where it lays out its text (a long text wraps onto
 // several lines); the box is placed there, before it reaches the screen.
 class TCentredBox : public QMessageBox {
  public:
   TCentredBox(Icon icon, const QString& text, QWidget* active)
-      : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok, active), active_(active) {}
+      : QMessageBox(icon, ApplicationTitle(), QString(), QMessageBox::Ok, active), active_(active) {
+    setTextFormat(Qt::PlainText);  // a file's name is no markup
+    setText(BreakingAtSpacesOnly(text));
+  }
 
  protected:
+  // What is copied is the text as written, without the joiners.
+  void keyPressEvent(QKeyEvent* event) override {
+    QMessageBox::keyPressEvent(event);
+    if (event != QKeySequence::Copy) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QString copied = clipboard->text();
+    if (copied.contains(QChar(kWordJoiner))) clipboard->setText(copied.remove(QChar(kWordJoiner)));
+  }
+
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
     QScreen* screen = active_ ? active_->screen() : QGuiApplication::primaryScreen();

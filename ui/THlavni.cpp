@@ -49,6 +49,9 @@ class TBoxes : public quorsel::TCalculatorWindow {
 
 THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   setupUi(this);
+  // The fonts of a style sheet (-stylesheet) are the controls' own only once they are polished,
+  // which showing the window would do after the labels have been fitted to the fonts before.
+  ensurePolished();
   // The .ui places the controls for Tahoma as Linux draws it; where the font in use is wider
   // (Windows draws it wider), the labels get the room their texts take.
   labelRoom_.emplace(*this);
@@ -163,11 +166,11 @@ void THlavni::BtnCountClick() { OpenCount({}); }
 
 void THlavni::OpenCount(const QStringList& files) {
   if (Calculating()) return;
-  TfrmCount dialog(this);
-  dialog.AddFiles(files);
-  quorsel::ui::FitOnScreen(&dialog, this);
-  if (dialog.exec() != QDialog::Accepted || dialog.Files->count() == 0) return;
-  StartCount(dialog.FileNames(), dialog.Settings());
+  if (!countDialog_) countDialog_ = new TfrmCount(this);
+  if (!files.isEmpty()) countDialog_->SetFiles(files);
+  quorsel::ui::FitOnScreen(countDialog_, this);
+  if (countDialog_->exec() != QDialog::Accepted || countDialog_->Files->count() == 0) return;
+  StartCount(countDialog_->FileNames(), countDialog_->Settings());
 }
 
 void THlavni::StartCount(std::vector<std::string> files, const quorsel::TCountSettings& settings) {
@@ -229,6 +232,13 @@ void THlavni::changeEvent(QEvent* event) {
   // The children have their new font by now; the form's own font change from setupUi comes
   // before there is anything to fit.
   if (event->type() == QEvent::FontChange && labelRoom_) labelRoom_->Fit();
+  // A new style sheet gives every control its font in turn, in no set order, this window's
+  // among them: the labels are fitted again once all have theirs.
+  if (event->type() == QEvent::StyleChange) {
+    QTimer::singleShot(0, this, [this] {
+      if (labelRoom_) labelRoom_->Fit();
+    });
+  }
 }
 
 void THlavni::dragEnterEvent(QDragEnterEvent* event) {
@@ -287,8 +297,18 @@ void THlavni::ShowProgress() {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  if (expected == 0 || done > expected || done == 0) {
+  if (done == 0) {
     ProgressCalculation->setRange(0, 0);  // busy: no estimate yet
+    return;
+  }
+  // Input whose size is not known in advance (a device, a pipe), or a file that grew while it
+  // was read, has no share to show: the megabytes read, on an empty bar, as a busy bar shows no
+  // text.
+  if (expected == 0 || done > expected) {
+    ProgressCalculation->setRange(0, 1);
+    ProgressCalculation->setValue(0);
+    ProgressCalculation->setFormat(
+        QStringLiteral("%1 MB read").arg(static_cast<double>(done) / 1e6, 0, 'f', 0));
     return;
   }
   const double share = static_cast<double>(done) / static_cast<double>(expected);

@@ -23,6 +23,8 @@
 #include "ui/TSolverRun.h"
 #include "ui_THlavni.h"
 
+class TfrmCount;
+
 class THlavni : public QWidget, public Ui::THlavni {
   Q_OBJECT
 
@@ -47,7 +49,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   void BtnInfoClick();
   void BtnChartClick();
   void BtnCancelClick();
-  // Opens the Count dialog with `files` listed; counts when it is accepted.
+  // Opens the Count dialog as it was left, or, with `files`, listing those files alone; counts
+  // when it is accepted.
   void BtnCountClick();
   void OpenCount(const QStringList& files);
 
@@ -79,6 +82,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;
+  // Made at its first opening and kept, with its files and options, until the window goes.
+  TfrmCount* countDialog_ = nullptr;
 };
 
 // The main window of the program, filled at start-up (the Info window is frmInfo).

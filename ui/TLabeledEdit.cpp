@@ -1,6 +1,8 @@
 #include "ui/TLabeledEdit.h"
 
+#include <QDragEnterEvent>
 #include <QEvent>
+#include <QMimeData>
 #include <QValidator>
 
 #include <algorithm>
@@ -68,6 +70,16 @@ void TLabeledEdit::changeEvent(QEvent* event) {
     default:
       break;
   }
+}
+
+// File managers offer dropped files as URLs and as their text too: left to the box, it would
+// type the URLs. Ignored here, the drag goes to the parents, up to one that takes files.
+void TLabeledEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragEnterEvent(event);
 }
 
 void TLabeledEdit::PlaceLabel() {

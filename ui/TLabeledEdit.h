@@ -1,6 +1,7 @@
 // A single-line edit box with its own caption label to its right: the label sits 3 pixels right
 // of the box, centred vertically on it, in the box's parent, and sizes itself to its text. The box
-// takes text of any length, up to its first line break.
+// takes text of any length, up to its first line break. Dropped files are not text to it: their
+// drop goes on to the window it is in.
 // Qt Widgets only.
 #pragma once
 
@@ -28,6 +29,7 @@ class TLabeledEdit : public QLineEdit {
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
 
  private:
   QLabel* label_;

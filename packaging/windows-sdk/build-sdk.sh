@@ -24,6 +24,9 @@
 #
 # QUORSEL_CACHE (default ~/.cache/quorsel), QUORSEL_WINDOWS_SOURCES (no default),
 # QUORSEL_SDK_JOBS (default 2) and QUORSEL_SDK_NICE (default 19) change where and how.
+# QUORSEL_WINDOWS_SDK_ARCHIVES (no default) names a folder of ready SDKs: one whose name is the
+# SDK folder's this recipe makes, with its SHA-256 in SHA256SUMS there, is unpacked instead of
+# built (made with `tar -C CACHE -cJf windows-sdk-KEY.tar.xz windows-sdk-KEY`).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -32,6 +35,7 @@ cache=${QUORSEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorsel}
 jobs=${QUORSEL_SDK_JOBS:-2}
 niceness=${QUORSEL_SDK_NICE:-19}
 windows_sources=${QUORSEL_WINDOWS_SOURCES:-}
+sdk_archives=${QUORSEL_WINDOWS_SDK_ARCHIVES:-}
 toolchain=$root/cmake/MinGW-w64.cmake
 checksums=$here/SHA256SUMS
 host=x86_64-w64-mingw32
@@ -445,6 +449,63 @@ assemble() {
   note "complete: $sdk ($(du -sh "$sdk" | cut -f1))"
 }
 
+# The stages' keys (and in build mode the stages themselves), then the SDK folder's name.
+find_sdk() {
+  run_stage qtbase qt6-base
+  run_stage qtsvg qt6-svg qtbase
+  run_stage qtcharts qt6-charts qtsvg
+  run_stage icu icu
+  run_stage abseil abseil
+  run_stage highway highway
+
+  versions=qt${qt_version}-icu${debian_version[icu]%%-*}-absl${debian_version[abseil]%%-*}
+  versions+=-hwy${debian_version[highway]%%-*}
+  sdk_hash=$({
+    for name in "${!stage_key[@]}"; do echo "$name ${stage_key[$name]}"; done | sort
+    declare -f assemble write_manifest
+  } | sha256sum | cut -c1-12)
+  sdk=$cache/windows-sdk-$versions-$sdk_hash
+}
+
+# An SDK built before from the same recipe, archived with one tar of its folder, stands in for a
+# build: $QUORSEL_WINDOWS_SDK_ARCHIVES/<SDK folder's name>.tar.xz, whose SHA-256 SHA256SUMS beside
+# it must hold. The folder's name is the hash of the recipe, so an archive of another recipe is
+# never taken. False, with the reason, when there is none to take.
+unpack_archive() {
+  [[ -n $sdk_archives ]] || return 1
+  local name archive want got partial old
+  name=$(basename "$sdk")
+  archive=$sdk_archives/$name.tar.xz
+  if [[ ! -f $archive ]]; then
+    note "no archive $name.tar.xz in $sdk_archives: building"
+    return 1
+  fi
+  want=$(awk -v n="$name.tar.xz" '$2 == n || $2 == "*" n { print $1 }' "$sdk_archives/SHA256SUMS" 2>/dev/null)
+  if [[ -z $want ]]; then
+    note "$sdk_archives/SHA256SUMS has no checksum of $name.tar.xz: building"
+    return 1
+  fi
+  got=$(sha256sum <"$archive" | cut -d' ' -f1)
+  if [[ $got != "$want" ]]; then
+    echo "build-sdk: $archive: checksum $got, expected $want; not used, building" >&2
+    return 1
+  fi
+  note "unpacking $archive"
+  partial=$sdk.partial
+  rm -rf "$partial" && mkdir -p "$partial"
+  tar -xJf "$archive" -C "$partial" --strip-components=1 --no-same-owner
+  if [[ ! -f $partial/quorsel-sdk.manifest ]]; then
+    rm -rf "$partial"
+    echo "build-sdk: $archive holds no complete SDK folder; building" >&2
+    return 1
+  fi
+  # Its text files name the folder it was built in, which may be another cache's.
+  old=$(grep -o "[^\"]*/$name" "$partial/lib/cmake/Qt6/qt.toolchain.cmake" | head -n 1)
+  [[ -z $old || $old == "$sdk" ]] || relocate "$old" "$sdk" "$partial"
+  mv -T "$partial" "$sdk"
+  note "complete: $sdk (from $archive)"
+}
+
 # ---------------------------------------------------------------------------------------------
 
 # The whole run is one function, called on the file's last line: bash has then read all of it,
@@ -473,29 +534,20 @@ main() {
     fetch_sources
   fi
 
-  run_stage qtbase qt6-base
-  run_stage qtsvg qt6-svg qtbase
-  run_stage qtcharts qt6-charts qtsvg
-  run_stage icu icu
-  run_stage abseil abseil
-  run_stage highway highway
-
-  versions=qt${qt_version}-icu${debian_version[icu]%%-*}-absl${debian_version[abseil]%%-*}
-  versions+=-hwy${debian_version[highway]%%-*}
-  sdk_hash=$({
-    for name in "${!stage_key[@]}"; do echo "$name ${stage_key[$name]}"; done | sort
-    declare -f assemble write_manifest
-  } | sha256sum | cut -c1-12)
-  sdk=$cache/windows-sdk-$versions-$sdk_hash
-
-  if [[ $mode == path ]]; then
+  # The keys and the SDK's name first, without building: a ready archive may stand in.
+  local wanted=$mode
+  mode=keys
+  find_sdk
+  if [[ $wanted == path ]]; then
     echo "$sdk"
     [[ -f $sdk/quorsel-sdk.manifest ]]
     exit
   fi
   if [[ -f $sdk/quorsel-sdk.manifest ]]; then
     note "complete before: $sdk"
-  else
+  elif ! unpack_archive; then
+    mode=build
+    find_sdk
     assemble
   fi
   echo "$sdk"

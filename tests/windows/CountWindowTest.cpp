@@ -1,8 +1,10 @@
 // Drives the counting of a corpus in the desktop program on the offscreen platform: the Count
-// button and its dialog, files dropped on the main window, the count with its progress strip and
-// Cancel, and what the Chart window shows of a counted corpus (its observed growth and the
+// button and its dialog, files dropped on the main window (named in any script), the count with
+// its progress strip and Cancel (also of input that keeps the count waiting, and by closing the
+// window), and what the Chart window shows of a counted corpus (its observed growth and the
 // backtest). Messages go to a recording sink instead of modal boxes.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -14,12 +16,19 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChartTexts.h"
+#ifndef _WIN32
+#include "tests/Fifo.h"
+#endif
+
 #include "command/Backtest.h"
 #include "command/FittedForecast.h"
 #include "command/Messages.h"
@@ -68,7 +77,12 @@ class TCountWindowTest : public QObject {
   void CountFillsTheCurrentCorpus();
   void ProblemLeavesTheBoxesAsTheyWere_data();
   void ProblemLeavesTheBoxesAsTheyWere();
+  void WarningsAreShownWholeOneALine_data();
+  void WarningsAreShownWholeOneALine();
   void CancelStopsTheCount();
+  void CancelEndsACountThatWaits_data();
+  void CancelEndsACountThatWaits();
+  void DroppedFilesOpenTheDialogAndCount_data();
   void DroppedFilesOpenTheDialogAndCount();
   void DialogChoosesHowTypesCompare_data();
   void DialogChoosesHowTypesCompare();
@@ -77,6 +91,8 @@ class TCountWindowTest : public QObject {
   void FittedForecastFollowsTheCountedFigures();
   void CorpusWithoutAFitSaysWhy();
   void FittedGrowthStandsBesideTheModelsOnTheChart();
+  // Last: it runs the application's event loop and ends it.
+  void ClosingTheWindowEndsACountThatWaits();
 
  private:
   QString Write(const QString& name, const QByteArray& bytes);
@@ -120,7 +136,7 @@ QStringList TCountWindowTest::CurrentCorpus() const {
 
 void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFormat format) {
   std::vector<std::string> files;
-  for (const QString& path : paths) files.push_back(QFile::encodeName(path).toStdString());
+  for (const QString& path : paths) files.push_back(path.toStdString());
   quorsel::TCountSettings settings;
   settings.Format = format;
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
@@ -153,17 +169,18 @@ void TCountWindowTest::CountButtonSitsLeftOfChart() {
   QCOMPARE(window_->BtnCount->geometry(), QRect(314 + wider, 314, 50, 25));
   QCOMPARE(window_->BtnCount->text(), QStringLiteral("Count…"));
   QVERIFY(window_->BtnCount->isEnabled());
-  // In the tab order after Chart, which is disabled until there is something to chart.
+  // In the tab order as the strip reads from left to right: Count…, Chart (disabled until there
+  // is something to chart), Info.
   QApplication::setActiveWindow(window_.get());
   window_->Pocitej->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), window_->BtnCount);
   window_->BtnChart->setEnabled(true);
   window_->Pocitej->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), window_->BtnChart);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), window_->BtnCount);
+  for (QPushButton* next : {window_->BtnCount, window_->BtnChart, window_->BtnInfo}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
 }
 
 void TCountWindowTest::CountFillsTheCurrentCorpus_data() {
@@ -190,7 +207,7 @@ void TCountWindowTest::CountFillsTheCurrentCorpus() {
   std::vector<std::string> names;
   for (qsizetype i = 0; i < files.size(); ++i) {
     paths.append(Write(QStringLiteral("corpus-%1.txt").arg(i), files[i]));
-    names.push_back(QFile::encodeName(paths.back()).toStdString());
+    names.push_back(paths.back().toStdString());
   }
   const auto inputFormat = static_cast<quorsel::TInputFormat>(format);
   CountAndWait(paths, inputFormat);
@@ -229,6 +246,39 @@ void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere() {
   QVERIFY(!window_->Calculating());
 }
 
+void TCountWindowTest::WarningsAreShownWholeOneALine_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("format");
+  QTest::addColumn<QStringList>("figures");  // as the boxes show them, which turn 0 into 1
+  QTest::addColumn<QString>("message");      // %1: the file's path
+  const QString noTokens = QStringLiteral("The corpus has no tokens; a calculation reads 0 as 1.");
+  const QString noTypes = QStringLiteral("The corpus has no types; a calculation reads 0 as 1.");
+  const QString noHapax =
+      QStringLiteral("The corpus has no hapax legomena; a calculation reads 0 as 1.");
+  QTest::newRow("empty file: three warnings") << QByteArray() << 0 << QStringList{"1", "1", "1"}
+                                              << noTokens + "\n" + noTypes + "\n" + noHapax;
+  QTest::newRow("invalid UTF-8 and no word: four warnings")
+      << QByteArray("\r\n\xFF\r\n") << 0 << QStringList{"1", "1", "1"}
+      << "1 byte of invalid UTF-8 counted as U+FFFD, the first at byte offset 2 of %1.\n" +
+             noTokens + "\n" + noTypes + "\n" + noHapax;
+  QTest::newRow("frequency list without hapax: one warning")
+      << QByteArray("the\t7\ncat\t2\n") << 2 << QStringList{"9", "2", "1"} << noHapax;
+}
+
+// Each warning of a count is a sentence on a line of its own, in one message after the figures
+// have filled the boxes.
+void TCountWindowTest::WarningsAreShownWholeOneALine() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, format);
+  QFETCH(QStringList, figures);
+  QFETCH(QString, message);
+  const QString path = Write(QStringLiteral("warned.txt"), bytes);
+  QVERIFY(!path.isEmpty());
+  CountAndWait({path}, static_cast<quorsel::TInputFormat>(format));
+  QCOMPARE(CurrentCorpus(), figures);
+  QCOMPARE(shown_, QStringList{QString(message).replace(QStringLiteral("%1"), path)});
+}
+
 // Cancel during a count of some 60 MB ends it with no figures and no message.
 void TCountWindowTest::CancelStopsTheCount() {
   QByteArray line;
@@ -241,7 +291,7 @@ void TCountWindowTest::CancelStopsTheCount() {
   window_->LabelStaryTokenu->setText(QStringLiteral("5"));
   quorsel::TCountSettings settings;
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  window_->StartCount({QFile::encodeName(file.fileName()).toStdString()}, settings);
+  window_->StartCount({file.fileName().toStdString()}, settings);
   QVERIFY(window_->Calculating());
   QVERIFY(window_->BtnCancel->isVisible());
   QVERIFY(!window_->BtnCount->isVisible());
@@ -253,10 +303,71 @@ void TCountWindowTest::CancelStopsTheCount() {
   QVERIFY(!window_->Calculating());
 }
 
-// Files dropped on the main window open the dialog with them listed; its Count counts them.
+void TCountWindowTest::CancelEndsACountThatWaits_data() {
+  QTest::addColumn<QString>("input");  // "fifo" or a device
+  QTest::addColumn<bool>("idleWriter");
+  QTest::addColumn<bool>("escape");  // Esc, or a click on Cancel
+  QTest::newRow("a FIFO without a writer, Cancel") << "fifo" << false << false;
+  QTest::newRow("a FIFO without a writer, Esc") << "fifo" << false << true;
+  QTest::newRow("a FIFO whose writer writes nothing, Cancel") << "fifo" << true << false;
+  QTest::newRow("/dev/zero, Esc") << "/dev/zero" << false << true;
+}
+
+// Cancel or Esc ends a count within a second, with no figures and no message, whether it waits
+// to open a FIFO, waits for bytes that do not come, or reads without end.
+void TCountWindowTest::CancelEndsACountThatWaits() {
+#ifdef _WIN32
+  QSKIP("FIFOs and /dev/zero are POSIX files");
+#else
+  QFETCH(QString, input);
+  QFETCH(bool, idleWriter);
+  QFETCH(bool, escape);
+  quorsel::test::TFifo fifo(folder_.filePath(QStringLiteral("fifo")).toStdString());
+  QVERIFY(fifo.Made());
+  if (idleWriter) fifo.OpenIdleWriter();
+  window_->LabelStaryTokenu->setText(QStringLiteral("5"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount({input == "fifo" ? fifo.Path : input.toStdString()}, {});
+  QVERIFY(window_->Calculating());
+  QTest::qWait(300);
+  QElapsedTimer cancelled;
+  cancelled.start();
+  if (escape) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  } else {
+    QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  }
+  const bool ended = !finished.isEmpty() || finished.wait(1000);
+  // A count that goes on waiting is let go, so that the window can go.
+  if (!ended) fifo.ComeAndGo();
+  QVERIFY2(ended,
+           qPrintable(QStringLiteral("still counting after %1 ms").arg(cancelled.elapsed())));
+  QCOMPARE(window_->LabelStaryTokenu->text(), QStringLiteral("5"));
+  QVERIFY(window_->LabelStaryTypu->text().isEmpty());
+  QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('\n')));
+  QVERIFY(!window_->Calculating());
+  QVERIFY(window_->BtnCount->isVisible() && window_->BtnCount->isEnabled());
+#endif
+}
+
+void TCountWindowTest::DroppedFilesOpenTheDialogAndCount_data() {
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("second");
+  QTest::newRow("plain names") << "first.txt"
+                               << "second.txt";
+  // Outside the ANSI code page of a Western Windows, in a folder of such a name.
+  QTest::newRow("Czech and Japanese names")
+      << QStringLiteral("složka/Příliš žluťoučký.txt") << QStringLiteral("složka/語.txt");
+}
+
+// Files dropped on the main window open the dialog with them listed; its Count counts them,
+// whatever script their names are written in.
 void TCountWindowTest::DroppedFilesOpenTheDialogAndCount() {
-  const QString first = Write(QStringLiteral("first.txt"), "one two three\n");
-  const QString second = Write(QStringLiteral("second.txt"), "three four\n");
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  QVERIFY(QDir(folder_.path()).mkpath(QFileInfo(folder_.filePath(first)).path()));
+  first = Write(first, "one two three\n");
+  second = Write(second, "three four\n");
   QStringList listed;
   QTimer::singleShot(100, this, [&] {
     auto* dialog = qobject_cast<TfrmCount*>(QApplication::activeModalWidget());
@@ -343,8 +454,7 @@ void TCountWindowTest::ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCo
     }
     const QString prefix =
         Write(QStringLiteral("prefix.txt"), QByteArray::fromStdString(text.substr(0, cut)));
-    const QStringList figures =
-        CountedFigures({QFile::encodeName(prefix).toStdString()}, quorsel::TInputFormat::Text);
+    const QStringList figures = CountedFigures({prefix.toStdString()}, quorsel::TInputFormat::Text);
     QCOMPARE(QString::number(point.y()), figures.value(1));
   }
   // A calculation from the counted figures keeps it, with the model's curves.
@@ -566,6 +676,36 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     }
   }
   QCOMPARE(scatters, 2);
+}
+
+// Closing the main window while a count waits for a FIFO's writer ends the event loop, and the
+// windows then go within a second, as when the program ends (ui/main.cpp): nothing waits on.
+void TCountWindowTest::ClosingTheWindowEndsACountThatWaits() {
+#ifdef _WIN32
+  QSKIP("FIFOs are POSIX files");
+#else
+  quorsel::test::TFifo fifo(folder_.filePath(QStringLiteral("fifo")).toStdString());
+  QVERIFY(fifo.Made());
+  window_->StartCount({fifo.Path}, {});
+  QVERIFY(window_->Calculating());
+  QTimer::singleShot(300, window_.get(), [this] { window_->close(); });
+  // A loop the close did not end ends here, with another status.
+  QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(3); });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!window_->isVisible());
+  // A count that goes on waiting is let go after two seconds, so that the test ends.
+  std::promise<void> gone;
+  std::thread rescue([&fifo, wait = gone.get_future()] {
+    if (wait.wait_for(std::chrono::seconds(2)) != std::future_status::ready) fifo.ComeAndGo();
+  });
+  QElapsedTimer closing;
+  closing.start();
+  window_.reset();
+  const qint64 took = closing.elapsed();
+  gone.set_value();
+  rescue.join();
+  QVERIFY2(took < 1000, qPrintable(QStringLiteral("the windows took %1 ms to go").arg(took)));
+#endif
 }
 
 QTEST_MAIN(TCountWindowTest)

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTextLayout>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -100,8 +101,12 @@ const QWidget* NextInRow(const QLabel& label) {
   return next;
 }
 
-// When a window test gives the main window a font of its own.
-enum class TFontChange { None, Shown, Hidden };
+// When a window test gives the main window a font of its own, or the application a style sheet
+// that sets the size of every font.
+enum class TFontChange { None, Shown, Hidden, StyleSheetAtStart, StyleSheetShown };
+
+// The style sheet of a user who reads a larger font, given with -stylesheet.
+const QString kLargerFontStyleSheet = QStringLiteral("* { font-size: 11pt; }");
 
 // A wide font, and a large one, as Windows draws the window's Tahoma wider than Linux does.
 QFont WindowFont(const QString& family, int points, bool bold) {
@@ -152,6 +157,8 @@ class TWindowsTest : public QObject {
   void EnterPressesTheFocusedButton();
   void MessageBoxCentredOnTheWorkArea_data();
   void MessageBoxCentredOnTheWorkArea();
+  void MessageBoxKeepsAPathWhole_data();
+  void MessageBoxKeepsAPathWhole();
   void ClosingDuringCalculationCancelsIt();
   void DecimalSeparatorFollowsRegionalSettings();
 
@@ -196,7 +203,10 @@ void TWindowsTest::init() {
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
-void TWindowsTest::cleanup() { window_.reset(); }
+void TWindowsTest::cleanup() {
+  window_.reset();
+  qApp->setStyleSheet(QString());
+}
 
 QList<TLabeledEdit*> TWindowsTest::Boxes() const {
   return {window_->LabelStaryTokenu, window_->LabelStaryTypu, window_->LabelStaryHapaxu,
@@ -277,17 +287,28 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
       << TFontChange::Hidden << WindowFont(QStringLiteral("DejaVu Sans"), 8, false) << false;
   QTest::newRow("wide enough to widen the frame as well")
       << TFontChange::Shown << WindowFont(QStringLiteral("Tahoma"), 15, true) << true;
+  QTest::newRow("a style sheet of 11 pt from the start")
+      << TFontChange::StyleSheetAtStart << QFont() << false;
+  QTest::newRow("a style sheet of 11 pt while the window is shown")
+      << TFontChange::StyleSheetShown << QFont() << false;
 }
 
 void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
   QFETCH(TFontChange, change);
   QFETCH(QFont, font);
   QFETCH(bool, frameWider);
+  if (change == TFontChange::StyleSheetAtStart) {
+    window_.reset();
+    qApp->setStyleSheet(kLargerFontStyleSheet);
+    window_ = quorsel::ui::CreateWindows();
+  }
+  if (change == TFontChange::StyleSheetShown) qApp->setStyleSheet(kLargerFontStyleSheet);
   if (change == TFontChange::Hidden) window_->hide();
-  if (change != TFontChange::None) window_->setFont(font);
-  if (change == TFontChange::Hidden) {
+  if (change == TFontChange::Shown || change == TFontChange::Hidden) window_->setFont(font);
+  if (change != TFontChange::None) {
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCoreApplication::processEvents();  // what a change of style sheet posts
   }
   for (const QLabel* label : window_->findChildren<QLabel*>()) {
     if (label->window() != window_.get()) continue;  // the Info and Chart windows are children too
@@ -791,6 +812,68 @@ void TWindowsTest::MessageBoxCentredOnTheWorkArea() {
                           .arg(centre.y())));
 }
 
+void TWindowsTest::MessageBoxKeepsAPathWhole_data() {
+  QTest::addColumn<QString>("separator");
+  QTest::addColumn<QString>("name");  // of the file, a word that may break after its hyphens
+  QTest::newRow("slashes") << "/"
+                           << "corpus-part-1.txt";
+  QTest::newRow("backslashes") << "\\"
+                               << "corpus-part-1.txt";
+}
+
+// A file's path in a message stays on one line, however the lines around it break, and the box
+// grows as wide as it takes (up to its own limit); what is copied from the box is the text as
+// written.
+void TWindowsTest::MessageBoxKeepsAPathWhole() {
+  QFETCH(QString, separator);
+  QFETCH(QString, name);
+  QString path;
+  QString text;
+  QStringList lines;  // the label's lines as it lays its text out
+  QString copied;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label) {
+      QTextLayout layout(label->text(), label->font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines.append(label->text().mid(line.textStart(), line.textLength()));
+      }
+      layout.endLayout();
+    }
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(box, QKeySequence::Copy);
+    copied = QGuiApplication::clipboard()->text();
+    box->accept();
+  });
+  // Wider than the box's usual 500 pixels, narrower than the offscreen screen's 800.
+  const QFontMetrics metrics(QApplication::font("QMessageBox"));
+  path = separator + QStringLiteral("home") + separator + name;
+  while (metrics.horizontalAdvance(path) < 560) {
+    path.insert(0, separator + QStringLiteral("folder-of-the-corpus"));
+  }
+  QVERIFY(metrics.horizontalAdvance(path) < 700);
+  text = QStringLiteral("The file ") + path +
+         QStringLiteral(" could not be opened.\nNo such file or directory");
+  quorsel::ui::SetMessageSink({});  // the real box, for once
+  quorsel::ui::ShowMessage(text);
+  initTestCase();  // the recording sink again
+  QVERIFY(!lines.isEmpty());
+  bool whole = false;
+  for (QString line : lines) {
+    line.remove(QChar(0x2060));
+    whole = whole || line.trimmed() == path;
+  }
+  QVERIFY2(whole, qPrintable(lines.join(QStringLiteral(" | "))));
+  if (!copied.isEmpty()) QVERIFY2(copied.contains(text), qPrintable(copied));
+}
+
 void TWindowsTest::ClosingDuringCalculationCancelsIt() {
   Fill(kEndlessCalculation);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
@@ -1058,7 +1141,7 @@ void TWindowsTest::InfoTextsLineByLine() {
   QVERIFY(noPerson.contains(QStringLiteral("the Quorsel authors")));
 
   const QStringList doc = frmInfo->Doc->toPlainText().split(QLatin1Char('\n'));
-  QCOMPARE(doc.size(), 21);
+  QCOMPARE(doc.size(), 28);
   QCOMPARE(doc[0], QStringLiteral("Documentation"));
   QVERIFY(doc[2].count(QLatin1Char('"')) == 1);
   QVERIFY(doc[3].endsWith(
@@ -1078,8 +1161,19 @@ void TWindowsTest::InfoTextsLineByLine() {
   QCOMPARE(
       doc[18],
       QStringLiteral("5) The remainning value will be calculated after pushing the main button."));
-  QCOMPARE(doc[20], QStringLiteral("The algorithm is quite greedy so please be patient (the "
-                                   "progress is not visible)."));
+  // The strip below the panel shows the progress: the guide no longer says it is not visible.
+  QCOMPARE(doc[20], QStringLiteral("The algorithm is quite greedy so please be patient."));
+  // After the guide, a step each for counting, the chart and its check, each naming what to push.
+  const QList<std::pair<int, QString>> steps = {
+      {23, QStringLiteral("6) ")}, {25, QStringLiteral("7) ")}, {27, QStringLiteral("8) ")}};
+  const QStringList named = {QStringLiteral("\"Count…\""), QStringLiteral("\"Chart\""),
+                             QStringLiteral("\"Check\"")};
+  for (int i = 0; i < steps.size(); ++i) {
+    QVERIFY2(doc[steps[i].first].startsWith(steps[i].second), qPrintable(doc[steps[i].first]));
+    QVERIFY2(doc[steps[i].first].contains(named[i]), qPrintable(doc[steps[i].first]));
+    QVERIFY(doc[steps[i].first - 1].isEmpty());
+  }
+  QVERIFY(doc[21].isEmpty());
 }
 
 void TWindowsTest::MemosFollowResizing() {

@@ -3,23 +3,47 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include <algorithm>
 
 #include "ui/Platform.h"
 
+namespace {
+
+// Rows as wide as the list and never wider, so that a long path is elided as the list's text
+// elide mode says instead of running past the list's right edge.
+class TListWideRows : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+  }
+};
+
+}  // namespace
+
 TfrmCount::TfrmCount(QWidget* parent) : QDialog(parent) {
   setupUi(this);
+  Files->setItemDelegate(new TListWideRows(Files));
   connect(BtnAdd, &QPushButton::clicked, this, &TfrmCount::BtnAddClick);
   connect(BtnRemove, &QPushButton::clicked, this, &TfrmCount::BtnRemoveClick);
+  connect(BtnUp, &QPushButton::clicked, this, &TfrmCount::BtnUpClick);
+  connect(BtnDown, &QPushButton::clicked, this, &TfrmCount::BtnDownClick);
   connect(BtnCount, &QPushButton::clicked, this, &QDialog::accept);
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(Files, &QListWidget::itemSelectionChanged, this, &TfrmCount::UpdateButtons);
+  // A drag within the list moves rows without changing the selection.
+  connect(Files->model(), &QAbstractItemModel::rowsMoved, this, &TfrmCount::UpdateButtons);
+  auto* remove = new QShortcut(QKeySequence::Delete, Files);
+  remove->setContext(Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, &TfrmCount::BtnRemoveClick);
   UpdateButtons();
 }
 
@@ -28,10 +52,17 @@ void TfrmCount::AddFiles(const QStringList& paths) {
   for (const QString& path : paths) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!present.contains(shown) && Files->findItems(shown, Qt::MatchExactly).isEmpty()) {
-      Files->addItem(shown);
+      auto* item = new QListWidgetItem(shown, Files);
+      item->setToolTip(shown);  // the whole path, where the list shows it elided
     }
   }
   UpdateButtons();
+  if (Files->count() > 0) BtnCount->setFocus();
+}
+
+void TfrmCount::SetFiles(const QStringList& paths) {
+  Files->clear();
+  AddFiles(paths);
 }
 
 QStringList TfrmCount::Paths() const {
@@ -43,7 +74,7 @@ QStringList TfrmCount::Paths() const {
 std::vector<std::string> TfrmCount::FileNames() const {
   std::vector<std::string> names;
   for (const QString& path : Paths()) {
-    names.push_back(QFile::encodeName(QDir::fromNativeSeparators(path)).toStdString());
+    names.push_back(QDir::fromNativeSeparators(path).toStdString());
   }
   return names;
 }
@@ -73,14 +104,40 @@ QStringList TfrmCount::LocalFiles(const QMimeData* data) {
 void TfrmCount::BtnAddClick() {
   QFileDialog dialog(this, QStringLiteral("Add files"));
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters({QStringLiteral("Text files (*.txt *.vert *.vrt *.tsv *.csv)"),
-                         QStringLiteral("All files (*)")});
+  // A corpus's files often have no ending at all: the first filter shows every file.
+  dialog.setNameFilters({QStringLiteral("All files (*)"),
+                         QStringLiteral("Text files (*.txt *.vert *.vrt *.tsv *.csv)")});
+  if (Files->count() > 0) {
+    dialog.setDirectory(QFileInfo(QDir::fromNativeSeparators(Paths().back())).absolutePath());
+  }
   quorsel::ui::FitOnScreen(&dialog, this);
   if (dialog.exec() == QDialog::Accepted) AddFiles(dialog.selectedFiles());
 }
 
 void TfrmCount::BtnRemoveClick() {
   qDeleteAll(Files->selectedItems());
+  UpdateButtons();
+}
+
+void TfrmCount::BtnUpClick() { MoveSelected(-1); }
+
+void TfrmCount::BtnDownClick() { MoveSelected(1); }
+
+void TfrmCount::MoveSelected(int by) {
+  QListWidgetItem* current = Files->currentItem();
+  const int count = Files->count();
+  // Starting from the end the files move towards, a block of selected files moves as one.
+  for (int i = 0; i < count; ++i) {
+    const int row = by < 0 ? i : count - 1 - i;
+    const int to = row + by;
+    if (to < 0 || to >= count || !Files->item(row)->isSelected() || Files->item(to)->isSelected()) {
+      continue;
+    }
+    QListWidgetItem* item = Files->takeItem(row);
+    Files->insertItem(to, item);
+    item->setSelected(true);
+  }
+  if (current) Files->setCurrentItem(current, QItemSelectionModel::NoUpdate);
   UpdateButtons();
 }
 
@@ -93,7 +150,21 @@ void TfrmCount::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
 }
 
+void TfrmCount::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  (Files->count() > 0 ? BtnCount : BtnAdd)->setFocus();
+}
+
 void TfrmCount::UpdateButtons() {
+  bool up = false, down = false;
+  const int count = Files->count();
+  for (int row = 0; row < count; ++row) {
+    if (!Files->item(row)->isSelected()) continue;
+    up = up || (row > 0 && !Files->item(row - 1)->isSelected());
+    down = down || (row + 1 < count && !Files->item(row + 1)->isSelected());
+  }
   BtnRemove->setEnabled(!Files->selectedItems().isEmpty());
-  BtnCount->setEnabled(Files->count() > 0);
+  BtnUp->setEnabled(up);
+  BtnDown->setEnabled(down);
+  BtnCount->setEnabled(count > 0);
 }
