@@ -633,13 +633,15 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
                    .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6),
                         QLocale().toString(*plan->Fitted->Value, 'f', 0))),
            qPrintable(growth->title()));
-  for (QLegendMarker* marker : growth->legend()->markers(fitted)) QVERIFY(!marker->isVisible());
-  // No text of the chart cut in the window's first size; in its smallest, the title's lines
-  // neither (the legend of the model's curves and the observed points is crowded there).
   frmChart->show();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   frmChart->resize(640, 420);
   QApplication::processEvents();
+  const QList<QLegendMarker*> markers = growth->legend()->markers(fitted);
+  QCOMPARE(markers.size(), 1);
+  QVERIFY(!markers.front()->isVisible());
+  // No text of the chart cut in the window's first size; in its smallest, the title's lines
+  // neither (the legend of the model's curves and the observed points is crowded there).
   QStringList cut = quorsel::test::CutTexts(growth);
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
   frmChart->resize(frmChart->minimumSize());

@@ -1180,7 +1180,7 @@ void TWindowsTest::InfoTextsLineByLine() {
   QVERIFY(noPerson.contains(QStringLiteral("the Quorsel authors")));
 
   const QStringList doc = frmInfo->Doc->toPlainText().split(QLatin1Char('\n'));
-  QCOMPARE(doc.size(), 28);
+  QCOMPARE(doc.size(), 30);
   QCOMPARE(doc[0], QStringLiteral("Documentation"));
   QVERIFY(doc[2].count(QLatin1Char('"')) == 1);
   QVERIFY(doc[3].endsWith(
@@ -1202,11 +1202,14 @@ void TWindowsTest::InfoTextsLineByLine() {
       QStringLiteral("5) The remainning value will be calculated after pushing the main button."));
   // The strip below the panel shows the progress: the guide no longer says it is not visible.
   QCOMPARE(doc[20], QStringLiteral("The algorithm is quite greedy so please be patient."));
-  // After the guide, a step each for counting, the chart and its check, each naming what to push.
-  const QList<std::pair<int, QString>> steps = {
-      {23, QStringLiteral("6) ")}, {25, QStringLiteral("7) ")}, {27, QStringLiteral("8) ")}};
+  // After the guide, a step each for counting, the chart and its check, each naming what to push,
+  // and one for the second forecast, fitted to the counted corpus's growth.
+  const QList<std::pair<int, QString>> steps = {{23, QStringLiteral("6) ")},
+                                                {25, QStringLiteral("7) ")},
+                                                {27, QStringLiteral("8) ")},
+                                                {29, QStringLiteral("9) ")}};
   const QStringList named = {QStringLiteral("\"Count…\""), QStringLiteral("\"Chart\""),
-                             QStringLiteral("\"Check\"")};
+                             QStringLiteral("\"Check\""), QStringLiteral("second forecast")};
   for (int i = 0; i < steps.size(); ++i) {
     QVERIFY2(doc[steps[i].first].startsWith(steps[i].second), qPrintable(doc[steps[i].first]));
     QVERIFY2(doc[steps[i].first].contains(named[i]), qPrintable(doc[steps[i].first]));
