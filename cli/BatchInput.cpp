@@ -64,7 +64,9 @@ TBatchInput::TBatchInput(const std::string& path, std::function<bool()> giveUp)
     : std::istream(nullptr) {
   int fd = STDIN_FILENO;
   if (path != "-") {
-    fd = fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without a wait in open(): a FIFO that no writer has opened yet is waited for in the reads,
+    // where a Ctrl-C ends the wait.
+    fd = fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
   }
   buffer_ = std::make_unique<TDescriptorInput>(fd, std::move(giveUp));

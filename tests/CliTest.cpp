@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "quorsel-cli: --count cannot be combined with --mode"},
         TCliCase{"GrowthExponentOutOfRangeStopsFirst",
                  C({"--planned-tokens=11000000", "--times=1", "--growth-exponent=1.5"}), 1, "",
-                 nullptr, "The growth exponent must be a number above 0 and at most 1.\n"},
+                 "The growth exponent must be a number above 0 and at most 1.", nullptr},
         TCliCase{"GrowthExponentEmpty", C({"--planned-tokens=11000000", "--growth-exponent="}), 2,
                  "", nullptr, "quorsel-cli: --growth-exponent needs a number"},
         TCliCase{"CountWithGrowthExponent",
