@@ -223,9 +223,9 @@ void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere_data() {
   QTest::addColumn<QByteArray>("bytes");  // empty: no such file
   QTest::addColumn<int>("format");
   QTest::addColumn<QString>("message");  // a part of it
-  QTest::newRow("no such file") << QByteArray() << 0 << "could not be opened";
+  QTest::newRow("no such file") << QByteArray() << 0 << ": No such file or directory";
   QTest::newRow("malformed frequency list")
-      << QByteArray("the\t5\ncat five\n") << 2 << "Line 2 of ";
+      << QByteArray("the\t5\ncat five\n") << 2 << ":2: not a frequency-list line";
 }
 
 void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere() {
@@ -251,15 +251,17 @@ void TCountWindowTest::WarningsAreShownWholeOneALine_data() {
   QTest::addColumn<int>("format");
   QTest::addColumn<QStringList>("figures");  // as the boxes show them, which turn 0 into 1
   QTest::addColumn<QString>("message");      // %1: the file's path
-  const QString noTokens = QStringLiteral("The corpus has no tokens; a calculation reads 0 as 1.");
-  const QString noTypes = QStringLiteral("The corpus has no types; a calculation reads 0 as 1.");
+  const QString noTokens =
+      QStringLiteral("the corpus has no tokens; a calculation reads --tokens=0 as 1");
+  const QString noTypes =
+      QStringLiteral("the corpus has no types; a calculation reads --types=0 as 1");
   const QString noHapax =
-      QStringLiteral("The corpus has no hapax legomena; a calculation reads 0 as 1.");
+      QStringLiteral("the corpus has no hapax legomena; a calculation reads --hapax=0 as 1");
   QTest::newRow("empty file: three warnings") << QByteArray() << 0 << QStringList{"1", "1", "1"}
                                               << noTokens + "\n" + noTypes + "\n" + noHapax;
   QTest::newRow("invalid UTF-8 and no word: four warnings")
       << QByteArray("\r\n\xFF\r\n") << 0 << QStringList{"1", "1", "1"}
-      << "1 byte of invalid UTF-8 counted as U+FFFD, the first at byte offset 2 of %1.\n" +
+      << "1 byte of invalid UTF-8 counted as U+FFFD, the first at byte offset 2 of %1\n" +
              noTokens + "\n" + noTypes + "\n" + noHapax;
   QTest::newRow("frequency list without hapax: one warning")
       << QByteArray("the\t7\ncat\t2\n") << 2 << QStringList{"9", "2", "1"} << noHapax;
