@@ -882,17 +882,10 @@ void TChartTest::ChartWindowFitsOnTheScreen() {
 
 void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {
   Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
-  bool timedOut = false;
-  QTimer::singleShot(0, [&] {
+  RunMessageLoop([this] {
     QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
     window_->close();
   });
-  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
-    timedOut = true;
-    QCoreApplication::exit(1);
-  });
-  QCOMPARE(QApplication::exec(), 0);
-  QVERIFY(!timedOut);
 }
 
 QTEST_MAIN(TChartTest)

@@ -120,19 +120,12 @@ void TInfoWindowTest::CloseButtonHidesItsOwnWindow() {
 }
 
 void TInfoWindowTest::ClosingMainWindowEndsProgramWhateverInfoShows() {
-  // The program's message loop, as start-up runs it: it must return when the main window is
-  // closed, with the Info window still on screen.
-  bool timedOut = false;
-  QTimer::singleShot(0, [&] {
+  // The program's message loop must return when the main window is closed, with the Info
+  // window still on screen.
+  RunMessageLoop([this] {
     frmInfo->show();
     window_->close();
   });
-  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
-    timedOut = true;
-    QCoreApplication::exit(1);
-  });
-  QCOMPARE(QApplication::exec(), 0);
-  QVERIFY(!timedOut);
 }
 
 void TInfoWindowTest::InfoTextsLineByLine() {

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "ui/CHART/TfrmChart.h"
@@ -69,6 +71,17 @@ void TWindowFixture::Calculate(const QStringList& boxes, int mode) {
   Fill(boxes);
   window_->ComboVicMinPresne->setCurrentIndex(mode);
   ClickCalculateAndWait();
+}
+
+void TWindowFixture::RunMessageLoop(const std::function<void()>& first) {
+  bool timedOut = false;
+  QTimer::singleShot(0, first);
+  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!timedOut);
 }
 
 QString TWindowFixture::Write(const QString& name, const QByteArray& bytes) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "ui/THlavni.h"
@@ -42,6 +43,9 @@ class TWindowFixture : public QObject {
   void Fill(const QStringList& texts);
   void ClickCalculateAndWait(int timeoutMs = 20000);
   void Calculate(const QStringList& boxes, int mode);
+  // Runs the program's message loop as start-up does, with `first` as its first event. The test
+  // fails unless the loop ends, with status 0, within a minute.
+  void RunMessageLoop(const std::function<void()>& first);
   // Writes `bytes` to `name` (which may name folders too) in the test's folder; empty on failure.
   QString Write(const QString& name, const QByteArray& bytes);
 
