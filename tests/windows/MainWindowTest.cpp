@@ -181,7 +181,7 @@ void TMainWindowTest::MainWindowHasFixedSize() {
 }
 
 void TMainWindowTest::ApplicationTitleFollowsExecutableName() {
-  // This test runs as "QUORSEL.window-test": cut at the first ".", the rest in lower case.
+  // This test runs as "QUORSEL.main-window-test": cut at the first ".", the rest in lower case.
   QCOMPARE(quorsel::ui::ApplicationTitle(), QStringLiteral("Quorsel"));
 }
 
