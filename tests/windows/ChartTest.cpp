@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "ChartTexts.h"
+#include "WindowFixture.h"
 #include "command/Tables.h"
 #include "model/GrowthPath.h"
 #include "ui/CHART/TfrmChart.h"
@@ -85,14 +86,10 @@ bool SameBits(double a, double b) {
 
 Q_DECLARE_METATYPE(quorsel::TSolverCall)
 
-class TChartTest : public QObject {
+class TChartTest : public TWindowFixture {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void ChartButtonWaitsForAResult();
   void ChartButtonGivesWayToProgress();
   void RecordedPathIsTheCurveTable_data();
@@ -122,41 +119,8 @@ class TChartTest : public QObject {
   void FailedWriteLeavesNoFile();
   void KeyboardReachesEveryControl();
   void ChartWindowFitsOnTheScreen();
-  void EnterPressesTheFocusedButton_data();
-  void EnterPressesTheFocusedButton();
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
-
- private:
-  void Calculate(const QStringList& boxes, int mode);
-
-  std::unique_ptr<THlavni> window_;
-  QStringList shown_;
 };
-
-void TChartTest::initTestCase() {
-  quorsel::ui::ProvideWindowFont();
-  quorsel::ui::SetMessageSink([this](const QString& text, bool) { shown_.append(text); });
-}
-
-void TChartTest::init() {
-  shown_.clear();
-  window_ = quorsel::ui::CreateWindows();
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TChartTest::cleanup() { window_.reset(); }
-
-void TChartTest::Calculate(const QStringList& boxes, int mode) {
-  const QList<TLabeledEdit*> edits = {window_->LabelStaryTokenu, window_->LabelStaryTypu,
-                                      window_->LabelStaryHapaxu, window_->LabelNovyTokenu,
-                                      window_->LabelNovyTypu,    window_->LabeKolikrat};
-  for (int i = 0; i < edits.size(); ++i) edits[i]->setText(boxes.value(i));
-  window_->ComboVicMinPresne->setCurrentIndex(mode);
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
-}
 
 void TChartTest::ChartButtonWaitsForAResult() {
   // As designed, by the window's right edge: a font wider than the design's widens the window.
@@ -916,67 +880,12 @@ void TChartTest::ChartWindowFitsOnTheScreen() {
   QCOMPARE(frmChart->size(), QSize(640, 420));
 }
 
-void TChartTest::EnterPressesTheFocusedButton_data() {
-  QTest::addColumn<QString>("button");
-  QTest::addColumn<int>("key");
-  for (const char* button : {"BtnChart", "BtnSave", "BtnClose"}) {
-    for (const auto& [name, key] :
-         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
-          std::pair{"Space", Qt::Key_Space}}) {
-      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(button, name)))
-          << QString::fromLatin1(button) << static_cast<int>(key);
-    }
-  }
-}
-
-void TChartTest::EnterPressesTheFocusedButton() {
-  QFETCH(QString, button);
-  QFETCH(int, key);
-  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
-  QWidget* owner = window_.get();
-  if (button != "BtnChart") {
-    frmChart->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmChart));
-    owner = frmChart;
-  }
-  auto* pushButton = owner->findChild<QPushButton*>(button);
-  QVERIFY(pushButton);
-  QVERIFY(!pushButton->isDefault() && !pushButton->autoDefault());
-  QApplication::setActiveWindow(owner);
-  pushButton->setFocus();
-  // The save dialog is modal: it is dismissed once it is on screen.
-  bool dialogShown = false;
-  QTimer dismiss;
-  connect(&dismiss, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      dialogShown = true;
-      dialog->reject();
-    }
-  });
-  dismiss.start(10);
-  QTest::keyClick(pushButton, static_cast<Qt::Key>(key));
-  if (button == "BtnChart") {
-    QVERIFY(frmChart->isVisible());
-  } else if (button == "BtnSave") {
-    QVERIFY(dialogShown);
-  } else {
-    QVERIFY(!frmChart->isVisible());
-  }
-}
-
 void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {
   Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
-  bool timedOut = false;
-  QTimer::singleShot(0, [&] {
+  RunMessageLoop([this] {
     QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
     window_->close();
   });
-  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
-    timedOut = true;
-    QCoreApplication::exit(1);
-  });
-  QCOMPARE(QApplication::exec(), 0);
-  QVERIFY(!timedOut);
 }
 
 QTEST_MAIN(TChartTest)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ChartTexts.h"
+#include "WindowFixture.h"
 #ifndef _WIN32
 #include "tests/Fifo.h"
 #endif
@@ -64,14 +65,10 @@ QByteArray GrowingText() {
 
 }  // namespace
 
-class TCountWindowTest : public QObject {
+class TCountWindowTest : public TWindowFixture {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void CountButtonSitsLeftOfChart();
   void CountFillsTheCurrentCorpus_data();
   void CountFillsTheCurrentCorpus();
@@ -95,39 +92,11 @@ class TCountWindowTest : public QObject {
   void ClosingTheWindowEndsACountThatWaits();
 
  private:
-  QString Write(const QString& name, const QByteArray& bytes);
   QStringList CurrentCorpus() const;
   void CountAndWait(const QStringList& paths, quorsel::TInputFormat format);
-  void CalculateAndWait();
   // The result area shows `text` whole: wrapped within its height, clear of the buttons.
   void ExpectFitted(const QString& text);
-
-  std::unique_ptr<THlavni> window_;
-  QStringList shown_;
-  QTemporaryDir folder_;
 };
-
-void TCountWindowTest::initTestCase() {
-  QVERIFY(folder_.isValid());
-  quorsel::ui::ProvideWindowFont();
-  quorsel::ui::SetMessageSink([this](const QString& text, bool) { shown_.append(text); });
-}
-
-void TCountWindowTest::init() {
-  shown_.clear();
-  window_ = quorsel::ui::CreateWindows();
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TCountWindowTest::cleanup() { window_.reset(); }
-
-QString TCountWindowTest::Write(const QString& name, const QByteArray& bytes) {
-  const QString path = folder_.filePath(name);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-  return path;
-}
 
 QStringList TCountWindowTest::CurrentCorpus() const {
   return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
@@ -142,12 +111,6 @@ void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFor
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
   window_->StartCount(files, settings);
   if (finished.isEmpty()) QVERIFY(finished.wait(60000));
-}
-
-void TCountWindowTest::CalculateAndWait() {
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
 }
 
 void TCountWindowTest::ExpectFitted(const QString& text) {
@@ -526,7 +489,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   // The forecast of the calculation, figure by figure the core's.
   window_->LabelNovyTokenu->setText(QStringLiteral("400000"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
-  CalculateAndWait();
+  ClickCalculateAndWait();
   const quorsel::TSolverCall call{quorsel::TSolverKind::ChcePocetTypu,
                                   static_cast<double>(observed->Whole.Tokens),
                                   static_cast<double>(observed->Whole.Types),
@@ -562,7 +525,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   QTest::keyClick(window_->LabelNovyTypu, Qt::Key_Delete);
   QVERIFY(window_->LabelFitted->isHidden());
   QCOMPARE(window_->LabelFitted->text(), QString());
-  CalculateAndWait();
+  ClickCalculateAndWait();
   ExpectFitted(expected);
   // The progress strip takes its place while a calculation runs.
   window_->LabelNovyTypu->clear();
@@ -578,7 +541,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   window_->LabelNovyTokenu->setText(QStringLiteral("400000"));
   window_->LabelNovyTypu->clear();
   window_->LabelStaryTypu->setText(QString::number(observed->Whole.Types + 1));
-  CalculateAndWait();
+  ClickCalculateAndWait();
   QVERIFY(window_->LabelFitted->isHidden());
   QVERIFY(!frmChart->Plan()->Fitted);
 
@@ -602,7 +565,7 @@ void TCountWindowTest::CorpusWithoutAFitSaysWhy() {
   window_->LabelNovyTokenu->setText(QStringLiteral("100"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
   shown_.clear();
-  CalculateAndWait();
+  ClickCalculateAndWait();
   QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
   ExpectFitted(why);
   QVERIFY(!frmChart->Plan()->Fitted);
@@ -618,7 +581,7 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   CountAndWait({Write(QStringLiteral("growing.txt"), GrowingText())}, quorsel::TInputFormat::Text);
   window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
-  CalculateAndWait();
+  ClickCalculateAndWait();
   const TPlanRecord* plan = frmChart->Plan();
   QVERIFY(plan && plan->Fitted);
   QChart* growth = frmChart->GrowthView->chart();
