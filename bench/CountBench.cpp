@@ -281,9 +281,20 @@ std::uint64_t Figure(const std::string& line, const std::string& name) {
                                  : std::strtoull(line.c_str() + at + name.size() + 1, nullptr, 10);
 }
 
+// The processor seconds of the children waited for so far, in user and system mode.
+double ChildProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The count of English-like running text against the count of its vertical form, which must give
-// the same figures, `pairs` times one after the other; prints the median of the pairs' ratios.
-// Returns false when the figures differ.
+// the same figures, `pairs` times one after the other; prints the median of the pairs' ratios of
+// their times, and of their processor times, which other programs running at the same time
+// change less on a busy machine. Returns false when the figures differ.
 bool TextAgainstVertical(const std::string& cli, const fs::path& folder, double megabytes,
                          int pairs) {
   const std::string text = (folder / "english.txt").string();
@@ -296,11 +307,14 @@ bool TextAgainstVertical(const std::string& cli, const fs::path& folder, double 
   std::printf("English-like text, %.1f MB, and its vertical form, %.1f MB:\n",
               static_cast<double>(fs::file_size(text)) / 1e6,
               static_cast<double>(fs::file_size(vertical)) / 1e6);
-  std::vector<double> ratios;
+  std::vector<double> ratios, processorRatios;
   for (int pair = 0; pair < pairs; ++pair) {
+    const double before = ChildProcessorSeconds();
     const auto [counted, textSeconds] = Run(cli + " --count " + text);
+    const double between = ChildProcessorSeconds();
     const auto [expected, verticalSeconds] =
         Run(cli + " --count --input-format=vertical " + vertical);
+    processorRatios.push_back((between - before) / (ChildProcessorSeconds() - between));
     if (counted != expected) {
       std::fprintf(stderr, "the text's count differs from its vertical form's: %s%s",
                    counted.c_str(), expected.c_str());
@@ -311,6 +325,7 @@ bool TextAgainstVertical(const std::string& cli, const fs::path& folder, double 
   }
   quorsel::bench::PrintSpread("text / vertical, pair by pair:", ratios, "",
                               "   [target: under 1.2]");
+  quorsel::bench::PrintSpread("processor time, text / vertical:", processorRatios, "", "");
   fs::remove(text);
   fs::remove(vertical);
   return true;
