@@ -10,9 +10,12 @@
 // from the same Zipfian words: the speed of English, Russian and Japanese text of the same size,
 // and the peak memory of a Russian and a Japanese text on one line against the same text with a
 // line break after each sentence (the same types, in pieces cut at line breaks).
+// Last, English-like running text (commas, full stops, capitals, possessives and numbers) against
+// its vertical form, whole processes in turn, and the median of the pairs' ratios.
 // Usage: quorsel-count-bench [tokens] [rounds] [distinct tokens for the memory figure]
 //                            [MB of each script's text] [MB of the one-line Russian text]
 //                            [MB of the one-line Japanese text]
+//        quorsel-count-bench text [MB of the English-like text] [pairs]   (that pair alone)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -174,6 +177,71 @@ std::uint64_t WriteText(const std::string& path, TScript script, double megabyte
   return written;
 }
 
+// English-like running text of about `megabytes` from Zipfian words, in lines of about 70 bytes,
+// and beside it its vertical form, the words ICU finds in it one a line: a comma after 6 % of the
+// words, a full stop after 5 % and a capital on the word after it (5 %), a possessive 's on 1 %,
+// and 1 % numbers, a quarter of them with a decimal point.
+void WriteEnglishLike(const std::string& textPath, const std::string& verticalPath,
+                      double megabytes) {
+  constexpr std::uint32_t kVocabulary = 1u << 20;
+  std::vector<double> cumulative(kVocabulary);
+  double sum = 0.0;
+  for (std::uint32_t r = 0; r < kVocabulary; ++r) cumulative[r] = sum += 1.0 / (r + 1.0);
+  std::vector<std::string> words(kVocabulary);
+  for (std::uint32_t r = 0; r < kVocabulary; ++r) words[r] = Word(r);
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> uniform(0.0, sum);
+  std::FILE* text = std::fopen(textPath.c_str(), "wb");
+  std::FILE* vertical = std::fopen(verticalPath.c_str(), "wb");
+  std::string textBuffer;
+  std::string verticalBuffer;
+  std::string word;
+  std::size_t lineLength = 0;
+  bool sentenceStarts = true;
+  std::uint64_t bytes = 0;
+  const auto target = static_cast<std::uint64_t>(megabytes * 1e6);
+  while (bytes + textBuffer.size() < target) {
+    if (random() % 100 == 0) {
+      word = std::to_string(random() % 100000);
+      if (random() % 4 == 0) {
+        word += '.';
+        word += static_cast<char>('0' + random() % 10);
+      }
+    } else {
+      const auto rank = static_cast<std::size_t>(
+          std::upper_bound(cumulative.begin(), cumulative.end(), uniform(random)) -
+          cumulative.begin());
+      word = words[std::min<std::size_t>(rank, kVocabulary - 1)];
+      if (sentenceStarts) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      if (random() % 100 == 0) word += "'s";
+    }
+    verticalBuffer += word;
+    verticalBuffer += '\n';
+    textBuffer += word;
+    lineLength += word.size() + 1;
+    const auto mark = random() % 100;
+    sentenceStarts = mark < 5;
+    if (mark < 11) textBuffer += mark < 5 ? '.' : ',';
+    if (lineLength > 70) {
+      textBuffer += '\n';
+      lineLength = 0;
+    } else {
+      textBuffer += ' ';
+    }
+    if (textBuffer.size() > (1u << 20)) {
+      bytes += textBuffer.size();
+      std::fwrite(textBuffer.data(), 1, textBuffer.size(), text);
+      std::fwrite(verticalBuffer.data(), 1, verticalBuffer.size(), vertical);
+      textBuffer.clear();
+      verticalBuffer.clear();
+    }
+  }
+  std::fwrite(textBuffer.data(), 1, textBuffer.size(), text);
+  std::fwrite(verticalBuffer.data(), 1, verticalBuffer.size(), vertical);
+  std::fclose(text);
+  std::fclose(vertical);
+}
+
 // Runs a shell command; returns its standard output and the seconds it took.
 std::pair<std::string, double> Run(const std::string& command) {
   const TClock::time_point start = TClock::now();
@@ -213,13 +281,75 @@ std::uint64_t Figure(const std::string& line, const std::string& name) {
                                  : std::strtoull(line.c_str() + at + name.size() + 1, nullptr, 10);
 }
 
+// The processor seconds of the children waited for so far, in user and system mode.
+double ChildProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The count of English-like running text against the count of its vertical form, which must give
+// the same figures, `pairs` times one after the other; prints the median of the pairs' ratios of
+// their times, and of their processor times, which other programs running at the same time
+// change less on a busy machine. Returns false when the figures differ.
+bool TextAgainstVertical(const std::string& cli, const fs::path& folder, double megabytes,
+                         int pairs) {
+  const std::string text = (folder / "english.txt").string();
+  const std::string vertical = (folder / "english.vert").string();
+  WriteEnglishLike(text, vertical, megabytes);
+  if (std::getenv("QUORSEL_BENCH_WRITE_ONLY")) {
+    std::printf("%s\n%s\n", text.c_str(), vertical.c_str());
+    return true;
+  }
+  std::printf("English-like text, %.1f MB, and its vertical form, %.1f MB:\n",
+              static_cast<double>(fs::file_size(text)) / 1e6,
+              static_cast<double>(fs::file_size(vertical)) / 1e6);
+  std::vector<double> ratios, processorRatios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    const double before = ChildProcessorSeconds();
+    const auto [counted, textSeconds] = Run(cli + " --count " + text);
+    const double between = ChildProcessorSeconds();
+    const auto [expected, verticalSeconds] =
+        Run(cli + " --count --input-format=vertical " + vertical);
+    processorRatios.push_back((between - before) / (ChildProcessorSeconds() - between));
+    if (counted != expected) {
+      std::fprintf(stderr, "the text's count differs from its vertical form's: %s%s",
+                   counted.c_str(), expected.c_str());
+      return false;
+    }
+    if (pair == 0) std::printf("  counted: %s", counted.c_str());
+    ratios.push_back(textSeconds / verticalSeconds);
+  }
+  quorsel::bench::PrintSpread("text / vertical, pair by pair:", ratios, "",
+                              "   [target: under 1.2]");
+  quorsel::bench::PrintSpread("processor time, text / vertical:", processorRatios, "", "");
+  fs::remove(text);
+  fs::remove(vertical);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string cli = QUORSEL_CLI_PATH;
+  constexpr double kEnglishMegabytes = 174.0;
+  constexpr int kEnglishPairs = 15;
+  if (argc > 1 && std::string(argv[1]) == "text") {
+    const fs::path folder =
+        fs::temp_directory_path() / ("quorsel-count-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const bool agreed =
+        TextAgainstVertical(cli, folder, argc > 2 ? std::atof(argv[2]) : kEnglishMegabytes,
+                            argc > 3 ? std::atoi(argv[3]) : kEnglishPairs);
+    if (!std::getenv("QUORSEL_BENCH_WRITE_ONLY")) fs::remove_all(folder);
+    return agreed ? 0 : 1;
+  }
   const auto tokens = static_cast<std::uint64_t>(argc > 1 ? std::atof(argv[1]) : 2e7);
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const auto distinct = static_cast<std::uint64_t>(argc > 3 ? std::atof(argv[3]) : 5e6);
-  const std::string cli = QUORSEL_CLI_PATH;
 
   const fs::path folder =
       fs::temp_directory_path() / ("quorsel-count-bench-" + std::to_string(getpid()));
@@ -428,6 +558,7 @@ int main(int argc, char** argv) {
     fs::remove(line);
     fs::remove(sentences);
   }
+  if (!TextAgainstVertical(cli, folder, kEnglishMegabytes, kEnglishPairs)) return 1;
   fs::remove_all(folder);
   return 0;
 }

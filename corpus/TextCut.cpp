@@ -1,14 +1,10 @@
 #include "corpus/TextCut.h"
-#include "corpus/IcuStatus.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
-#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
+#include <cstdint>
 
 namespace quorsel {
 
@@ -54,13 +50,6 @@ bool IsTrailByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) =
 
 }  // namespace
 
-TTextCut::TTextCut() {
-  UErrorCode status = U_ZERO_ERROR;
-  // The counting threads' iterator: the root locale.
-  words_.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-  CheckIcu(status, "word break iterator");
-}
-
 std::size_t TTextCut::Cut(std::string_view bytes, std::size_t from) {
   for (std::size_t i = bytes.size(); i > from; --i) {
     if (bytes[i - 1] == '\n') return i;
@@ -104,32 +93,9 @@ std::size_t TTextCut::AfterSeparator(std::string_view bytes, std::size_t from) c
 
 std::vector<std::size_t> TTextCut::Boundaries(std::string_view bytes, std::size_t begin,
                                               std::size_t end) {
-  utf16_.clear();
-  offsets_.clear();
-  const auto length = static_cast<std::int32_t>(end);
-  for (auto i = static_cast<std::int32_t>(begin); i < length;) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(Bytes(bytes.data()), i, length, c);
-    if (c < 0) c = 0xFFFD;
-    offsets_.insert(offsets_.end(), U16_LENGTH(c), static_cast<std::size_t>(start));
-    if (c < 0x10000) {
-      utf16_.push_back(static_cast<char16_t>(c));
-    } else {
-      utf16_.push_back(U16_LEAD(c));
-      utf16_.push_back(U16_TRAIL(c));
-    }
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UText view = UTEXT_INITIALIZER;
-  utext_openUChars(&view, utf16_.data(), static_cast<std::int64_t>(utf16_.size()), &status);
-  words_->setText(&view, status);
-  CheckIcu(status, "word break iterator");
+  words_.SetText(bytes.substr(begin, end - begin));
   std::vector<std::size_t> found;
-  for (std::int32_t b = words_->next(); b != icu::BreakIterator::DONE; b = words_->next()) {
-    if (static_cast<std::size_t>(b) < utf16_.size()) found.push_back(offsets_[b]);
-  }
-  utext_close(&view);
+  words_.ForEachInnerBoundary([&](std::size_t at) { found.push_back(begin + at); });
   return found;
 }
 

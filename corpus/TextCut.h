@@ -4,20 +4,16 @@
 // dictionaries agree on. Uses ICU.
 #pragma once
 
-#include <unicode/brkiter.h>
-
 #include <cstddef>
-#include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "corpus/IcuWordBreak.h"
 
 namespace quorsel {
 
 class TTextCut {
  public:
-  TTextCut();
-
   // The end of the longest piece `bytes` may give: after its last line break, or else after the
   // last white space or punctuation that ends a word, or else at a dictionary word boundary near
   // the end. 0 when the piece must grow. The bytes before `from` hold no line break and no such
@@ -30,9 +26,7 @@ class TTextCut {
   // The boundaries ICU finds in bytes[begin, end), as byte offsets, without begin and end.
   std::vector<std::size_t> Boundaries(std::string_view bytes, std::size_t begin, std::size_t end);
 
-  std::unique_ptr<icu::BreakIterator> words_;
-  std::u16string utf16_;
-  std::vector<std::size_t> offsets_;
+  TIcuWordBreak words_;  // the counting threads' iterator
 };
 
 }  // namespace quorsel

@@ -5,7 +5,6 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "corpus/IcuStatus.h"
 #include "corpus/TextWords.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -19,6 +18,10 @@ bool IsAsciiWordByte(std::uint8_t byte) {
   return static_cast<std::uint8_t>((byte | 0x20) - 'a') < 26 ||
          static_cast<std::uint8_t>(byte - '0') < 10;
 }
+
+// StoreMaskBits writes the bit of lane i as bit i % 8 of byte i / 8, which is bit i of a 64-bit
+// word, as AsciiWordEnd reads it, only on a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
 
 // Bit i of `bits` (zeroed by the caller) for byte i. A letter of either case is 0 to 25 once
 // lowered and less 'a', a digit 0 to 9 less '0'; every other byte wraps above them.
@@ -50,10 +53,6 @@ HWY_AFTER_NAMESPACE();
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/uscript.h>
-#include <unicode/utext.h>
-#include <unicode/utf16.h>
-
-#include <stdexcept>
 
 namespace quorsel {
 
@@ -145,55 +144,7 @@ const std::array<TWordChar, 0x10000>& WordCharKinds() {
   return kinds;
 }
 
-TTextWords::TTextWords(TPath path) : kinds_(WordCharKinds()), fast_(path == TPath::Fast) {
-  UErrorCode status = U_ZERO_ERROR;
-  // The root locale: UAX #29 with ICU's dictionaries for scripts written without spaces.
-  words_.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-  CheckIcu(status, "word break iterator");
-}
-
-const TTextWords::TIcuWords& TTextWords::Icu(std::string_view bytes) {
-  found_.Words.clear();
-  found_.Replaced.clear();
-  const auto* text = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int32_t>(bytes.size());
-  // UTF-16 never needs more units than UTF-8 has bytes.
-  if (utf16_.size() < bytes.size()) utf16_.resize(bytes.size());
-  char16_t* out = utf16_.data();
-  std::int32_t units = 0;
-  for (std::int32_t i = 0; i < length;) {
-    if (text[i] < 0x80) {
-      out[units++] = text[i++];
-      continue;
-    }
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(text, i, length, c);
-    if (c < 0) {
-      found_.Replaced.emplace_back(start, i - start);
-      c = 0xFFFD;
-    }
-    U16_APPEND_UNSAFE(out, units, c);
-  }
-
-  UErrorCode status = U_ZERO_ERROR;
-  UText view = UTEXT_INITIALIZER;
-  utext_openUChars(&view, out, units, &status);
-  words_->setText(&view, status);
-  CheckIcu(status, "word break iterator");
-  std::int32_t start = words_->first();
-  for (std::int32_t end = words_->next(); end != icu::BreakIterator::DONE;
-       start = end, end = words_->next()) {
-    // Numbers, letters, kana and ideographs have the statuses from UBRK_WORD_NUMBER up to
-    // UBRK_WORD_IDEO_LIMIT; spaces and punctuation have UBRK_WORD_NONE.
-    const std::int32_t kind = words_->getRuleStatus();
-    if (kind >= UBRK_WORD_NUMBER && kind < UBRK_WORD_IDEO_LIMIT)
-      found_.Words.emplace_back(start, end);
-  }
-  utext_close(&view);
-  found_.Text = out;
-  return found_;
-}
+TTextWords::TTextWords(TPath path) : kinds_(WordCharKinds()), fast_(path == TPath::Fast) {}
 
 const char* TTextWords::VectorUnitName() {
   return hwy::TargetName(HWY_DYNAMIC_DISPATCH(MarkingUnit)());

@@ -10,7 +10,6 @@
 // Uses ICU.
 #pragma once
 
-#include <unicode/brkiter.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -18,12 +17,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "corpus/IcuWordBreak.h"
 
 namespace quorsel {
 
@@ -61,12 +61,6 @@ class TTextWords {
   void Find(std::string_view text, TSink& sink);
 
  private:
-  struct TIcuWords {
-    const char16_t* Text = nullptr;
-    std::vector<std::pair<std::int32_t, std::int32_t>> Words;   // begin and end in Text
-    std::vector<std::pair<std::size_t, std::size_t>> Replaced;  // offset and bytes in the bytes
-  };
-
   // The kind of the character at `at` and its length in bytes.
   std::pair<TWordChar, std::size_t> CharAt(std::string_view text, std::size_t at) const {
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -105,20 +99,29 @@ class TTextWords {
                            kinds_[byte] == TWordChar::MidNum || kinds_[byte] == TWordChar::MidBoth);
   }
 
+  // The next run from `at` on, past the separators before it: [Begin, End) and where the search
+  // goes on. A Word run is a word; a Simple run goes to Simple(); a Complex run, to ICU.
+  struct TRun {
+    enum class TKind { Word, Simple, Complex, End };
+    TKind Kind;
+    std::size_t Begin;
+    std::size_t End;
+    std::size_t Next;
+  };
+  TRun NextRun(std::string_view text, std::size_t at) const;
+
   template <class TSink>
   void WithIcu(std::string_view text, std::size_t begin, std::size_t end, TSink& sink) {
-    const TIcuWords& found = Icu(text.substr(begin, end - begin));
-    for (const auto& [at, bytes] : found.Replaced) sink.Replaced(begin + at, bytes);
-    for (const auto& [from, to] : found.Words) sink.Word16(found.Text + from, to - from);
+    icu_.SetText(text.substr(begin, end - begin));
+    for (const auto& [at, bytes] : icu_.Replaced()) sink.Replaced(begin + at, bytes);
+    const char16_t* units = icu_.Text();
+    icu_.ForEachWord(
+        [&](std::int32_t from, std::int32_t to) { sink.Word16(units + from, to - from); });
   }
-
-  const TIcuWords& Icu(std::string_view bytes);
 
   const std::array<TWordChar, 0x10000>& kinds_;
   bool fast_;
-  std::unique_ptr<icu::BreakIterator> words_;
-  std::u16string utf16_;
-  TIcuWords found_;
+  TIcuWordBreak icu_;
   std::vector<std::uint64_t> asciiWord_;
 };
 
@@ -130,10 +133,37 @@ void TTextWords::Find(std::string_view text, TSink& sink) {
   }
   MarkAsciiWordBytes(text);
   // Runs that need ICU gather into one span, with the separators between them, until a simple
-  // run comes: fewer, longer calls.
+  // run or the end of the text comes: fewer, longer calls.
   std::size_t icuBegin = 0;
   std::size_t icuEnd = 0;
-  for (std::size_t at = 0; at < text.size();) {
+  for (std::size_t at = 0;;) {
+    const TRun run = NextRun(text, at);
+    at = run.Next;
+    if (run.Kind == TRun::TKind::Complex) {
+      if (icuEnd == 0) icuBegin = run.Begin;
+      icuEnd = run.End;
+      continue;
+    }
+    if (icuEnd != 0) {
+      WithIcu(text, icuBegin, icuEnd, sink);
+      icuEnd = 0;
+    }
+    switch (run.Kind) {
+      case TRun::TKind::Word:
+        sink.Word(text.substr(run.Begin, run.End - run.Begin));
+        break;
+      case TRun::TKind::Simple:
+        Simple(text, run.Begin, run.End, sink);
+        break;
+      case TRun::TKind::Complex:
+      case TRun::TKind::End:
+        return;
+    }
+  }
+}
+
+inline TTextWords::TRun TTextWords::NextRun(std::string_view text, std::size_t at) const {
+  while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80 && kinds_[byte] == TWordChar::Separator) {
       ++at;
@@ -146,13 +176,7 @@ void TTextWords::Find(std::string_view text, TSink& sink) {
       std::size_t next = end;
       if (next < text.size() && IsAsciiMiddle(text[next])) ++next;
       if (next == text.size() || IsAsciiSeparator(text[next])) {
-        if (icuEnd != 0) {
-          WithIcu(text, icuBegin, icuEnd, sink);
-          icuEnd = 0;
-        }
-        sink.Word(text.substr(at, end - at));
-        at = next;
-        continue;
+        return {TRun::TKind::Word, at, end, next};
       }
     }
     auto [kind, length] = CharAt(text, at);
@@ -173,24 +197,15 @@ void TTextWords::Find(std::string_view text, TSink& sink) {
       if (at == text.size()) break;
       std::tie(kind, length) = CharAt(text, at);
     } while (kind != TWordChar::Separator);
-    if (complex) {
-      if (icuEnd == 0) icuBegin = begin;
-      icuEnd = at;
-      continue;
-    }
-    if (icuEnd != 0) {
-      WithIcu(text, icuBegin, icuEnd, sink);
-      icuEnd = 0;
-    }
+    if (complex) return {TRun::TKind::Complex, begin, at, at};
     // Letters and digits, perhaps with one character after them, which then joins nothing.
     if (lettersEnd > begin &&
         (lettersEnd == at || CharAt(text, lettersEnd).second == at - lettersEnd)) {
-      sink.Word(text.substr(begin, lettersEnd - begin));
-    } else {
-      Simple(text, begin, at, sink);
+      return {TRun::TKind::Word, begin, lettersEnd, at};
     }
+    return {TRun::TKind::Simple, begin, at, at};
   }
-  if (icuEnd != 0) WithIcu(text, icuBegin, icuEnd, sink);
+  return {TRun::TKind::End, at, at, at};
 }
 
 // A run without separators or complex characters. Letters and digits join whatever their order;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VectorUnits.h"
+#include "corpus/IcuWordBreak.h"
 #include "corpus/TextWords.h"
 
 namespace quorsel {
@@ -94,9 +95,13 @@ const std::vector<std::pair<std::string, std::string>>& Contexts() {
   return contexts;
 }
 
+// The tests of every character in every context: some 4 seconds of processor time in a Release
+// build and minutes under the sanitizers, hence slow tests, which a sanitizer run leaves out.
+class SlowTextWordsTest : public TextWordsTest {};
+
 // Each character of the first 65,536 in every context, the character once and twice, as a text
 // of its own: short enough for the scalar code alone.
-TEST_F(TextWordsTest, EveryCharacterInEveryContextGivesIcusWords) {
+TEST_F(SlowTextWordsTest, EveryCharacterInEveryContextGivesIcusWords) {
   std::size_t checked = 0;
   for (UChar32 c = 1; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -158,8 +163,7 @@ TEST_F(TextWordsTest, EveryByteInEveryLaneOfTheVectorCodeGivesIcusWords) {
 // Every character in every context again, each text placed past the first 64 bytes of a longer
 // one, so that the vector code marks it, at a position that moves with the character and the
 // context. On each vector unit in turn: some 20 seconds of processor time in a Release build, four
-// times the test of the short texts, hence a slow test.
-class SlowTextWordsTest : public TextWordsTest {};
+// times the test of the short texts.
 
 TEST_F(SlowTextWordsTest, EveryCharacterInEveryContextInsideVectorBlocksGivesIcusWords) {
   // A chunk of characters at a time, whose texts ICU reads once for all the units.
@@ -258,6 +262,39 @@ TEST_F(TextWordsTest, InvalidSequencesAreReportedWhereTheyStand) {
   EXPECT_EQ(fast.Invalid, expected);
   EXPECT_EQ(Join(fast.Words), Join(icu.Words));
 }
+
+struct TBoundaryCase {
+  const char* Name;
+  std::string Text;
+  std::vector<std::size_t> Boundaries;  // byte offsets, worked out by hand
+};
+
+class IcuWordBreakTest : public ::testing::TestWithParam<TBoundaryCase> {};
+
+// ICU reads UTF-16; the boundaries come back as offsets in the bytes whatever the width of the
+// characters before them: 1 to 4 bytes against 1 or 2 units, and an invalid byte as U+FFFD.
+TEST_P(IcuWordBreakTest, InnerBoundariesAreByteOffsets) {
+  const TBoundaryCase& c = GetParam();
+  TIcuWordBreak words;
+  words.SetText(c.Text);
+  std::vector<std::size_t> found;
+  words.ForEachInnerBoundary([&](std::size_t at) { found.push_back(at); });
+  EXPECT_EQ(found, c.Boundaries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, IcuWordBreakTest,
+    ::testing::Values(
+        TBoundaryCase{"Ascii", "ab, cd", {2, 3, 4}},
+        // é, the emoji (two units), x, the bad byte, y, space, z
+        TBoundaryCase{"EveryWidth", "\xC3\xA9\xF0\x9F\x98\x80x\xFFy z", {2, 6, 7, 8, 9, 10}},
+        // 日本 is one dictionary word, then a space and a Thai word
+        TBoundaryCase{
+            "Dictionary", "\xE6\x97\xA5\xE6\x9C\xAC \xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2", {6, 7}},
+        TBoundaryCase{"OneWord", "word", {}}),
+    [](const ::testing::TestParamInfo<TBoundaryCase>& test) {
+      return std::string(test.param.Name);
+    });
 
 }  // namespace
 }  // namespace quorsel
