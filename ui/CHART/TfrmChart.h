@@ -1,17 +1,18 @@
 // The Chart window: the growth of the types, the hapax legomena and the selected count of the
 // last calculation that gave a result and the spectrum of its planned corpus, and the observed
-// growth and the backtest of a counted corpus, on three tabs defined in TfrmChart.ui; saved as
-// PNG or SVG images of the view on screen or as the command line's CSV tables. Created hidden at
-// start-up, owned by the main window, and only ever hidden again. Qt Widgets, Qt Charts, Qt SVG
-// and the core's tables.
+// growth and the backtest of a counted corpus, on three tabs defined in TfrmChart.ui, each drawn
+// by its own builder (GrowthTab.h, SpectrumTab.h, CheckTab.h); saved as PNG or SVG images of the
+// view on screen or as the command line's CSV tables (ChartSave.h). Created hidden at start-up,
+// owned by the main window, and only ever hidden again. Qt Widgets, Qt Charts and the core's
+// tables.
 #pragma once
 
-#include <QCategoryAxis>
-#include <QChart>
 #include <QWidget>
 
 #include <memory>
 
+#include "ui/CHART/ChartSave.h"
+#include "ui/CHART/GrowthTab.h"
 #include "ui/TCountRun.h"
 #include "ui/TPlanRecord.h"
 #include "ui_TfrmChart.h"
@@ -20,7 +21,7 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   Q_OBJECT
 
  public:
-  enum class TExport { Png, Svg, Csv };
+  using TExport = quorsel::chart::TExport;
 
   explicit TfrmChart(QWidget* parent = nullptr);
 
@@ -38,7 +39,7 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   // (an existing file stays as it was).
   bool Save(const QString& path, TExport format);
   // The format of a file name's extension; PNG when it has none of the three.
-  static TExport ExportOf(const QString& path);
+  static TExport ExportOf(const QString& path) { return quorsel::chart::ExportOf(path); }
 
  public slots:
   void LogAxesClick();
@@ -51,18 +52,9 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
 
  private:
   void BuildGrowth();
-  void AddModelGrowth(QChart* chart);
-  void AddObservedGrowth(QChart* chart, const TObservedCorpus& observed);
-  void BuildSpectrum();
   void BuildCheck();
-  // The observed corpus when its growth belongs on the Growth tab.
-  const TObservedCorpus* ObservedGrowth() const;
-  // The axes' labels are as many as fit the view: chosen again when its size changes.
-  void SetGrowthAxes();
-  QCategoryAxis* SpectrumCountAxis() const;
-  void FitSpectrumAxis();
-  void ShowGrowthPosition(QPointF value);
-  void ShowSpectrumPosition(QPointF value);
+  // What the Growth tab shows: the plan, and the observed corpus when its growth belongs there.
+  quorsel::chart::TGrowthContents GrowthContents() const;
 
   std::shared_ptr<const TPlanRecord> plan_;
   std::shared_ptr<const TObservedCorpus> observed_;
