@@ -13,6 +13,34 @@ TExport ExportOf(const QString& path) {
   return TExport::Png;
 }
 
+namespace {
+
+struct TFormat {
+  TExport Format;
+  const char* Filter;
+  const char* Ending;
+};
+constexpr TFormat kFormats[] = {{TExport::Png, "PNG image (*.png)", ".png"},
+                                {TExport::Svg, "SVG image (*.svg)", ".svg"},
+                                {TExport::Csv, "CSV table (*.csv)", ".csv"}};
+
+}  // namespace
+
+QStringList SaveFilters() {
+  QStringList filters;
+  for (const TFormat& format : kFormats) filters.append(QString::fromLatin1(format.Filter));
+  return filters;
+}
+
+TSaveTarget SaveTargetOf(const QString& path, const QString& filter) {
+  for (const TFormat& format : kFormats) {
+    if (filter != QLatin1String(format.Filter)) continue;
+    const QString ending = QString::fromLatin1(format.Ending);
+    return {path.endsWith(ending, Qt::CaseInsensitive) ? path : path + ending, format.Format};
+  }
+  return {path, ExportOf(path)};
+}
+
 bool SaveView(QChartView* view, const QString& path, TExport format, const QString& title,
               const std::string& table, QString& error) {
   // QSaveFile writes a temporary file beside the target and renames it only on commit.

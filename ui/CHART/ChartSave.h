@@ -5,6 +5,7 @@
 
 #include <QChartView>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -14,6 +15,18 @@ enum class TExport { Png, Svg, Csv };
 
 // The format of a file name's extension; PNG when it has none of the three.
 TExport ExportOf(const QString& path);
+
+// The name filters of Save…: PNG, SVG and CSV, in that order.
+QStringList SaveFilters();
+
+// What Save… writes for the name the user gave and the filter chosen: the filter decides the
+// format, and the name gains the filter's ending where it lacks it ("chart.txt" as a CSV table is
+// "chart.txt.csv"); a filter that is none of SaveFilters goes by the name (ExportOf).
+struct TSaveTarget {
+  QString Path;
+  TExport Format;
+};
+TSaveTarget SaveTargetOf(const QString& path, const QString& filter);
 
 // Writes the view's image (an SVG titled `title`) or `table` to `path` through a temporary file
 // that replaces `path` only once it is complete. On a failure nothing is left under `path` (an

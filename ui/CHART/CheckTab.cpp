@@ -10,21 +10,33 @@
 
 namespace quorsel::chart {
 
-void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* observed) {
+void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* observed,
+                bool counted) {
   QChart* chart = NewChart(view);
   table->clear();
   table->setRowCount(0);
   if (!observed || observed->Check.empty()) {
+    const QString why = observed ? QStringLiteral(
+                                       "The corpus is too small to check: its first tenth has no "
+                                       "tokens.")
+                        : counted
+                            ? QStringLiteral(
+                                  "A frequency list has no order: the model cannot be checked "
+                                  "on its growth. Count running text or a vertical corpus to "
+                                  "check it.")
+                            : QStringLiteral(
+                                  "Count a corpus (Count… in the main window) to check the "
+                                  "model on it.");
     table->setColumnCount(1);
     table->setHorizontalHeaderLabels({QString()});
     table->horizontalHeader()->setStretchLastSection(true);
     table->setRowCount(1);
-    table->setItem(
-        0, 0,
-        new QTableWidgetItem(observed ? QStringLiteral("The corpus is too small to check: its "
-                                                       "first tenth has no tokens.")
-                                      : QStringLiteral("Count a corpus (Count… in the main "
-                                                       "window) to check the model on it.")));
+    auto* item = new QTableWidgetItem(why);
+    item->setToolTip(why);
+    table->setItem(0, 0, item);
+    table->setWordWrap(true);
+    table->resizeRowsToContents();
+    chart->setTitle(QStringLiteral("No check to plot"));
     return;
   }
   const quorsel::TCorpusFigures& whole = observed->Whole;
@@ -52,24 +64,28 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   table->horizontalHeader()->setStretchLastSection(false);
   table->setColumnCount(static_cast<int>(headers.size()));
   table->setHorizontalHeaderLabels(headers);
+  // Every figure in the locale's grouping, whole as the calculation answers it, and the errors
+  // with the two decimals of the CSV table.
   const auto percent = [](const quorsel::TBacktestAnswer& answer) {
-    return answer.ErrorPercent
-               ? QStringLiteral("%1 %").arg(QLocale().toString(*answer.ErrorPercent, 'f', 1))
-               : QString();
+    return answer.ErrorPercent ? QStringLiteral("%1 %").arg(Number(*answer.ErrorPercent, 2))
+                               : QString();
+  };
+  const auto predicted = [](const quorsel::TBacktestAnswer& answer) {
+    return answer.Value ? Number(*answer.Value, 0) : QString();
   };
   table->setRowCount(static_cast<int>(observed->Check.size()));
-  auto* predicted = new QScatterSeries;
-  predicted->setName(QStringLiteral("the model's"));
-  predicted->setMarkerSize(9.0);
-  predicted->setColor(QColor(0xbf, 0x59, 0x3e));
+  auto* model = new QScatterSeries;
+  model->setName(QStringLiteral("the model's"));
+  model->setMarkerSize(9.0);
+  model->setColor(QColor(0xbf, 0x59, 0x3e));
   auto* fittedPredicted = new QScatterSeries;
   fittedPredicted->setName(QStringLiteral("fitted to the prefix's growth"));
   fittedPredicted->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
   fittedPredicted->setMarkerSize(9.0);
   fittedPredicted->setColor(QColor(0x10, 0x60, 0x90));
-  auto* counted = new QLineSeries;
-  counted->setName(QStringLiteral("counted in the whole corpus"));
-  counted->setColor(QColor(0x20, 0x9f, 0xdf));
+  auto* wholeLine = new QLineSeries;
+  wholeLine->setName(QStringLiteral("counted in the whole corpus"));
+  wholeLine->setColor(QColor(0x20, 0x9f, 0xdf));
   TRange x, y;
   for (int row = 0; row < table->rowCount(); ++row) {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
@@ -84,18 +100,18 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
         number(check.Prefix.Tokens),
         number(check.Prefix.Types),
         number(check.Prefix.Hapax),
-        QString::fromStdString(check.Types.Predicted),
+        predicted(check.Types),
         percent(check.Types),
-        QString::fromStdString(check.Hapax.Predicted),
+        predicted(check.Hapax),
         percent(check.Hapax),
-        QString::fromStdString(check.Tokens.Predicted),
+        predicted(check.Tokens),
         percent(check.Tokens),
         check.FittedExponent ? QLocale().toString(*check.FittedExponent, 'g', 6) : QString(),
-        QString::fromStdString(check.FittedTypes.Predicted),
+        predicted(check.FittedTypes),
         percent(check.FittedTypes),
-        QString::fromStdString(check.FittedHapax.Predicted),
+        predicted(check.FittedHapax),
         percent(check.FittedHapax),
-        QString::fromStdString(check.FittedTokens.Predicted),
+        predicted(check.FittedTokens),
         percent(check.FittedTokens),
         messages};
     for (int column = 0; column < cells.size(); ++column) {
@@ -104,7 +120,7 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
       table->setItem(row, column, item);
     }
     for (const auto& [answer, series] :
-         {std::pair{&check.Types, predicted}, std::pair{&check.FittedTypes, fittedPredicted}}) {
+         {std::pair{&check.Types, model}, std::pair{&check.FittedTypes, fittedPredicted}}) {
       if (!answer->Value) continue;
       const double tokens = static_cast<double>(check.Prefix.Tokens);
       series->append(tokens, *answer->Value);
@@ -114,10 +130,10 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   }
   table->resizeColumnsToContents();
   table->resizeRowsToContents();
-  if (predicted->count() == 0 && fittedPredicted->count() == 0) {
-    delete predicted;
+  if (model->count() == 0 && fittedPredicted->count() == 0) {
+    delete model;
     delete fittedPredicted;
-    delete counted;
+    delete wholeLine;
     return;
   }
   y.Cover(static_cast<double>(whole.Types));
@@ -126,15 +142,15 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   x.Cover(0.0);
   x.Cover(static_cast<double>(whole.Tokens) / 2.0);
   x.Max *= 1.1;
-  counted->append(x.Min, static_cast<double>(whole.Types));
-  counted->append(x.Max, static_cast<double>(whole.Types));
-  chart->addSeries(counted);
-  chart->addSeries(predicted);
+  wholeLine->append(x.Min, static_cast<double>(whole.Types));
+  wholeLine->append(x.Max, static_cast<double>(whole.Types));
+  chart->addSeries(wholeLine);
+  chart->addSeries(model);
   chart->addSeries(fittedPredicted);
   chart->setTitle(QStringLiteral("The whole corpus's types, predicted from each prefix"));
-  QCategoryAxis* countAxis = ShortAxis(y, {false, false, 1.0}, CountRoom(view));
-  QCategoryAxis* sizeAxis =
-      ShortAxis(x, {false, true, 1.0}, SizeRoom(view, WidestLabel(countAxis, view->font())));
+  QCategoryAxis* countAxis = ShortAxis(y, {false, false, 1.0, TUnits::Whole}, CountRoom(view));
+  QCategoryAxis* sizeAxis = ShortAxis(x, {false, true, 1.0, TUnits::Whole},
+                                      SizeRoom(view, WidestLabel(countAxis, view->font())));
   sizeAxis->setTitleText(QStringLiteral("prefix in tokens"));
   countAxis->setTitleText(QStringLiteral("types"));
   AttachAxes(chart, sizeAxis, countAxis);

@@ -11,7 +11,8 @@
 namespace quorsel::chart {
 
 // Fills the table and the view from `observed`; without it, or without a backtest, the table
-// says why.
-void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* observed);
+// and the plot's title say why: `counted` without `observed` is a count of a frequency list.
+void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* observed,
+                bool counted);
 
 }  // namespace quorsel::chart

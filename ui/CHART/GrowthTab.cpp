@@ -67,6 +67,18 @@ QPointF At(bool log, double tokens, double count) {
   return {Place(tokens, log), Place(count, log)};
 }
 
+// The points of the observed growth that the chart draws: a few dozen show the curve, where a
+// thousand would blot it out; the whole corpus always.
+std::vector<std::size_t> DrawnPoints(const TObservedCorpus& observed) {
+  std::vector<std::size_t> drawn;
+  const std::size_t every = std::max<std::size_t>(1, observed.Curve.size() / 40);
+  for (std::size_t i = 0; i < observed.Curve.size(); i += every) drawn.push_back(i);
+  if (!drawn.empty() && drawn.back() + 1 != observed.Curve.size()) {
+    drawn.push_back(observed.Curve.size() - 1);
+  }
+  return drawn;
+}
+
 // The counts of the path (the markers lie on them), of the types grown with the fitted exponent
 // and of the observed growth, positive ones only for a logarithmic axis.
 std::pair<TRange, TRange> RangesOf(const TGrowthContents& contents) {
@@ -88,7 +100,9 @@ std::pair<TRange, TRange> RangesOf(const TGrowthContents& contents) {
     }
   }
   if (const TObservedCorpus* observed = contents.Observed) {
-    for (const quorsel::TCorpusFigures& figures : observed->Curve) {
+    // The points drawn, not the whole curve: a logarithmic axis starts at the first of them.
+    for (const std::size_t i : DrawnPoints(*observed)) {
+      const quorsel::TCorpusFigures& figures = observed->Curve[i];
       cover(static_cast<double>(figures.Tokens), static_cast<double>(figures.Types));
       cover(static_cast<double>(figures.Tokens), static_cast<double>(figures.Hapax));
     }
@@ -103,9 +117,7 @@ void AddObservedGrowth(QChart* chart, const TObservedCorpus& observed, bool log,
     points->setMarkerSize(5.0);
     points->setBorderColor(colour);
     points->setColor(colour);
-    // A few dozen points show the curve; a thousand would blot it out.
-    const std::size_t every = std::max<std::size_t>(1, observed.Curve.size() / 40);
-    for (std::size_t i = 0; i < observed.Curve.size(); i += every) {
+    for (const std::size_t i : DrawnPoints(observed)) {
       const quorsel::TCorpusFigures& figures = observed.Curve[i];
       const double tokens = static_cast<double>(figures.Tokens);
       const double value = static_cast<double>(count(figures));
@@ -235,13 +247,13 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log) {
 void BuildGrowth(QChartView* view, const TGrowthContents& contents) {
   QChart* chart = NewChart(view);
   const bool model = contents.Plan && !contents.Plan->Path.Points.empty();
-  if (model) {
-    AddModelGrowth(chart, *contents.Plan, contents.Log);
-    AddModelMarkers(chart, *contents.Plan, contents.Log);
-  }
+  if (model) AddModelGrowth(chart, *contents.Plan, contents.Log);
   if (contents.Observed) {
     AddObservedGrowth(chart, *contents.Observed, contents.Log, contents.Plan == nullptr);
   }
+  // The markers last, above the observed points: the current corpus's marker stands where the
+  // whole counted corpus's points do.
+  if (model) AddModelMarkers(chart, *contents.Plan, contents.Log);
   FitGrowthAxes(view, contents);
 }
 
@@ -264,8 +276,9 @@ void FitGrowthAxes(QChartView* view, const TGrowthContents& contents) {
   constexpr double kEndRoom = 0.02;
   if (log) {
     // A little room beyond the counts, so that a curve does not run along the frame.
-    yAxis = ShortAxis(y, {true, false, 1.2}, countRoom);
-    xAxis = ShortAxis(x, {true, true, std::pow(x.Max / x.Min, kEndRoom)}, sizeRoom(yAxis));
+    yAxis = ShortAxis(y, {true, false, 1.2, TUnits::Whole}, countRoom);
+    xAxis = ShortAxis(x, {true, true, std::pow(x.Max / x.Min, kEndRoom), TUnits::Whole},
+                      sizeRoom(yAxis));
   } else {
     y.Min = std::min(y.Min, 0.0);  // counts read best from zero
     // Room above the highest marker, which would otherwise touch the frame when the count lies
@@ -273,11 +286,11 @@ void FitGrowthAxes(QChartView* view, const TGrowthContents& contents) {
     // is more than half a marker.
     y.Max += (y.Max - y.Min) * 0.06;
     const double room = (x.Max - x.Min) * kEndRoom;
-    yAxis = ShortAxis(y, {false, false, 1.0}, countRoom);
+    yAxis = ShortAxis(y, {false, false, 1.0, TUnits::Whole}, countRoom);
     TRange widened;
     widened.Cover(x.Min - room);
     widened.Cover(x.Max + room);
-    xAxis = ShortAxis(widened, {false, true, 1.0}, sizeRoom(yAxis));
+    xAxis = ShortAxis(widened, {false, true, 1.0, TUnits::Whole}, sizeRoom(yAxis));
   }
   // A resize that keeps the labels keeps the axes.
   if (before.size() == 2) {
@@ -327,6 +340,34 @@ QString GrowthPositionText(const TPlanRecord& plan, double tokens) {
     text += QStringLiteral("; fitted: %1 types").arg(Number(near->Types, 1));
   }
   return text;
+}
+
+QString ObservedPositionText(const QChartView* view, const TGrowthContents& contents, QPointF scene,
+                             double reach) {
+  QChart* chart = view->chart();
+  if (!contents.Observed || chart->series().isEmpty()) return {};
+  QAbstractSeries* any = chart->series().constFirst();
+  const quorsel::TCorpusFigures* nearest = nullptr;
+  double best = reach;
+  for (const std::size_t i : DrawnPoints(*contents.Observed)) {
+    const quorsel::TCorpusFigures& figures = contents.Observed->Curve[i];
+    const auto tokens = static_cast<double>(figures.Tokens);
+    for (const std::uint64_t count : {figures.Types, figures.Hapax}) {
+      const auto value = static_cast<double>(count);
+      if (!Shown(contents.Log, tokens, value)) continue;
+      const QPointF at = chart->mapToPosition(At(contents.Log, tokens, value), any);
+      const double distance = std::hypot(at.x() - scene.x(), at.y() - scene.y());
+      if (distance <= best) {
+        best = distance;
+        nearest = &figures;
+      }
+    }
+  }
+  if (!nearest) return {};
+  return QStringLiteral("counted corpus, its first %1 tokens: %2 types, %3 hapax legomena")
+      .arg(Number(static_cast<double>(nearest->Tokens), 0),
+           Number(static_cast<double>(nearest->Types), 0),
+           Number(static_cast<double>(nearest->Hapax), 0));
 }
 
 }  // namespace quorsel::chart

@@ -25,4 +25,9 @@ void FitGrowthAxes(QChartView* view, const TGrowthContents& contents);
 // The figures at the recorded size nearest to `tokens`; empty without a plan.
 QString GrowthPositionText(const TPlanRecord& plan, double tokens);
 
+// The figures of the observed point drawn nearest to `scene` (in the view's scene), when one lies
+// within `reach` pixels; empty otherwise.
+QString ObservedPositionText(const QChartView* view, const TGrowthContents& contents, QPointF scene,
+                             double reach);
+
 }  // namespace quorsel::chart

@@ -48,7 +48,10 @@ QCategoryAxis* SpectrumCountAxis(const QChartView* view, const TPlanRecord& plan
 void BuildSpectrum(QChartView* view, const TPlanRecord* plan) {
   QChart* chart = NewChart(view);
   if (!plan || plan->Spectrum.empty()) {
-    chart->setTitle(plan ? QStringLiteral("No spectrum for this calculation") : QString());
+    // An empty tab says why it is empty.
+    chart->setTitle(plan ? QStringLiteral("No spectrum for this calculation")
+                         : QStringLiteral("No calculation yet: the spectrum of the planned "
+                                          "corpus<br>shows here once Calculate gives a result."));
     return;
   }
   const double plannedTokens = plan->Call.Solver == quorsel::TSolverKind::ChcePocetTokenu

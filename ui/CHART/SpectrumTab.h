@@ -9,8 +9,8 @@
 
 namespace quorsel::chart {
 
-// Fills the view with a new chart of the plan's spectrum; a title alone without a plan or
-// spectrum.
+// Fills the view with a new chart of the plan's spectrum; a title that says why alone without a
+// plan or spectrum.
 void BuildSpectrum(QChartView* view, const TPlanRecord* plan);
 // Chooses the count axis's labels again for the view's size.
 void FitSpectrumAxis(QChartView* view, const TPlanRecord* plan);

@@ -37,7 +37,11 @@ TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Tool) {
   connect(Tabs, &QTabWidget::currentChanged, this, [this](int tab) {
     LogAxes->setEnabled(tab == 0);  // the spectrum's count axis is always logarithmic
     Position->clear();
+    EnableSave();
   });
+  BuildGrowth();
+  BuildCheck();
+  quorsel::chart::BuildSpectrum(SpectrumView, nullptr);
 }
 
 void TfrmChart::ShowPlan(std::shared_ptr<const TPlanRecord> plan) {
@@ -45,24 +49,71 @@ void TfrmChart::ShowPlan(std::shared_ptr<const TPlanRecord> plan) {
   Position->clear();
   BuildGrowth();
   quorsel::chart::BuildSpectrum(SpectrumView, plan_.get());
+  EnableSave();
 }
 
-void TfrmChart::ShowObserved(std::shared_ptr<const TObservedCorpus> observed) {
+void TfrmChart::ShowCount(const quorsel::TCorpusFigures& whole,
+                          std::shared_ptr<const TObservedCorpus> observed) {
   observed_ = std::move(observed);
+  counted_ = whole;
+  countInBoxes_ = true;
   Position->clear();
+  if (plan_ && !IsCountedCorpus(plan_->Call, whole)) {
+    plan_.reset();
+    quorsel::chart::BuildSpectrum(SpectrumView, nullptr);
+  }
   BuildGrowth();
   BuildCheck();
 }
 
+void TfrmChart::ShowCountInBoxes(bool held) {
+  if (held == countInBoxes_) return;
+  countInBoxes_ = held;
+  Position->clear();
+  BuildGrowth();
+}
+
 quorsel::chart::TGrowthContents TfrmChart::GrowthContents() const {
-  const TObservedCorpus* observed = observed_.get();
+  const TObservedCorpus* observed = countInBoxes_ ? observed_.get() : nullptr;
   if (observed && plan_ && !IsCountedCorpus(plan_->Call, observed->Whole)) observed = nullptr;
   return {plan_.get(), observed, LogAxes->isChecked()};
 }
 
-void TfrmChart::BuildGrowth() { quorsel::chart::BuildGrowth(GrowthView, GrowthContents()); }
+void TfrmChart::BuildGrowth() {
+  quorsel::chart::BuildGrowth(GrowthView, GrowthContents());
+  EnableSave();
+}
 
-void TfrmChart::BuildCheck() { quorsel::chart::BuildCheck(CheckView, CheckTable, observed_.get()); }
+void TfrmChart::BuildCheck() {
+  quorsel::chart::BuildCheck(CheckView, CheckTable, observed_.get(), counted_.has_value());
+  EnableSave();
+}
+
+QString TfrmChart::EmptyTabReason(int tab) const {
+  if (tab == 0) {
+    return GrowthView->chart()->series().isEmpty()
+               ? QStringLiteral("Nothing is drawn on the Growth tab yet.")
+               : QString();
+  }
+  if (tab == 1) {
+    if (!plan_)
+      return QStringLiteral("The Spectrum tab shows the planned corpus of a calculation.");
+    if (plan_->Spectrum.empty()) return QStringLiteral("This calculation has no spectrum.");
+    return {};
+  }
+  if (!observed_) {
+    return counted_ ? QStringLiteral("A frequency list has no order to check the model along.")
+                    : QStringLiteral("The Check tab shows the backtest of a counted corpus.");
+  }
+  if (observed_->Check.empty()) return QStringLiteral("The corpus is too small to check.");
+  return {};
+}
+
+void TfrmChart::EnableSave() {
+  const QString reason = EmptyTabReason(Tabs->currentIndex());
+  BtnSave->setEnabled(reason.isEmpty());
+  BtnSave->setToolTip(reason);
+}
 
 void TfrmChart::LogAxesClick() {
   BuildGrowth();
@@ -73,6 +124,11 @@ bool TfrmChart::Save(const QString& path, TExport format) {
   QChartView* view = Tabs->currentIndex() == 0   ? GrowthView
                      : Tabs->currentIndex() == 1 ? SpectrumView
                                                  : CheckView;
+  if (const QString reason = EmptyTabReason(Tabs->currentIndex()); !reason.isEmpty()) {
+    quorsel::ui::ShowMessage(QStringLiteral("There is nothing to save to %1.\n%2")
+                                 .arg(QDir::toNativeSeparators(path), reason));
+    return false;
+  }
   std::string table;
   if (format == TExport::Csv) {
     if (view == CheckView) {
@@ -94,22 +150,21 @@ bool TfrmChart::Save(const QString& path, TExport format) {
 }
 
 void TfrmChart::BtnSaveClick() {
-  const QString png = QStringLiteral("PNG image (*.png)"),
-                svg = QStringLiteral("SVG image (*.svg)"),
-                csv = QStringLiteral("CSV table (*.csv)");
+  const QStringList filters = quorsel::chart::SaveFilters();
   QFileDialog dialog(this, QStringLiteral("Save"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({png, svg, csv});
+  dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(QStringLiteral("png"));
   connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-    dialog.setDefaultSuffix(filter == svg   ? QStringLiteral("svg")
-                            : filter == csv ? QStringLiteral("csv")
-                                            : QStringLiteral("png"));
+    dialog.setDefaultSuffix(filter == filters.value(1)   ? QStringLiteral("svg")
+                            : filter == filters.value(2) ? QStringLiteral("csv")
+                                                         : QStringLiteral("png"));
   });
   quorsel::ui::FitOnScreen(&dialog, this);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString path = dialog.selectedFiles().constFirst();
-  Save(path, quorsel::chart::ExportOf(path));
+  const quorsel::chart::TSaveTarget target = quorsel::chart::SaveTargetOf(
+      dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
+  Save(target.Path, target.Format);
 }
 
 void TfrmChart::BtnCloseClick() { hide(); }
@@ -126,7 +181,7 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove) {
     const QPointF at = static_cast<QMouseEvent*>(event)->position();
     for (QChartView* view : {GrowthView, SpectrumView}) {
-      if (watched != view->viewport() || view->chart()->series().isEmpty() || !plan_) continue;
+      if (watched != view->viewport() || view->chart()->series().isEmpty()) continue;
       QChart* chart = view->chart();
       const QPointF value =
           chart->mapToValue(view->mapToScene(at.toPoint()), chart->series().constLast());
@@ -136,9 +191,16 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
       if (!hoverArea.contains(view->mapToScene(at.toPoint()))) {
         Position->clear();
       } else if (view == GrowthView) {
-        Position->setText(quorsel::chart::GrowthPositionText(
-            *plan_, quorsel::chart::ValueAt(value.x(), LogAxes->isChecked())));
-      } else {
+        // An observed point under the mouse tells its figures; elsewhere the model's curves do.
+        const QString observed = quorsel::chart::ObservedPositionText(
+            view, GrowthContents(), view->mapToScene(at.toPoint()), kMarkerReach);
+        if (!observed.isEmpty() || !plan_) {
+          Position->setText(observed);
+        } else {
+          Position->setText(quorsel::chart::GrowthPositionText(
+              *plan_, quorsel::chart::ValueAt(value.x(), LogAxes->isChecked())));
+        }
+      } else if (plan_) {
         Position->setText(quorsel::chart::SpectrumPositionText(*plan_, value.x()));
       }
     }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "ui/CHART/ChartSave.h"
 #include "ui/CHART/GrowthTab.h"
@@ -28,16 +29,23 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   // Replaces the window's contents with those of a new result.
   void ShowPlan(std::shared_ptr<const TPlanRecord> plan);
   const TPlanRecord* Plan() const { return plan_.get(); }
-  // The counted corpus: its observed growth joins the model's on the Growth tab while the
-  // result's current corpus is that corpus (or alone before a result), and its backtest fills
-  // the Check tab. Null forgets it.
-  void ShowObserved(std::shared_ptr<const TObservedCorpus> observed);
+  // A new count, whose figures the current corpus's boxes now hold: its observed growth joins
+  // the model's on the Growth tab (or stands alone), and its backtest fills the Check tab;
+  // `observed` is null for a frequency list, which has no order to grow or check along. A result
+  // of another current corpus goes: every tab shows the counted one.
+  void ShowCount(const quorsel::TCorpusFigures& whole,
+                 std::shared_ptr<const TObservedCorpus> observed);
+  // Whether the current corpus's boxes hold the counted figures: the observed growth is drawn
+  // only while they do.
+  void ShowCountInBoxes(bool held);
   const TObservedCorpus* Observed() const { return observed_.get(); }
 
   // Writes the view of the current tab to `path`: its image, or its numbers as the CSV table of
-  // the command line. A failure is reported in a message box and leaves nothing under `path`
-  // (an existing file stays as it was).
+  // the command line. A failure, or a tab with nothing to save, is reported in a message box and
+  // leaves nothing under `path` (an existing file stays as it was).
   bool Save(const QString& path, TExport format);
+  // Why the tab has nothing to save; empty when it has something.
+  QString EmptyTabReason(int tab) const;
   // The format of a file name's extension; PNG when it has none of the three.
   static TExport ExportOf(const QString& path) { return quorsel::chart::ExportOf(path); }
 
@@ -53,11 +61,16 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
  private:
   void BuildGrowth();
   void BuildCheck();
+  // Save… is there for a tab with something to save.
+  void EnableSave();
   // What the Growth tab shows: the plan, and the observed corpus when its growth belongs there.
   quorsel::chart::TGrowthContents GrowthContents() const;
 
   std::shared_ptr<const TPlanRecord> plan_;
   std::shared_ptr<const TObservedCorpus> observed_;
+  // The figures of the last count, with or without an observed growth.
+  std::optional<quorsel::TCorpusFigures> counted_;
+  bool countInBoxes_ = false;
 };
 
 extern TfrmChart* frmChart;
