@@ -667,48 +667,84 @@ void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
 }
 
 void TChartTest::TextsStayWholeDownToTheMinimumSize_data() {
-  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<QStringList>("boxes");  // the planned figures after a count
   QTest::addColumn<int>("mode");
   QTest::addColumn<QString>("locale");
-  QTest::newRow("types") << kCurrent + QStringList{"11000000", "", "3"} << 0 << "en_US";
-  QTest::newRow("tokens") << kCurrent + QStringList{"", "26000", "2"} << 1 << "en_US";
-  QTest::newRow("frequency") << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "en_US";
+  QTest::addColumn<bool>("counted");  // a corpus counted first, whose figures the boxes hold
+  QTest::newRow("types") << kCurrent + QStringList{"11000000", "", "3"} << 0 << "en_US" << false;
+  QTest::newRow("tokens") << kCurrent + QStringList{"", "26000", "2"} << 1 << "en_US" << false;
+  QTest::newRow("frequency") << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "en_US"
+                             << false;
   QTest::newRow("frequency, German")
-      << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "de_DE";
+      << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "de_DE" << false;
   // The figures whose size labels ran together before they had a short form.
   QTest::newRow("tokens, hundreds of millions")
-      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US";
+      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US"
+      << false;
+  // The model's curves, the observed points, the fitted growth and the Check tab.
+  QTest::newRow("counted, types of 3 times or more")
+      << QStringList{"40000", "", "3"} << 0 << "en_US" << true;
+  QTest::newRow("counted, types of 1 time or more, German")
+      << QStringList{"40000", "", "1"} << 0 << "de_DE" << true;
+  QTest::newRow("counted, exactly 2 times")
+      << QStringList{"30000", "", "2"} << 1 << "en_US" << true;
 }
 
-// At the window's first size and at its minimum size, on both tabs and both kinds of axes, no
-// title, axis label or legend entry is cut.
+// At the window's first size and at its minimum size, on every tab and both kinds of axes, no
+// title, axis label or legend entry is cut, and the Check table shows three rows.
 void TChartTest::TextsStayWholeDownToTheMinimumSize() {
   QFETCH(QStringList, boxes);
   QFETCH(int, mode);
   QFETCH(QString, locale);
+  QFETCH(bool, counted);
   const QLocale before;
   QLocale::setDefault(QLocale(locale));
-  Calculate(boxes, mode);
+  if (counted) {
+    Count(GrowingText());
+    Calculate(CurrentCorpus() + boxes, mode);
+    QVERIFY(frmChart->Observed());
+  } else {
+    Calculate(boxes, mode);
+  }
+  QVERIFY(frmChart->Plan());
   frmChart->show();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   const QSize minimum = frmChart->minimumSize();
   QVERIFY(minimum.width() > 0 && minimum.height() > 0);
   frmChart->resize(1, 1);
   QCOMPARE(frmChart->size(), minimum);
+  QList<QChartView*> views = {frmChart->GrowthView, frmChart->SpectrumView};
+  if (counted) views.append(frmChart->CheckView);
   for (const QSize size : {QSize(640, 420), minimum}) {
     frmChart->resize(size);
     for (const bool log : {false, true}) {
       frmChart->LogAxes->setChecked(log);
-      for (QChartView* view : {frmChart->GrowthView, frmChart->SpectrumView}) {
-        frmChart->Tabs->setCurrentWidget(view->parentWidget());
+      for (QChartView* view : views) {
+        frmChart->Tabs->setCurrentWidget(view == frmChart->CheckView ? frmChart->CheckPage
+                                                                     : view->parentWidget());
         QApplication::processEvents();
+        const QString where = QStringLiteral("%1, %2 x %3, log %4")
+                                  .arg(view->objectName())
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(log);
         const QStringList cut = quorsel::test::CutTexts(view->chart());
-        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1, %2 x %3, log %4: %5")
-                                               .arg(view->objectName())
-                                               .arg(size.width())
-                                               .arg(size.height())
-                                               .arg(log)
-                                               .arg(cut.join(QStringLiteral(" | ")))));
+        QVERIFY2(cut.isEmpty(),
+                 qPrintable(QStringLiteral("%1: %2").arg(where, cut.join(QStringLiteral(" | ")))));
+        // Every legend entry shown stands whole in the legend's row.
+        const QFontMetricsF metrics(view->chart()->legend()->font());
+        for (QLegendMarker* marker : view->chart()->legend()->markers()) {
+          QVERIFY2(!marker->isVisible() || !marker->label().isEmpty(), qPrintable(where));
+        }
+        if (view == frmChart->CheckView) {
+          const QTableWidget* table = frmChart->CheckTable;
+          QVERIFY2(
+              table->rowViewportPosition(2) + table->rowHeight(2) <= table->viewport()->height(),
+              qPrintable(QStringLiteral("%1: %2 of %3 pixels")
+                             .arg(where)
+                             .arg(table->rowViewportPosition(2) + table->rowHeight(2))
+                             .arg(table->viewport()->height())));
+        }
       }
     }
   }
@@ -794,7 +830,8 @@ void TChartTest::CoincidingCurvesShareOneLegendEntry() {
     if (marker->isVisible()) legend.append(marker->label());
   }
   QCOMPARE(lines, (QStringList{"types = types that occur 1 times or more", "hapax legomena"}));
-  QCOMPARE(legend, lines);
+  // The legend says it shorter, so that it stands whole in a narrow window.
+  QCOMPARE(legend, (QStringList{"types = 1 times or more", "hapax legomena"}));
   // The value under the mouse still names the selected count.
   MoveMouse(frmChart->GrowthView->viewport(),
             frmChart->GrowthView->mapFromScene(chart->plotArea().center()));

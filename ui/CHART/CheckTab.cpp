@@ -1,14 +1,37 @@
 #include "ui/CHART/CheckTab.h"
 
 #include <QHeaderView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QTableWidgetItem>
+
+#include <algorithm>
 
 #include "ui/CHART/ChartParts.h"
 
 namespace quorsel::chart {
+
+namespace {
+
+// A view at least this tall has room for the plot's title.
+constexpr int kCheckTitleHeight = 200;
+// The rows the table shows at least, however small the window.
+constexpr int kShownRows = 3;
+
+// Keeps the table tall enough for its header and its first rows (and a scroll bar below them).
+void KeepRows(QTableWidget* table) {
+  int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+  // Rows of one line: a row of several messages may take more, and shows in part.
+  height += std::min(table->rowCount(), kShownRows) * table->verticalHeader()->defaultSectionSize();
+  height += table->horizontalScrollBar()->sizeHint().height();
+  table->setMinimumHeight(height);
+}
+
+}  // namespace
 
 void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* observed,
                 bool counted) {
@@ -36,6 +59,7 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
     table->setItem(0, 0, item);
     table->setWordWrap(true);
     table->resizeRowsToContents();
+    KeepRows(table);
     chart->setTitle(QStringLiteral("No check to plot"));
     return;
   }
@@ -130,6 +154,7 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   }
   table->resizeColumnsToContents();
   table->resizeRowsToContents();
+  KeepRows(table);
   if (model->count() == 0 && fittedPredicted->count() == 0) {
     delete model;
     delete fittedPredicted;
@@ -147,7 +172,18 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   chart->addSeries(wholeLine);
   chart->addSeries(model);
   chart->addSeries(fittedPredicted);
-  chart->setTitle(QStringLiteral("The whole corpus's types, predicted from each prefix"));
+  // Short legend entries, which stand side by side in a narrow window; the title only where the
+  // view is tall enough that the plot keeps room for its labels beside it.
+  for (const auto& [series, label] :
+       {std::pair<QAbstractSeries*, QString>{wholeLine, QStringLiteral("whole corpus")},
+        std::pair<QAbstractSeries*, QString>{model, QStringLiteral("model")},
+        std::pair<QAbstractSeries*, QString>{fittedPredicted,
+                                             QStringLiteral("fitted to the prefix")}}) {
+    for (QLegendMarker* entry : chart->legend()->markers(series)) entry->setLabel(label);
+  }
+  const QString title = QStringLiteral("The whole corpus's types, predicted from each prefix");
+  view->setToolTip(title);
+  if (view->height() >= kCheckTitleHeight) chart->setTitle(title);
   QCategoryAxis* countAxis = ShortAxis(y, {false, false, 1.0, TUnits::Whole}, CountRoom(view));
   QCategoryAxis* sizeAxis = ShortAxis(x, {false, true, 1.0, TUnits::Whole},
                                       SizeRoom(view, WidestLabel(countAxis, view->font())));

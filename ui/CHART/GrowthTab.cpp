@@ -29,6 +29,30 @@ QString ConditionName(const quorsel::TSolverCall& call) {
   return {};
 }
 
+// The selected count as the legend names it, short enough to stand beside the other curves in a
+// narrow window.
+QString ConditionLegend(const quorsel::TSolverCall& call) {
+  const QString times = QLocale().toString(call.novykolikrat);
+  switch (call.mód) {
+    case quorsel::TMode::OrMore:
+      return QStringLiteral("%1 times or more").arg(times);
+    case quorsel::TMode::Exactly:
+      return QStringLiteral("exactly %1 times").arg(times);
+    case quorsel::TMode::OrLess:
+      return QStringLiteral("%1 times or less").arg(times);
+  }
+  return {};
+}
+
+void SetLegendLabel(QChart* chart, QAbstractSeries* series, const QString& label) {
+  for (QLegendMarker* entry : chart->legend()->markers(series)) entry->setLabel(label);
+}
+
+// A coloured dot for a title that names points in place of the legend.
+QString Dot(QColor colour) {
+  return QStringLiteral("<span style=\"color:%1\">&#9679;</span>").arg(colour.name());
+}
+
 // The fitted forecast as the title names it: "fitted to this corpus's growth (0.547244): 63,487
 // types".
 QString FittedName(const TPlanRecord& plan) {
@@ -110,7 +134,10 @@ std::pair<TRange, TRange> RangesOf(const TGrowthContents& contents) {
   return {x, y};
 }
 
-void AddObservedGrowth(QChart* chart, const TObservedCorpus& observed, bool log, bool alone) {
+// The observed points; alone they have the title and the legend to themselves, beside the model
+// they are named on a line of the title (returned), which the legend has no room for.
+QString AddObservedGrowth(QChart* chart, const TObservedCorpus& observed, bool log, bool alone) {
+  const QColor typesColour(0x10, 0x50, 0x70), hapaxColour(0x4c, 0x65, 0x2a);
   const auto series = [&](const QString& name, QColor colour, auto count) {
     auto* points = new QScatterSeries;
     points->setName(name);
@@ -124,15 +151,21 @@ void AddObservedGrowth(QChart* chart, const TObservedCorpus& observed, bool log,
       if (Shown(log, tokens, value)) points->append(At(log, tokens, value));
     }
     chart->addSeries(points);
+    if (!alone) {
+      for (QLegendMarker* entry : chart->legend()->markers(points)) entry->setVisible(false);
+    }
   };
-  series(QStringLiteral("observed types"), QColor(0x10, 0x50, 0x70),
+  series(QStringLiteral("observed types"), typesColour,
          [](const quorsel::TCorpusFigures& figures) { return figures.Types; });
-  series(QStringLiteral("observed hapax legomena"), QColor(0x4c, 0x65, 0x2a),
+  series(QStringLiteral("observed hapax legomena"), hapaxColour,
          [](const quorsel::TCorpusFigures& figures) { return figures.Hapax; });
   if (alone) {
     chart->setTitle(QStringLiteral("counted corpus: %1 tokens (points)")
                         .arg(Number(static_cast<double>(observed.Whole.Tokens), 0)));
+    return {};
   }
+  return QStringLiteral("counted: %1 types %2 hapax legomena (points)")
+      .arg(Dot(typesColour), Dot(hapaxColour));
 }
 
 void AddModelGrowth(QChart* chart, const TPlanRecord& plan, bool log) {
@@ -199,11 +232,16 @@ void AddModelGrowth(QChart* chart, const TPlanRecord& plan, bool log) {
     selected->setColor(QColor(0xf6, 0xa6, 0x25));
     selected->replace(selectedPoints);
     chart->addSeries(selected);
+    SetLegendLabel(chart, selected, ConditionLegend(plan.Call));
+  }
+  if (sameAsTypes) {
+    SetLegendLabel(chart, types, QStringLiteral("types = %1").arg(ConditionLegend(plan.Call)));
   }
 }
 
-// The markers of the current corpus and the answer, named in the title.
-void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log) {
+// The markers of the current corpus and the answer, named in the title with the observed points'
+// line, if any, and the fitted growth.
+void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QString& observed) {
   const quorsel::TGrowthPath& path = plan.Path;
   const quorsel::TPathPoint& first = path.Points.front();
   const quorsel::TPathPoint& last = path.Points.back();
@@ -238,6 +276,7 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log) {
   // A line each, so that a long answer fits a narrow window whole.
   QString title = current->name() + QStringLiteral(" (circles)<br>") + answer->name() +
                   QStringLiteral(" (squares)");
+  if (!observed.isEmpty()) title += QStringLiteral("<br>") + observed;
   if (fitted) title += QStringLiteral("<br>") + FittedName(plan) + QStringLiteral(" (dashed)");
   chart->setTitle(title);
 }
@@ -248,12 +287,12 @@ void BuildGrowth(QChartView* view, const TGrowthContents& contents) {
   QChart* chart = NewChart(view);
   const bool model = contents.Plan && !contents.Plan->Path.Points.empty();
   if (model) AddModelGrowth(chart, *contents.Plan, contents.Log);
-  if (contents.Observed) {
-    AddObservedGrowth(chart, *contents.Observed, contents.Log, contents.Plan == nullptr);
-  }
+  const QString observed = contents.Observed
+                               ? AddObservedGrowth(chart, *contents.Observed, contents.Log, !model)
+                               : QString();
   // The markers last, above the observed points: the current corpus's marker stands where the
   // whole counted corpus's points do.
-  if (model) AddModelMarkers(chart, *contents.Plan, contents.Log);
+  if (model) AddModelMarkers(chart, *contents.Plan, contents.Log, observed);
   FitGrowthAxes(view, contents);
 }
 
