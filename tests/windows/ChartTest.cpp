@@ -731,11 +731,21 @@ void TChartTest::TextsStayWholeDownToTheMinimumSize() {
         const QStringList cut = quorsel::test::CutTexts(view->chart());
         QVERIFY2(cut.isEmpty(),
                  qPrintable(QStringLiteral("%1: %2").arg(where, cut.join(QStringLiteral(" | ")))));
-        // Every legend entry shown stands whole in the legend's row.
-        const QFontMetricsF metrics(view->chart()->legend()->font());
-        for (QLegendMarker* marker : view->chart()->legend()->markers()) {
-          QVERIFY2(!marker->isVisible() || !marker->label().isEmpty(), qPrintable(where));
+        // The legend's entries, each a square a line high, its label and a gap, fill at most
+        // four fifths of its row: a wider font (Wine's Tahoma) keeps them whole too.
+        const QLegend* legend = view->chart()->legend();
+        const QFontMetricsF metrics(legend->font());
+        double entries = 0.0;
+        for (QLegendMarker* marker : legend->markers()) {
+          if (marker->isVisible()) {
+            entries += metrics.horizontalAdvance(marker->label()) + 2.0 * metrics.height();
+          }
         }
+        QVERIFY2(entries <= 0.8 * legend->geometry().width(),
+                 qPrintable(QStringLiteral("%1: legend entries of %2 pixels in %3")
+                                .arg(where)
+                                .arg(entries)
+                                .arg(legend->geometry().width())));
         if (view == frmChart->CheckView) {
           const QTableWidget* table = frmChart->CheckTable;
           QVERIFY2(

@@ -2,6 +2,8 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 
@@ -77,6 +79,14 @@ void BuildSpectrum(QChartView* view, const TPlanRecord* plan) {
   bars->setBarWidth(0.7);
   chart->addSeries(bars);
   chart->addSeries(orMore);
+  // The count axis says they are types: the legend names the k alone, short enough for a
+  // narrow window in a wide font.
+  for (QLegendMarker* entry : chart->legend()->markers(bars)) {
+    entry->setLabel(QStringLiteral("exactly k times"));
+  }
+  for (QLegendMarker* entry : chart->legend()->markers(orMore)) {
+    entry->setLabel(QStringLiteral("k times or more"));
+  }
 
   // Bar k stands at k - 1: label every fifth.
   auto* kAxis = new QCategoryAxis;
