@@ -22,13 +22,20 @@ constexpr int kCheckTitleHeight = 200;
 // The rows the table shows at least, however small the window.
 constexpr int kShownRows = 3;
 
-// Keeps the table tall enough for its header and its first rows (and a scroll bar below them).
+// Keeps the table tall enough for its header and its first rows (and a scroll bar below them),
+// and no taller than all its rows: the plot has the rest.
 void KeepRows(QTableWidget* table) {
-  int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
-  // Rows of one line: a row of several messages may take more, and shows in part.
-  height += std::min(table->rowCount(), kShownRows) * table->verticalHeader()->defaultSectionSize();
-  height += table->horizontalScrollBar()->sizeHint().height();
-  table->setMinimumHeight(height);
+  const int frame = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth() +
+                    table->horizontalScrollBar()->sizeHint().height();
+  // A row of several messages may take more than a line, and shows in part.
+  int first = 0;
+  for (int row = 0; row < std::min(table->rowCount(), kShownRows); ++row) {
+    first += std::min(table->rowHeight(row), table->verticalHeader()->defaultSectionSize());
+  }
+  table->setMinimumHeight(frame + first);
+  int rows = 0;
+  for (int row = 0; row < table->rowCount(); ++row) rows += table->rowHeight(row);
+  table->setMaximumHeight(std::max(table->minimumHeight(), frame + rows));
 }
 
 }  // namespace
