@@ -9,14 +9,15 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <variant>
 
+#include "cli/Complaint.h"
 #include "cli/EscapedError.h"
 #include "command/Backtest.h"
 #include "command/ClockText.h"
+#include "command/CountText.h"
 #include "command/GrowthFit.h"
 #include "command/Messages.h"
 #include "command/Tables.h"
@@ -25,8 +26,6 @@
 namespace quorsel {
 
 namespace {
-
-std::string Name(const std::string& file) { return file == "-" ? "standard input" : file; }
 
 // Draws bytes read, speed and time left on standard error, at most ten times a second.
 class TCountProgress : public TCountObserver {
@@ -71,21 +70,8 @@ void InterruptReads() {
 #endif
 }
 
-// A figure of 0 is one the calculation cannot take as it is: its boxes turn 0 into 1.
 void WarnOfZeros(const TCountResult& result) {
-  const struct {
-    std::uint64_t Figure;
-    const char* Option;
-    const char* What;
-  } figures[] = {{result.Tokens, "--tokens", "tokens"},
-                 {result.Types, "--types", "types"},
-                 {result.Hapax, "--hapax", "hapax legomena"}};
-  for (const auto& figure : figures) {
-    if (figure.Figure != 0) continue;
-    std::fprintf(stderr,
-                 "quorsel-cli: warning: the corpus has no %s; a calculation reads %s=0 as 1\n",
-                 figure.What, figure.Option);
-  }
+  for (const std::string& line : ZeroFigureWarnings(result)) Warn(line);
 }
 
 // The backtest's calculations can be cancelled; their progress is not drawn.
@@ -129,17 +115,15 @@ int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNum
                const std::atomic<bool>& interrupted) {
   const TCorpusFigures whole = order.Whole();
   if (whole.Tokens == 0) {
-    std::fprintf(stderr, "quorsel-cli: the corpus has no tokens, so it has no prefix to check\n");
+    Complain("the corpus has no tokens, so it has no prefix to check");
     return 1;
   }
   std::vector<std::uint64_t> sizes;
   for (const TFraction& fraction : options.CheckAt) {
     sizes.push_back(fraction.Of(whole.Tokens));
     if (sizes.back() == 0) {
-      std::fprintf(stderr,
-                   "quorsel-cli: the prefix at %s of the corpus's %" PRIu64
-                   " tokens has no tokens; check at a larger fraction\n",
-                   fraction.Text().c_str(), whole.Tokens);
+      Complain("the prefix at " + fraction.Text() + " of the corpus's " +
+               std::to_string(whole.Tokens) + " tokens has no tokens; check at a larger fraction");
       return 1;
     }
   }
@@ -182,36 +166,12 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   progress.Clear();
   if (interrupted.load()) return 130;
 
-  const std::string file = Name(files[result.File]);
-  switch (result.Status) {
-    case TCountStatus::Counted:
-      break;
-    case TCountStatus::CannotOpen:
-    case TCountStatus::CannotRead:
-      std::fprintf(stderr, "quorsel-cli: %s: %s\n", file.c_str(),
-                   std::strerror(result.SystemError));
-      return 2;
-    case TCountStatus::MalformedLine:
-      std::fprintf(stderr,
-                   "quorsel-cli: %s:%" PRIu64
-                   ": not a frequency-list line (an item, a tab and a whole count from 1 to "
-                   "9007199254740992)\n",
-                   file.c_str(), result.Line);
-      return 1;
-    case TCountStatus::TooManyTokens:
-      std::fprintf(stderr, "quorsel-cli: the counts add up to more than 9007199254740992\n");
-      return 1;
-    case TCountStatus::Cancelled:
-      return 130;
+  const TCountMessage problem = CountProblem(result, files);
+  if (result.Status != TCountStatus::Counted) {
+    if (!problem.Text.empty()) Complain(problem.Text);
+    return problem.Status;
   }
-  if (result.ReplacedBytes > 0) {
-    std::fprintf(stderr,
-                 "quorsel-cli: warning: %" PRIu64
-                 " %s of invalid UTF-8 counted as U+FFFD, the first at byte offset %" PRIu64
-                 " of %s\n",
-                 result.ReplacedBytes, result.ReplacedBytes == 1 ? "byte" : "bytes",
-                 result.FirstReplacedOffset, Name(files[result.FirstReplacedFile]).c_str());
-  }
+  for (const std::string& line : ReplacementWarnings(result, files)) Warn(line);
   try {
     if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints);
     if (options.Check) return PrintCheck(order, options, format, interrupted);

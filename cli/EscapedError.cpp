@@ -2,13 +2,14 @@
 
 #include <new>
 
+#include "cli/Complaint.h"
 #include "command/Messages.h"
 #include "model/FloatArithmetic.h"
 
 namespace quorsel {
 
 TEscapedError ReportEscapedError(const std::exception_ptr& error) {
-  const std::string internal = "quorsel-cli: internal error: ";
+  const std::string internal = ComplaintLine("internal error: ");
   try {
     std::rethrow_exception(error);
   } catch (const TFloatError& fault) {

@@ -127,9 +127,11 @@ const char* const kHelpText =
     "  70   an internal error of the program (a fault to report, never a result)\n"
     "  130  cancelled with Ctrl-C\n"
     "\n"
-    "Example: how many tokens until 500 types occur exactly twice?\n"
+    "Example: a corpus of 100 million tokens has 250000 types that occur exactly twice; how\n"
+    "many tokens until 300000 do?\n"
     "  quorsel-cli --tokens=100000000 --types=2000000 --hapax=1000000 \\\n"
-    "              --planned-types=500 --times=2 --mode=exactly\n";
+    "              --planned-types=300000 --times=2 --mode=exactly\n"
+    "  144000001\n";
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "cli/BatchInput.h"
+#include "cli/Complaint.h"
 #include "cli/CountCommand.h"
 #include "cli/EscapedError.h"
 #include "cli/Options.h"
@@ -45,7 +46,7 @@ namespace {
 
 using namespace quorsel;
 
-constexpr const char* kCannotWrite = "quorsel-cli: cannot write standard output: ";
+constexpr const char* kCannotWrite = "cannot write standard output: ";
 
 // Set by Ctrl-C and read by every thread of a calculation, a batch or a count.
 std::atomic<bool> interrupted{false};
@@ -150,7 +151,7 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
   TBatchProgress progress(showProgress);
   TBatchInput in(*options.Batch, [&progress] { return progress.ReadingStopped(); });
   if (!in.IsOpen()) {
-    std::fprintf(stderr, "quorsel-cli: cannot read '%s'\n", options.Batch->c_str());
+    Complain("cannot read '" + *options.Batch + "'");
     return 2;
   }
   // The rows are counted for progress in a file that can be read twice; a FIFO cannot.
@@ -168,12 +169,11 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
     return outcome == TBatchOutcome::Cancelled ? 130 : 0;
   } catch (const TBatchInputError& error) {
     progress.Clear();
-    std::fprintf(stderr, "quorsel-cli: %s: %s\n",
-                 fromStdin ? "standard input" : options.Batch->c_str(), error.what());
+    Complain((fromStdin ? std::string("standard input") : *options.Batch) + ": " + error.what());
     return 2;
   } catch (const TBatchOutputError& error) {
     progress.Clear();
-    std::fprintf(stderr, "%s%s\n", kCannotWrite, error.what());
+    Complain(kCannotWrite + std::string(error.what()));
     return kOutputErrorStatus;
   } catch (...) {
     // Rows end their floating-point errors themselves; whatever escapes is the program's fault.
@@ -200,7 +200,7 @@ int FlushOutput(int status) {
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   const int error = outputError != 0 ? outputError : errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "%s%s\n", kCannotWrite, std::strerror(error));
+  Complain(kCannotWrite + std::string(std::strerror(error)));
   return kOutputErrorStatus;
 }
 
@@ -214,7 +214,8 @@ int Run(const std::vector<std::string>& args) {
 
   const auto parsed = ParseCommandLine(args);
   if (const auto* error = std::get_if<TUsageError>(&parsed)) {
-    std::fprintf(stderr, "quorsel-cli: %s\n%s", error->What.c_str(), kUsageText);
+    Complain(error->What);
+    std::fputs(kUsageText, stderr);
     return 2;
   }
   const TCliOptions& options = std::get<TCliOptions>(parsed);

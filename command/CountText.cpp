@@ -1,48 +1,87 @@
 #include "command/CountText.h"
 
 #include <cstring>
+#include <utility>
 
 namespace quorsel {
 
-std::string CountProblemText(const TCountResult& result, const std::vector<std::string>& files) {
-  const std::string file = result.File < files.size() ? files[result.File] : std::string();
+namespace {
+
+std::string FileName(const std::vector<std::string>& files, std::size_t index) {
+  if (index >= files.size()) return {};
+  return files[index] == "-" ? "standard input" : files[index];
+}
+
+}  // namespace
+
+TCountMessage CountProblem(const TCountResult& result, const std::vector<std::string>& files) {
+  const std::string file = FileName(files, result.File);
   switch (result.Status) {
     case TCountStatus::Counted:
-    case TCountStatus::Cancelled:
-      return {};
+      return {{}, 0};
     case TCountStatus::CannotOpen:
-      return "The file " + file + " could not be opened.\n" + std::strerror(result.SystemError);
     case TCountStatus::CannotRead:
-      return "The file " + file + " could not be read.\n" + std::strerror(result.SystemError);
+      return {file + ": " + std::strerror(result.SystemError), 2};
     case TCountStatus::MalformedLine:
-      return "Line " + std::to_string(result.Line) + " of " + file +
-             " is not a line of a frequency list: an item, a tab and a whole count from 1 to "
-             "9007199254740992.";
+      return {file + ":" + std::to_string(result.Line) +
+                  ": not a frequency-list line (an item, a tab and a whole count from 1 to "
+                  "9007199254740992)",
+              1};
     case TCountStatus::TooManyTokens:
-      return "The counts of the frequency list add up to more than 9007199254740992.";
+      return {"the counts add up to more than 9007199254740992", 1};
+    case TCountStatus::Cancelled:
+      break;
   }
-  return {};
+  return {{}, 130};
+}
+
+std::vector<std::string> ReplacementWarnings(const TCountResult& result,
+                                             const std::vector<std::string>& files) {
+  std::vector<std::string> lines;
+  if (result.ReplacedBytes > 0) {
+    lines.push_back(std::to_string(result.ReplacedBytes) +
+                    (result.ReplacedBytes == 1 ? " byte" : " bytes") +
+                    " of invalid UTF-8 counted as U+FFFD, the first at byte offset " +
+                    std::to_string(result.FirstReplacedOffset) + " of " +
+                    FileName(files, result.FirstReplacedFile));
+  }
+  return lines;
+}
+
+std::vector<std::string> ZeroFigureWarnings(const TCountResult& result) {
+  std::vector<std::string> lines;
+  // A figure of 0 is one the calculation cannot take as it is: its boxes turn 0 into 1.
+  const struct {
+    std::uint64_t Figure;
+    const char* What;
+    const char* Option;
+  } figures[] = {{result.Tokens, "tokens", "--tokens"},
+                 {result.Types, "types", "--types"},
+                 {result.Hapax, "hapax legomena", "--hapax"}};
+  for (const auto& figure : figures) {
+    if (figure.Figure != 0) continue;
+    lines.push_back(std::string("the corpus has no ") + figure.What + "; a calculation reads " +
+                    figure.Option + "=0 as 1");
+  }
+  return lines;
+}
+
+std::vector<std::string> CountWarnings(const TCountResult& result,
+                                       const std::vector<std::string>& files) {
+  std::vector<std::string> lines = ReplacementWarnings(result, files);
+  for (std::string& line : ZeroFigureWarnings(result)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::string CountProblemText(const TCountResult& result, const std::vector<std::string>& files) {
+  return CountProblem(result, files).Text;
 }
 
 std::string CountWarningText(const TCountResult& result, const std::vector<std::string>& files) {
   std::string text;
-  if (result.ReplacedBytes > 0) {
-    const std::string file =
-        result.FirstReplacedFile < files.size() ? files[result.FirstReplacedFile] : std::string();
-    text += std::to_string(result.ReplacedBytes) +
-            (result.ReplacedBytes == 1 ? " byte" : " bytes") +
-            " of invalid UTF-8 counted as U+FFFD, the first at byte offset " +
-            std::to_string(result.FirstReplacedOffset) + " of " + file + ".";
-  }
-  const struct {
-    std::uint64_t Figure;
-    const char* What;
-  } figures[] = {
-      {result.Tokens, "tokens"}, {result.Types, "types"}, {result.Hapax, "hapax legomena"}};
-  for (const auto& figure : figures) {
-    if (figure.Figure != 0) continue;
+  for (const std::string& line : CountWarnings(result, files)) {
     if (!text.empty()) text += "\n";
-    text += std::string("The corpus has no ") + figure.What + "; a calculation reads 0 as 1.";
+    text += line;
   }
   return text;
 }

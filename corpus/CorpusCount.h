@@ -1,6 +1,8 @@
 // Counting a corpus: its tokens, its types and its hapax legomena, read from files in one of the
-// formats corpus linguists keep their data in. Standard library only in this header; the
-// implementation uses ICU for word boundaries and case folding.
+// formats corpus linguists keep their data in. Standard library only in this header: its types
+// are the target quorsel_count_types, which the command layer uses without the counting;
+// CountCorpus is quorsel_corpus, whose implementation uses ICU for word boundaries and case
+// folding.
 #pragma once
 
 #include <cstddef>

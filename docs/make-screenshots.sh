@@ -30,16 +30,7 @@ fi
 # A point of a window given as at scale 1.
 at() { echo $(($1 * scale)) $(($2 * scale)); }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-# A window mapped before openbox has taken the screen may never be shown: wait until it has
-# announced its desktops.
-tries=0
-until xdotool get_num_desktops >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 100 ] || { echo "openbox did not start" >&2; exit 1; }
-  sleep 0.1
-done
+. "$docs/../tests/start-openbox.sh"
 "$build/Quorsel" &
 program=$!
 trap 'kill $program $wm 2>/dev/null || true' EXIT

@@ -354,6 +354,38 @@ TEST(CliTest, HelpDocumentsOptionsAndStatuses) {
   }
 }
 
+// The example at the end of --help prints the answer written below it, and that answer is a
+// corpus grown beyond the current one.
+TEST(CliTest, HelpExamplePrintsItsAnswerWithGrowth) {
+  const std::string help = kHelpText;
+  std::size_t at = help.find("\nExample:");
+  ASSERT_NE(at, std::string::npos);
+  at = help.find("\n  quorsel-cli ", at);
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream lines(help.substr(at + 1));
+  std::string line, command;
+  while (std::getline(lines, line) && !line.empty() && line.back() == '\\') {
+    command += line.substr(0, line.size() - 1);
+  }
+  command += line;
+  std::string answer;
+  ASSERT_TRUE(std::getline(lines, answer));
+  answer.erase(0, answer.find_first_not_of(' '));
+  std::istringstream words(command);
+  std::vector<std::string> args;
+  std::string tokens;
+  for (std::string word; words >> word;) {
+    if (word == "quorsel-cli") continue;
+    if (word.rfind("--tokens=", 0) == 0) tokens = word.substr(9);
+    args.push_back(word);
+  }
+  ASSERT_FALSE(tokens.empty()) << command;
+  const test::TProcessResult run = RunCli(args);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Lines(run.Out), std::vector<std::string>{answer}) << command;
+  EXPECT_GT(std::stod(answer), std::stod(tokens)) << "the example shows no growth";
+}
+
 // A program that cannot start is an error of the test run, and nothing is signalled.
 TEST(CliTest, ProgramThatCannotStartIsReported) {
   EXPECT_THROW(test::RunProcess(std::string(QUORSEL_CLI_PATH) + ".missing", {}),

@@ -1,14 +1,18 @@
 // The one test that pins the texts: every message of the command and of the solvers' notices,
-// and every floating-point error, exactly as the program has always written them (typos
-// included). The other tests name the message they expect by its code.
+// every floating-point error and every message of a count with its exit status, exactly as the
+// program has always written them (typos included). The other tests name the message they expect by
+// its code.
 #include "command/Messages.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "command/CountText.h"
 #include "model/Solvers.h"
 
 namespace quorsel {
@@ -177,6 +181,78 @@ TEST(ErrorReportTextTest, FullStopRule) {
   EXPECT_EQ(ErrorReportText("Why?"), "Why?.");   // '?' is above '.': gets a full stop
   EXPECT_EQ(ErrorReportText("a, b,"), "a, b,");  // ',' is below '.'
   EXPECT_EQ(ErrorReportText(""), "");
+}
+
+// Each status of a count: its sentence, with the file's name where it has one, and the command
+// line's exit status.
+struct TCountTextCase {
+  const char* name;
+  TCountResult result;
+  std::string text;  // the system's reasons as this system's C library words them
+  int status;
+};
+
+class CountTextTest : public ::testing::TestWithParam<TCountTextCase> {};
+
+TEST_P(CountTextTest, IsTheProgramsTextAndStatus) {
+  const std::vector<std::string> files = {"a.txt", "-", "c.tsv"};
+  const TCountMessage message = CountProblem(GetParam().result, files);
+  EXPECT_EQ(message.Text, GetParam().text);
+  EXPECT_EQ(message.Status, GetParam().status);
+  EXPECT_EQ(CountProblemText(GetParam().result, files), GetParam().text);
+}
+
+TCountResult Failed(TCountStatus status, std::size_t file, std::uint64_t line, int error) {
+  TCountResult result;
+  result.Status = status;
+  result.File = file;
+  result.Line = line;
+  result.SystemError = error;
+  return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CountTextTest,
+    ::testing::ValuesIn(std::vector<TCountTextCase>{
+        {"Counted", Failed(TCountStatus::Counted, 0, 0, 0), "", 0},
+        {"CannotOpen", Failed(TCountStatus::CannotOpen, 0, 0, ENOENT),
+         std::string("a.txt: ") + std::strerror(ENOENT), 2},
+        {"CannotReadStandardInput", Failed(TCountStatus::CannotRead, 1, 0, EIO),
+         std::string("standard input: ") + std::strerror(EIO), 2},
+        {"MalformedLineOfTheThirdFile", Failed(TCountStatus::MalformedLine, 2, 17, 0),
+         "c.tsv:17: not a frequency-list line (an item, a tab and a whole count from 1 to "
+         "9007199254740992)",
+         1},
+        {"TooManyTokens", Failed(TCountStatus::TooManyTokens, 2, 0, 0),
+         "the counts add up to more than 9007199254740992", 1},
+        {"Cancelled", Failed(TCountStatus::Cancelled, 0, 0, 0), "", 130}}),
+    test::CaseName<TCountTextCase>);
+
+// The warnings of counted figures: the invalid UTF-8 first, then each figure of 0, one a line.
+TEST(CountWarningTest, IsTheProgramsText) {
+  TCountResult result;
+  result.Tokens = 3;
+  result.ReplacedBytes = 1;
+  result.FirstReplacedFile = 1;
+  result.FirstReplacedOffset = 40;
+  const std::vector<std::string> files = {"a.txt", "-"};
+  const std::string replaced =
+      "1 byte of invalid UTF-8 counted as U+FFFD, the first at byte offset 40 of standard input";
+  const std::string noTypes = "the corpus has no types; a calculation reads --types=0 as 1";
+  const std::string noHapax =
+      "the corpus has no hapax legomena; a calculation reads --hapax=0 as 1";
+  EXPECT_EQ(ReplacementWarnings(result, files), std::vector<std::string>{replaced});
+  EXPECT_EQ(ZeroFigureWarnings(result), (std::vector<std::string>{noTypes, noHapax}));
+  EXPECT_EQ(CountWarningText(result, files), replaced + "\n" + noTypes + "\n" + noHapax);
+
+  result.Types = 2;
+  result.Hapax = 1;
+  result.ReplacedBytes = 5;
+  result.FirstReplacedFile = 0;
+  EXPECT_EQ(CountWarningText(result, files),
+            "5 bytes of invalid UTF-8 counted as U+FFFD, the first at byte offset 40 of a.txt");
+  result.ReplacedBytes = 0;
+  EXPECT_EQ(CountWarningText(result, files), "");
 }
 
 // A context of the command shows a notice in words, its figure in the context's format.

@@ -21,20 +21,14 @@ program=
 cleanup() {
   [ -z "$program" ] || kill "$program" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  kill "$wm" 2>/dev/null || true
+  [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
   rm -rf "$work"
 }
-openbox >/dev/null 2>&1 &
-wm=$!
+wm=
 trap cleanup EXIT
+. "$(dirname "$0")/start-openbox.sh"
 unzip -q "$zip" -d "$work"
 folder=$(dirname "$(find "$work" -name Quorsel.exe | head -n 1)")
-tries=0
-until xdotool get_num_desktops >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 100 ] || { echo "openbox did not start" >&2; exit 1; }
-  sleep 0.1
-done
 wine wineboot </dev/null >/dev/null 2>&1
 
 (cd "$folder" && exec wine ./Quorsel.exe) >"$work/program.log" 2>&1 &

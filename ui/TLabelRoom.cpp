@@ -133,11 +133,16 @@ TLabelRoom::TLabelRoom(QWidget& form) {
       if (place.right() + 1 + kEdgeMargin < width) continue;
       for (QWidget* other : controls) {
         if (!SameRow(place, other->geometry()) || PlacedByItsBox(*other)) continue;
-        const bool follows = other->x() >= width / 2;
-        if (!follows && TextWideLabel(other)) continue;  // as wide as its text, no wider
-        std::vector<QWidget*>& answer = follows ? container.Following : container.Growing;
-        if (std::find(answer.begin(), answer.end(), other) == answer.end()) {
-          answer.push_back(other);
+        if (other->x() >= width / 2) {
+          if (std::find(container.Following.begin(), container.Following.end(), other) ==
+              container.Following.end()) {
+            container.Following.push_back(other);
+          }
+          continue;
+        }
+        if (TextWideLabel(other)) continue;  // as wide as its text, no wider
+        if (!Grows(container, other)) {
+          container.Growing.push_back({other, width - (other->geometry().right() + 1)});
         }
       }
     }
@@ -205,13 +210,13 @@ void TLabelRoom::MakeRoom(const TContainer& container) {
   }
   std::stable_sort(texts.begin(), texts.end(),
                    [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
-  const auto among = [](const std::vector<QWidget*>& list, const QWidget* control) {
-    return std::find(list.begin(), list.end(), control) != list.end();
-  };
   for (QWidget* control : texts) {
     const int excess = TextRoom(*control) - control->width();
-    if (excess <= 0 || among(container.Following, control)) continue;
-    if (among(container.Growing, control)) {
+    const auto& following = container.Following;
+    if (excess <= 0 || std::find(following.begin(), following.end(), control) != following.end()) {
+      continue;
+    }
+    if (Grows(container, control)) {
       Widen(*container.Widget, excess);
       continue;
     }
@@ -241,8 +246,16 @@ void TLabelRoom::Widen(QWidget& widget, int by) {
   FollowBox(widget);
   const TContainer* container = ContainerOf(&widget);
   if (!container) return;
-  for (QWidget* control : container->Growing) Widen(*control, by);
+  for (const TGrowing& growing : container->Growing) {
+    const int missing = width - growing.Gap - (growing.Widget->geometry().right() + 1);
+    if (missing > 0) Widen(*growing.Widget, missing);
+  }
   for (QWidget* control : container->Following) Shift(*control, by);
+}
+
+bool TLabelRoom::Grows(const TContainer& container, const QWidget* control) {
+  return std::any_of(container.Growing.begin(), container.Growing.end(),
+                     [control](const TGrowing& growing) { return growing.Widget == control; });
 }
 
 const TLabelRoom::TContainer* TLabelRoom::ContainerOf(const QWidget* widget) const {

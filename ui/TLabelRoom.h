@@ -29,6 +29,12 @@ class TLabelRoom {
   void Fit();
 
  private:
+  // A control that grows with its container's right edge, and the room it leaves before that
+  // edge as designed, which it keeps.
+  struct TGrowing {
+    QWidget* Widget;
+    int Gap;
+  };
   // The form or a frame in it, and how its controls answer to its growing wider: in a row that
   // reaches its right margin, the controls in its right half move with the edge and the others
   // grow with it (a label only moves: it is as wide as its text).
@@ -36,7 +42,7 @@ class TLabelRoom {
     QWidget* Widget;
     QSize Minimum;
     QSize Maximum;
-    std::vector<QWidget*> Growing;
+    std::vector<TGrowing> Growing;
     std::vector<QWidget*> Following;
   };
   struct TPlace {
@@ -46,7 +52,11 @@ class TLabelRoom {
 
   void Restore();
   void MakeRoom(const TContainer& container);
+  // Widens `widget` by `by`; when it is a container, the controls that grow with its edge grow
+  // until they are as far from it as designed (one that a frame's own room has widened already
+  // grows no further), and those that follow the edge move by `by`.
   void Widen(QWidget& widget, int by);
+  static bool Grows(const TContainer& container, const QWidget* control);
   const TContainer* ContainerOf(const QWidget* widget) const;
 
   std::vector<TContainer> containers_;  // the innermost first: a frame grows before the form

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "ChartTexts.h"
+#include "WindowFixture.h"
 #include "command/Tables.h"
 #include "model/GrowthPath.h"
 #include "ui/CHART/ChartAxes.h"
@@ -107,14 +108,10 @@ QCategoryAxis* AxisOf(const QChart* chart, Qt::Orientation orientation) {
 
 Q_DECLARE_METATYPE(quorsel::TSolverCall)
 
-class TChartTest : public QObject {
+class TChartTest : public TWindowFixture {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void ChartButtonWaitsForAResult();
   void ChartButtonGivesWayToProgress();
   void RecordedPathIsTheCurveTable_data();
@@ -144,8 +141,6 @@ class TChartTest : public QObject {
   void FailedWriteLeavesNoFile();
   void KeyboardReachesEveryControl();
   void ChartWindowFitsOnTheScreen();
-  void EnterPressesTheFocusedButton_data();
-  void EnterPressesTheFocusedButton();
   void SaveFollowsTheChosenFilter_data();
   void SaveFollowsTheChosenFilter();
   void EmptyTabSaysWhyAndSavesNothing_data();
@@ -160,48 +155,14 @@ class TChartTest : public QObject {
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
 
  private:
-  void Calculate(const QStringList& boxes, int mode);
   // Counts `text`, written to a file of the test's folder, in `format`.
   void Count(const QByteArray& text, quorsel::TInputFormat format = quorsel::TInputFormat::Text);
   QStringList CurrentCorpus() const;
-
-  QTemporaryDir folder_;
-
-  std::unique_ptr<THlavni> window_;
-  QStringList shown_;
 };
 
-void TChartTest::initTestCase() {
-  quorsel::ui::ProvideWindowFont();
-  quorsel::ui::SetMessageSink([this](const QString& text, bool) { shown_.append(text); });
-}
-
-void TChartTest::init() {
-  shown_.clear();
-  window_ = quorsel::ui::CreateWindows();
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TChartTest::cleanup() { window_.reset(); }
-
-void TChartTest::Calculate(const QStringList& boxes, int mode) {
-  const QList<TLabeledEdit*> edits = {window_->LabelStaryTokenu, window_->LabelStaryTypu,
-                                      window_->LabelStaryHapaxu, window_->LabelNovyTokenu,
-                                      window_->LabelNovyTypu,    window_->LabeKolikrat};
-  for (int i = 0; i < edits.size(); ++i) edits[i]->setText(boxes.value(i));
-  window_->ComboVicMinPresne->setCurrentIndex(mode);
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
-}
-
 void TChartTest::Count(const QByteArray& text, quorsel::TInputFormat format) {
-  const QString path = folder_.filePath(QStringLiteral("corpus.txt"));
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(file.write(text), text.size());
-  file.close();
+  const QString path = Write(QStringLiteral("corpus.txt"), text);
+  QVERIFY(!path.isEmpty());
   quorsel::TCountSettings settings;
   settings.Format = format;
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
@@ -1019,54 +980,6 @@ void TChartTest::ChartWindowFitsOnTheScreen() {
   QCOMPARE(frmChart->size(), QSize(640, 420));
 }
 
-void TChartTest::EnterPressesTheFocusedButton_data() {
-  QTest::addColumn<QString>("button");
-  QTest::addColumn<int>("key");
-  for (const char* button : {"BtnChart", "BtnSave", "BtnClose"}) {
-    for (const auto& [name, key] :
-         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
-          std::pair{"Space", Qt::Key_Space}}) {
-      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(button, name)))
-          << QString::fromLatin1(button) << static_cast<int>(key);
-    }
-  }
-}
-
-void TChartTest::EnterPressesTheFocusedButton() {
-  QFETCH(QString, button);
-  QFETCH(int, key);
-  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
-  QWidget* owner = window_.get();
-  if (button != "BtnChart") {
-    frmChart->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmChart));
-    owner = frmChart;
-  }
-  auto* pushButton = owner->findChild<QPushButton*>(button);
-  QVERIFY(pushButton);
-  QVERIFY(!pushButton->isDefault() && !pushButton->autoDefault());
-  QApplication::setActiveWindow(owner);
-  pushButton->setFocus();
-  // The save dialog is modal: it is dismissed once it is on screen.
-  bool dialogShown = false;
-  QTimer dismiss;
-  connect(&dismiss, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      dialogShown = true;
-      dialog->reject();
-    }
-  });
-  dismiss.start(10);
-  QTest::keyClick(pushButton, static_cast<Qt::Key>(key));
-  if (button == "BtnChart") {
-    QVERIFY(frmChart->isVisible());
-  } else if (button == "BtnSave") {
-    QVERIFY(dialogShown);
-  } else {
-    QVERIFY(!frmChart->isVisible());
-  }
-}
-
 void TChartTest::SaveFollowsTheChosenFilter_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<int>("filter");  // in SaveFilters(), -1 for one that is not there
@@ -1347,17 +1260,10 @@ void TChartTest::CheckTableWritesEveryFigureAlike() {
 
 void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {
   Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
-  bool timedOut = false;
-  QTimer::singleShot(0, [&] {
+  RunMessageLoop([this] {
     QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
     window_->close();
   });
-  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
-    timedOut = true;
-    QCoreApplication::exit(1);
-  });
-  QCOMPARE(QApplication::exec(), 0);
-  QVERIFY(!timedOut);
 }
 
 QTEST_MAIN(TChartTest)

@@ -17,19 +17,16 @@
 #include <functional>
 #include <memory>
 
+#include "WindowFixture.h"
 #include "ui/COUNT/TfrmCount.h"
 #include "ui/Platform.h"
 #include "ui/Startup.h"
 #include "ui/THlavni.h"
 
-class TCountDialogTest : public QObject {
+class TCountDialogTest : public TWindowFixture {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void DroppedFilesOpenTheDialogWhereverTheyFall_data();
   void DroppedFilesOpenTheDialogWhereverTheyFall();
   void DialogOpensAsItWasLeft_data();
@@ -45,7 +42,6 @@ class TCountDialogTest : public QObject {
   void InputOfUnknownSizeShowsTheMegabytesRead();
 
  private:
-  QString Write(const QString& name, const QByteArray& bytes);
   // Runs `open`, which opens the Count dialog, and `inDialog` on the dialog once it is on view;
   // the dialog is then cancelled unless it has closed. Returns whether the dialog opened.
   bool InDialog(const std::function<void()>& open, const std::function<void(TfrmCount&)>& inDialog);
@@ -54,35 +50,7 @@ class TCountDialogTest : public QObject {
             const std::function<void(TfrmCount&)>& inDialog);
   // The files "0.txt", "1.txt" and on, listed in a dialog of their own on view.
   std::unique_ptr<TfrmCount> DialogWithFiles(int files);
-
-  std::unique_ptr<THlavni> window_;
-  QStringList shown_;
-  QTemporaryDir folder_;
 };
-
-void TCountDialogTest::initTestCase() {
-  QVERIFY(folder_.isValid());
-  quorsel::ui::ProvideWindowFont();
-  quorsel::ui::SetMessageSink([this](const QString& text, bool) { shown_.append(text); });
-}
-
-void TCountDialogTest::init() {
-  QTest::failOnWarning(QRegularExpression(QStringLiteral("QObject::connect")));
-  shown_.clear();
-  window_ = quorsel::ui::CreateWindows();
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TCountDialogTest::cleanup() { window_.reset(); }
-
-QString TCountDialogTest::Write(const QString& name, const QByteArray& bytes) {
-  const QString path = folder_.filePath(name);
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return {};
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-  return path;
-}
 
 bool TCountDialogTest::InDialog(const std::function<void()>& open,
                                 const std::function<void(TfrmCount&)>& inDialog) {

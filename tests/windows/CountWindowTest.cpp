@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ChartTexts.h"
+#include "WindowFixture.h"
 #ifndef _WIN32
 #include "tests/Fifo.h"
 #endif
@@ -64,14 +65,10 @@ QByteArray GrowingText() {
 
 }  // namespace
 
-class TCountWindowTest : public QObject {
+class TCountWindowTest : public TWindowFixture {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void CountButtonSitsLeftOfChart();
   void CountFillsTheCurrentCorpus_data();
   void CountFillsTheCurrentCorpus();
@@ -95,39 +92,11 @@ class TCountWindowTest : public QObject {
   void ClosingTheWindowEndsACountThatWaits();
 
  private:
-  QString Write(const QString& name, const QByteArray& bytes);
   QStringList CurrentCorpus() const;
   void CountAndWait(const QStringList& paths, quorsel::TInputFormat format);
-  void CalculateAndWait();
   // The result area shows `text` whole: wrapped within its height, clear of the buttons.
   void ExpectFitted(const QString& text);
-
-  std::unique_ptr<THlavni> window_;
-  QStringList shown_;
-  QTemporaryDir folder_;
 };
-
-void TCountWindowTest::initTestCase() {
-  QVERIFY(folder_.isValid());
-  quorsel::ui::ProvideWindowFont();
-  quorsel::ui::SetMessageSink([this](const QString& text, bool) { shown_.append(text); });
-}
-
-void TCountWindowTest::init() {
-  shown_.clear();
-  window_ = quorsel::ui::CreateWindows();
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TCountWindowTest::cleanup() { window_.reset(); }
-
-QString TCountWindowTest::Write(const QString& name, const QByteArray& bytes) {
-  const QString path = folder_.filePath(name);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-  return path;
-}
 
 QStringList TCountWindowTest::CurrentCorpus() const {
   return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
@@ -142,12 +111,6 @@ void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFor
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
   window_->StartCount(files, settings);
   if (finished.isEmpty()) QVERIFY(finished.wait(60000));
-}
-
-void TCountWindowTest::CalculateAndWait() {
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
 }
 
 void TCountWindowTest::ExpectFitted(const QString& text) {
@@ -223,9 +186,9 @@ void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere_data() {
   QTest::addColumn<QByteArray>("bytes");  // empty: no such file
   QTest::addColumn<int>("format");
   QTest::addColumn<QString>("message");  // a part of it
-  QTest::newRow("no such file") << QByteArray() << 0 << "could not be opened";
+  QTest::newRow("no such file") << QByteArray() << 0 << ": No such file or directory";
   QTest::newRow("malformed frequency list")
-      << QByteArray("the\t5\ncat five\n") << 2 << "Line 2 of ";
+      << QByteArray("the\t5\ncat five\n") << 2 << ":2: not a frequency-list line";
 }
 
 void TCountWindowTest::ProblemLeavesTheBoxesAsTheyWere() {
@@ -251,15 +214,17 @@ void TCountWindowTest::WarningsAreShownWholeOneALine_data() {
   QTest::addColumn<int>("format");
   QTest::addColumn<QStringList>("figures");  // as the boxes show them, which turn 0 into 1
   QTest::addColumn<QString>("message");      // %1: the file's path
-  const QString noTokens = QStringLiteral("The corpus has no tokens; a calculation reads 0 as 1.");
-  const QString noTypes = QStringLiteral("The corpus has no types; a calculation reads 0 as 1.");
+  const QString noTokens =
+      QStringLiteral("the corpus has no tokens; a calculation reads --tokens=0 as 1");
+  const QString noTypes =
+      QStringLiteral("the corpus has no types; a calculation reads --types=0 as 1");
   const QString noHapax =
-      QStringLiteral("The corpus has no hapax legomena; a calculation reads 0 as 1.");
+      QStringLiteral("the corpus has no hapax legomena; a calculation reads --hapax=0 as 1");
   QTest::newRow("empty file: three warnings") << QByteArray() << 0 << QStringList{"1", "1", "1"}
                                               << noTokens + "\n" + noTypes + "\n" + noHapax;
   QTest::newRow("invalid UTF-8 and no word: four warnings")
       << QByteArray("\r\n\xFF\r\n") << 0 << QStringList{"1", "1", "1"}
-      << "1 byte of invalid UTF-8 counted as U+FFFD, the first at byte offset 2 of %1.\n" +
+      << "1 byte of invalid UTF-8 counted as U+FFFD, the first at byte offset 2 of %1\n" +
              noTokens + "\n" + noTypes + "\n" + noHapax;
   QTest::newRow("frequency list without hapax: one warning")
       << QByteArray("the\t7\ncat\t2\n") << 2 << QStringList{"9", "2", "1"} << noHapax;
@@ -526,7 +491,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   // The forecast of the calculation, figure by figure the core's.
   window_->LabelNovyTokenu->setText(QStringLiteral("400000"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
-  CalculateAndWait();
+  ClickCalculateAndWait();
   const quorsel::TSolverCall call{quorsel::TSolverKind::ChcePocetTypu,
                                   static_cast<double>(observed->Whole.Tokens),
                                   static_cast<double>(observed->Whole.Types),
@@ -562,7 +527,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   QTest::keyClick(window_->LabelNovyTypu, Qt::Key_Delete);
   QVERIFY(window_->LabelFitted->isHidden());
   QCOMPARE(window_->LabelFitted->text(), QString());
-  CalculateAndWait();
+  ClickCalculateAndWait();
   ExpectFitted(expected);
   // The progress strip takes its place while a calculation runs.
   window_->LabelNovyTypu->clear();
@@ -578,7 +543,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   window_->LabelNovyTokenu->setText(QStringLiteral("400000"));
   window_->LabelNovyTypu->clear();
   window_->LabelStaryTypu->setText(QString::number(observed->Whole.Types + 1));
-  CalculateAndWait();
+  ClickCalculateAndWait();
   QVERIFY(window_->LabelFitted->isHidden());
   QVERIFY(!frmChart->Plan()->Fitted);
 
@@ -602,7 +567,7 @@ void TCountWindowTest::CorpusWithoutAFitSaysWhy() {
   window_->LabelNovyTokenu->setText(QStringLiteral("100"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
   shown_.clear();
-  CalculateAndWait();
+  ClickCalculateAndWait();
   QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
   ExpectFitted(why);
   QVERIFY(!frmChart->Plan()->Fitted);
@@ -618,7 +583,7 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   CountAndWait({Write(QStringLiteral("growing.txt"), GrowingText())}, quorsel::TInputFormat::Text);
   window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
-  CalculateAndWait();
+  ClickCalculateAndWait();
   const TPlanRecord* plan = frmChart->Plan();
   QVERIFY(plan && plan->Fitted);
   QChart* growth = frmChart->GrowthView->chart();

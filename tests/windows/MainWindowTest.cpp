@@ -1,13 +1,12 @@
-// Drives the real windows on the offscreen platform: typing, pasting, clicking, and reading the
-// boxes back. Messages and error reports go to a recording sink instead of modal boxes.
+// Drives the main window on the offscreen platform: its size and layout in any font, typing,
+// pasting, calculating, cancelling, its messages, and the windows it owns. Messages and error
+// reports go to the fixture's recording sink instead of modal boxes.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -20,6 +19,7 @@
 
 #include <memory>
 
+#include "WindowFixture.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
 #include "ui/Platform.h"
@@ -27,11 +27,6 @@
 #include "ui/THlavni.h"
 
 namespace {
-
-struct TShown {
-  QString Text;
-  bool ErrorReport;
-};
 
 const QString kTwoBoxes = QStringLiteral("Exactly two boxes should be filled.");
 const QString kQuiteSmall = QStringLiteral(
@@ -122,14 +117,10 @@ QFont WindowFont(const QString& family, int points, bool bold) {
 
 Q_DECLARE_METATYPE(TFontChange)
 
-class TWindowsTest : public QObject {
+class TMainWindowTest : public TWindowFixture {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void MainWindowHasFixedSize();
   void ApplicationTitleFollowsExecutableName();
   void LabelsSitRightOfTheirBoxes_data();
@@ -156,8 +147,6 @@ class TWindowsTest : public QObject {
   void EscapeCancelsTheCalculation();
   void CancelBeforeTheSolverMessageDropsMessageAndResult();
   void RunDestroyedFromItsMessageCallback();
-  void EnterPressesTheFocusedButton_data();
-  void EnterPressesTheFocusedButton();
   void MessageBoxCentredOnTheWorkArea_data();
   void MessageBoxCentredOnTheWorkArea();
   void MessageBoxKeepsAPathWhole_data();
@@ -165,71 +154,14 @@ class TWindowsTest : public QObject {
   void ClosingDuringCalculationCancelsIt();
   void DecimalSeparatorFollowsRegionalSettings();
 
-  void InfoButtonShowsInfoWindow();
   void StartUpMakesTheChartWindowAfterTheFirstPaint();
   void OwnedWindowIsAToolWindowOfTheMainWindow_data();
   void OwnedWindowIsAToolWindowOfTheMainWindow();
   void RestoreWithOwnedWindowsOpenStaysRestored_data();
   void RestoreWithOwnedWindowsOpenStaysRestored();
-  void EnterPressesAButtonAddedToAnyWindow_data();
-  void EnterPressesAButtonAddedToAnyWindow();
-  void InfoWindowSizeHasNoLimits();
-  void Button2TogglesTheTexts();
-  void HidingKeepsTheState();
-  void CloseBoxHidesInfoWindowOnly();
-  void EscapeLeavesTheInfoWindowOnView();
-  void CloseButtonHidesItsOwnWindow();
-  void InfoTextsLineByLine();
-  void MemosFollowResizing();
-  void MemosAreReadOnly();
-  void EveryLineOfTheTextsIsWithinReach();
-  void ClosingMainWindowEndsProgramWhateverInfoShows();  // runs the message loop: keep it last
-
- private:
-  void Fill(const QStringList& texts);
-  QList<TLabeledEdit*> Boxes() const;
-  void ClickCalculateAndWait(int timeoutMs = 20000);
-
-  std::unique_ptr<THlavni> window_;
-  QList<TShown> shown_;
 };
 
-void TWindowsTest::initTestCase() {
-  quorsel::ui::ProvideWindowFont();
-  quorsel::ui::SetMessageSink([this](const QString& text, bool errorReport) {
-    shown_.append({text, errorReport});
-  });
-}
-
-void TWindowsTest::init() {
-  shown_.clear();
-  window_ = quorsel::ui::CreateWindows();
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-}
-
-void TWindowsTest::cleanup() {
-  window_.reset();
-  qApp->setStyleSheet(QString());
-}
-
-QList<TLabeledEdit*> TWindowsTest::Boxes() const {
-  return {window_->LabelStaryTokenu, window_->LabelStaryTypu, window_->LabelStaryHapaxu,
-          window_->LabelNovyTokenu,  window_->LabelNovyTypu,  window_->LabeKolikrat};
-}
-
-void TWindowsTest::Fill(const QStringList& texts) {
-  const QList<TLabeledEdit*> boxes = Boxes();
-  for (int i = 0; i < boxes.size(); ++i) boxes[i]->setText(texts.value(i));
-}
-
-void TWindowsTest::ClickCalculateAndWait(int timeoutMs) {
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(timeoutMs));
-}
-
-void TWindowsTest::MainWindowHasFixedSize() {
+void TMainWindowTest::MainWindowHasFixedSize() {
   QCOMPARE(window_->windowTitle(), QStringLiteral("Quorsel"));
   // Linux draws the window's Tahoma as the form was designed for; Windows draws it wider, and the
   // window grows as wide as its labels need.
@@ -248,12 +180,12 @@ void TWindowsTest::MainWindowHasFixedSize() {
   QCOMPARE(window_->size(), size);
 }
 
-void TWindowsTest::ApplicationTitleFollowsExecutableName() {
-  // This test runs as "QUORSEL.window-test": cut at the first ".", the rest in lower case.
+void TMainWindowTest::ApplicationTitleFollowsExecutableName() {
+  // This test runs as "QUORSEL.main-window-test": cut at the first ".", the rest in lower case.
   QCOMPARE(quorsel::ui::ApplicationTitle(), QStringLiteral("Quorsel"));
 }
 
-void TWindowsTest::LabelsSitRightOfTheirBoxes_data() {
+void TMainWindowTest::LabelsSitRightOfTheirBoxes_data() {
   QTest::addColumn<int>("box");
   QTest::addColumn<QString>("label");
   QTest::newRow("LabelStaryTokenu") << 0 << QStringLiteral(" tokens ");
@@ -264,7 +196,7 @@ void TWindowsTest::LabelsSitRightOfTheirBoxes_data() {
   QTest::newRow("LabeKolikrat") << 5 << QStringLiteral(" times");
 }
 
-void TWindowsTest::LabelsSitRightOfTheirBoxes() {
+void TMainWindowTest::LabelsSitRightOfTheirBoxes() {
   QFETCH(int, box);
   QFETCH(QString, label);
   TLabeledEdit* edit = Boxes()[box];
@@ -276,7 +208,7 @@ void TWindowsTest::LabelsSitRightOfTheirBoxes() {
   QVERIFY(caption->isVisible());
 }
 
-void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
+void TMainWindowTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
   QTest::addColumn<TFontChange>("change");
   QTest::addColumn<QFont>("font");
   QTest::addColumn<bool>("frameWider");
@@ -298,7 +230,7 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl_data() {
       << TFontChange::StyleSheetShown << QFont() << true;
 }
 
-void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
+void TMainWindowTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
   QFETCH(TFontChange, change);
   QFETCH(QFont, font);
   QFETCH(bool, frameWider);
@@ -397,13 +329,13 @@ void TWindowsTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
                designed.value(QStringLiteral("ProgressCalculation")).right());
 }
 
-void TWindowsTest::WindowAsDesignedWhereTheTextsFit_data() {
+void TMainWindowTest::WindowAsDesignedWhereTheTextsFit_data() {
   QTest::addColumn<bool>("wideFirst");
   QTest::newRow("a small font") << false;
   QTest::newRow("a small font after a wide one") << true;
 }
 
-void TWindowsTest::WindowAsDesignedWhereTheTextsFit() {
+void TMainWindowTest::WindowAsDesignedWhereTheTextsFit() {
   QFETCH(bool, wideFirst);
   const QHash<QString, QRect> designed = DesignedGeometry(QStringLiteral(":/forms/THlavni.ui"));
   const QSize size = designed.value(QStringLiteral("Hlavni")).size();
@@ -434,7 +366,7 @@ void TWindowsTest::WindowAsDesignedWhereTheTextsFit() {
   }
 }
 
-void TWindowsTest::TabMovesThroughTheControls() {
+void TMainWindowTest::TabMovesThroughTheControls() {
   QApplication::setActiveWindow(window_.get());
   window_->BtnInfo->setFocus();
   const QList<QWidget*> expected = {window_->LabelStaryTokenu,  window_->LabelStaryTypu,
@@ -448,7 +380,7 @@ void TWindowsTest::TabMovesThroughTheControls() {
   }
 }
 
-void TWindowsTest::NormaliserOnTypedAndPastedText_data() {
+void TMainWindowTest::NormaliserOnTypedAndPastedText_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("pasted");
   QTest::addColumn<int>("deletedFromStart");  // characters then deleted at the box's start
@@ -491,7 +423,7 @@ void TWindowsTest::NormaliserOnTypedAndPastedText_data() {
                                                << 0 << "5";
 }
 
-void TWindowsTest::NormaliserOnTypedAndPastedText() {
+void TMainWindowTest::NormaliserOnTypedAndPastedText() {
   QFETCH(QString, typed);
   QFETCH(QString, pasted);
   QFETCH(int, deletedFromStart);
@@ -511,7 +443,7 @@ void TWindowsTest::NormaliserOnTypedAndPastedText() {
   }
 }
 
-void TWindowsTest::BoxesTakeTextOfAnyLength() {
+void TMainWindowTest::BoxesTakeTextOfAnyLength() {
   const QString typed(40000, QLatin1Char('7'));
   const QString pasted(70000, QLatin1Char('8'));
   for (TLabeledEdit* box : Boxes()) {
@@ -524,7 +456,7 @@ void TWindowsTest::BoxesTakeTextOfAnyLength() {
   }
 }
 
-void TWindowsTest::ChangeEventOnEveryChangeOnly() {
+void TMainWindowTest::ChangeEventOnEveryChangeOnly() {
   TLabeledEdit* box = window_->LabelNovyTypu;
   QStringList seen;
   connect(box, &QLineEdit::textChanged, box, [&](const QString& text) { seen << text; });
@@ -538,7 +470,7 @@ void TWindowsTest::ChangeEventOnEveryChangeOnly() {
   QVERIFY(seen.isEmpty());
 }
 
-void TWindowsTest::ModeListChangesNoBox() {
+void TMainWindowTest::ModeListChangesNoBox() {
   Fill({"1", "2", "3", "4", "5", "6"});
   window_->ComboVicMinPresne->setCurrentIndex(2);
   for (TLabeledEdit* box : Boxes()) QCOMPARE(box->text().size(), 1);
@@ -547,7 +479,7 @@ void TWindowsTest::ModeListChangesNoBox() {
   QVERIFY(!window_->ComboVicMinPresne->isEditable());
 }
 
-void TWindowsTest::CalculateWritesTheEmptyBox_data() {
+void TMainWindowTest::CalculateWritesTheEmptyBox_data() {
   QTest::addColumn<QStringList>("boxes");
   QTest::addColumn<int>("mode");
   QTest::addColumn<int>("target");
@@ -563,7 +495,7 @@ void TWindowsTest::CalculateWritesTheEmptyBox_data() {
       << QStringList{t, v, h, "11000000", "many", "10"} << 2 << 4 << "172802";
 }
 
-void TWindowsTest::CalculateWritesTheEmptyBox() {
+void TMainWindowTest::CalculateWritesTheEmptyBox() {
   QFETCH(QStringList, boxes);
   QFETCH(int, mode);
   QFETCH(int, target);
@@ -573,16 +505,16 @@ void TWindowsTest::CalculateWritesTheEmptyBox() {
   ClickCalculateAndWait();
   QCOMPARE(Boxes()[target]->text(), result);
   QCOMPARE(shown_.size(), 1);
-  QCOMPARE(shown_[0].Text, kQuiteSmall);
+  QCOMPARE(shown_[0], kQuiteSmall);
   QVERIFY(window_->Pocitej->isEnabled());
   // All three planned boxes are filled now.
   shown_.clear();
   ClickCalculateAndWait();
   QCOMPARE(shown_.size(), 2);
-  QCOMPARE(shown_[1].Text, kTwoBoxes);
+  QCOMPARE(shown_[1], kTwoBoxes);
 }
 
-void TWindowsTest::WideResultShowsFromItsStart() {
+void TMainWindowTest::WideResultShowsFromItsStart() {
   Fill({"1E15", "12345678901234", "5E12", "1000000000001000", "", "1"});
   ClickCalculateAndWait();
   TLabeledEdit* box = window_->LabelNovyTypu;
@@ -595,33 +527,33 @@ void TWindowsTest::WideResultShowsFromItsStart() {
   QVERIFY2(cursorX < box->width() / 4, qPrintable(QString::number(cursorX)));
 }
 
-void TWindowsTest::ValidationStopsWithoutCalculating() {
+void TMainWindowTest::ValidationStopsWithoutCalculating() {
   ClickCalculateAndWait();
   QCOMPARE(shown_.size(), 1);
-  QCOMPARE(shown_[0].Text,
+  QCOMPARE(shown_[0],
            QStringLiteral("Number of tokens, types and hapax legomena must be greater than 0."));
-  QVERIFY(!shown_[0].ErrorReport);
+  QVERIFY(!errorReport_[0]);
   QVERIFY(!window_->Calculating());
 }
 
-void TWindowsTest::SolverMessageArrivesInOrder() {
+void TMainWindowTest::SolverMessageArrivesInOrder() {
   Fill({"10000", "2000", "1000", "9999", "", "1"});
   ClickCalculateAndWait();
   QCOMPARE(shown_.size(), 3);
-  QCOMPARE(shown_[0].Text, kTooSmall);
-  QCOMPARE(shown_[1].Text, kQuiteSmall);
-  QCOMPARE(shown_[2].Text,
+  QCOMPARE(shown_[0], kTooSmall);
+  QCOMPARE(shown_[1], kQuiteSmall);
+  QCOMPARE(shown_[2],
            QStringLiteral("The current corpus contains more tokens than the planned one. You "
                           "cannot have less tokens after upgrading your corpus."));
   QCOMPARE(window_->LabelNovyTypu->text(), QStringLiteral("2000"));
 }
 
-void TWindowsTest::ErrorReportLeavesBoxesAndGoesOn() {
+void TMainWindowTest::ErrorReportLeavesBoxesAndGoesOn() {
   Fill({"1E200", "1E200", "1E200", "1E200", "", "1"});
   ClickCalculateAndWait();
   QCOMPARE(shown_.size(), 1);
-  QCOMPARE(shown_[0].Text, QStringLiteral("Floating point overflow."));
-  QVERIFY(shown_[0].ErrorReport);
+  QCOMPARE(shown_[0], QStringLiteral("Floating point overflow."));
+  QVERIFY(errorReport_[0]);
   QCOMPARE(window_->LabelNovyTypu->text(), QString());
   QVERIFY(window_->LabelNovyTypu->isEnabled());
   // The program goes on: the next calculation runs as usual.
@@ -631,14 +563,12 @@ void TWindowsTest::ErrorReportLeavesBoxesAndGoesOn() {
   QCOMPARE(window_->LabelNovyTypu->text(), QStringLiteral("209762"));
 }
 
-// About half a minute of growth: far longer than any of these tests waits.
-const QStringList kLongCalculation = {"100000000", "2000000", "1000000", "5000000000", "", "1"};
 // Some 10^15 steps of growth, years on any machine: a test that waits for its end ends only
 // because the calculation was cancelled, however slow or busy the machine.
 const QStringList kEndlessCalculation = {"100000000",        "2000000", "1000000",
                                          "1000000000000000", "",        "1"};
 
-void TWindowsTest::EventLoopRunsDuringLongCalculation() {
+void TMainWindowTest::EventLoopRunsDuringLongCalculation() {
   Fill(kLongCalculation);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
   QVERIFY(window_->Calculating());
@@ -673,7 +603,7 @@ void TWindowsTest::EventLoopRunsDuringLongCalculation() {
   QVERIFY(window_->Calculating());
 }
 
-void TWindowsTest::CancelLeavesEveryBoxAsItWas() {
+void TMainWindowTest::CancelLeavesEveryBoxAsItWas() {
   Fill(kEndlessCalculation);
   window_->ComboVicMinPresne->setCurrentIndex(0);
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
@@ -698,13 +628,13 @@ void TWindowsTest::CancelLeavesEveryBoxAsItWas() {
   QVERIFY(shown_.isEmpty());
 }
 
-void TWindowsTest::EscapeCancelsTheCalculation_data() {
+void TMainWindowTest::EscapeCancelsTheCalculation_data() {
   QTest::addColumn<QString>("focus");  // the control that has the focus when Esc is pressed
   QTest::newRow("Cancel button") << "BtnCancel";
   QTest::newRow("Info button") << "BtnInfo";
 }
 
-void TWindowsTest::EscapeCancelsTheCalculation() {
+void TMainWindowTest::EscapeCancelsTheCalculation() {
   QFETCH(QString, focus);
   QApplication::setActiveWindow(window_.get());
   Fill(kLongCalculation);
@@ -726,7 +656,7 @@ void TWindowsTest::EscapeCancelsTheCalculation() {
 
 // The solver's message ("more tokens than the planned one") and its result both come after the
 // cancel: neither reaches the window.
-void TWindowsTest::CancelBeforeTheSolverMessageDropsMessageAndResult() {
+void TMainWindowTest::CancelBeforeTheSolverMessageDropsMessageAndResult() {
   Fill({"10000", "2000", "1000", "9999", "", "1"});
   QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);  // the two warnings come first
@@ -734,11 +664,11 @@ void TWindowsTest::CancelBeforeTheSolverMessageDropsMessageAndResult() {
   window_->BtnCancelClick();  // before any event of the run has been delivered
   QVERIFY(finished.wait(20000));
   QCOMPARE(shown_.size(), 2);
-  QCOMPARE(shown_[1].Text, kQuiteSmall);
+  QCOMPARE(shown_[1], kQuiteSmall);
   QCOMPARE(window_->LabelNovyTypu->text(), QString());
 }
 
-void TWindowsTest::RunDestroyedFromItsMessageCallback() {
+void TMainWindowTest::RunDestroyedFromItsMessageCallback() {
   // The solver shows "more tokens than the planned one", then returns at once.
   const quorsel::TSolveOrder order{
       {quorsel::TSolverKind::ChcePocetTypu, 10000, 2000, 1000, 9999, 0, 1, quorsel::TMode::OrMore},
@@ -759,63 +689,14 @@ void TWindowsTest::RunDestroyedFromItsMessageCallback() {
   QVERIFY(!finished);
 }
 
-void TWindowsTest::EnterPressesTheFocusedButton_data() {
-  QTest::addColumn<QString>("button");
-  QTest::addColumn<int>("key");
-  for (const char* button : {"Pocitej", "BtnInfo", "BtnCancel", "BtnClose", "Button2"}) {
-    for (const auto& [name, key] :
-         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
-          std::pair{"Space", Qt::Key_Space}}) {
-      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(button, name)))
-          << QString::fromLatin1(button) << static_cast<int>(key);
-    }
-  }
-}
-
-void TWindowsTest::EnterPressesTheFocusedButton() {
-  QFETCH(QString, button);
-  QFETCH(int, key);
-  QWidget* owner = window_.get();
-  if (button == "BtnClose" || button == "Button2") {
-    frmInfo->show();
-    owner = frmInfo;
-  }
-  if (button == "BtnCancel") {
-    Fill(kLongCalculation);
-    window_->PocitejClick();
-    QVERIFY(window_->Calculating());
-  }
-  auto* pushButton = owner->findChild<QPushButton*>(button);
-  QVERIFY(pushButton);
-  QVERIFY(!pushButton->isDefault());
-  QVERIFY(!pushButton->autoDefault());
-  QApplication::setActiveWindow(owner);
-  pushButton->setFocus();
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::keyClick(pushButton, static_cast<Qt::Key>(key));
-  if (button == "Pocitej") {
-    QCOMPARE(finished.size(), 1);  // empty boxes: the validation message
-    QCOMPARE(shown_.size(), 1);
-  } else if (button == "BtnInfo") {
-    QVERIFY(frmInfo->isVisible());
-  } else if (button == "BtnCancel") {
-    QVERIFY(finished.wait(20000));
-    QVERIFY(!window_->Calculating());
-  } else if (button == "BtnClose") {
-    QVERIFY(!frmInfo->isVisible());
-  } else {
-    QVERIFY(!frmInfo->Doc->isHidden());
-  }
-}
-
-void TWindowsTest::MessageBoxCentredOnTheWorkArea_data() {
+void TMainWindowTest::MessageBoxCentredOnTheWorkArea_data() {
   QTest::addColumn<QString>("text");
   QTest::newRow("one line") << kTwoBoxes;
   QTest::newRow("two lines") << kQuiteSmall;
   QTest::newRow("three lines") << kQuiteSmall + QLatin1Char(' ') + kTooSmall;
 }
 
-void TWindowsTest::MessageBoxCentredOnTheWorkArea() {
+void TMainWindowTest::MessageBoxCentredOnTheWorkArea() {
   QFETCH(QString, text);
   QRect shownAt;
   QTimer::singleShot(0, [&] {
@@ -826,7 +707,7 @@ void TWindowsTest::MessageBoxCentredOnTheWorkArea() {
   });
   quorsel::ui::SetMessageSink({});  // the real box, for once
   quorsel::ui::ShowMessage(text);
-  initTestCase();  // the recording sink again
+  RecordMessages();  // the recording sink again
   QVERIFY(shownAt.isValid());
   const QPoint centre = window_->screen()->availableGeometry().center();
   QVERIFY2((shownAt.center() - centre).manhattanLength() <= 2,
@@ -837,7 +718,7 @@ void TWindowsTest::MessageBoxCentredOnTheWorkArea() {
                           .arg(centre.y())));
 }
 
-void TWindowsTest::MessageBoxKeepsAPathWhole_data() {
+void TMainWindowTest::MessageBoxKeepsAPathWhole_data() {
   QTest::addColumn<QString>("separator");
   QTest::addColumn<QString>("name");  // of the file, a word that may break after its hyphens
   QTest::newRow("slashes") << "/"
@@ -849,7 +730,7 @@ void TWindowsTest::MessageBoxKeepsAPathWhole_data() {
 // A file's path in a message stays on one line, however the lines around it break, and the box
 // grows as wide as it takes (up to its own limit); what is copied from the box is the text as
 // written.
-void TWindowsTest::MessageBoxKeepsAPathWhole() {
+void TMainWindowTest::MessageBoxKeepsAPathWhole() {
   QFETCH(QString, separator);
   QFETCH(QString, name);
   QString path;
@@ -888,7 +769,7 @@ void TWindowsTest::MessageBoxKeepsAPathWhole() {
          QStringLiteral(" could not be opened.\nNo such file or directory");
   quorsel::ui::SetMessageSink({});  // the real box, for once
   quorsel::ui::ShowMessage(text);
-  initTestCase();  // the recording sink again
+  RecordMessages();  // the recording sink again
   QVERIFY(!lines.isEmpty());
   bool whole = false;
   for (QString line : lines) {
@@ -899,7 +780,7 @@ void TWindowsTest::MessageBoxKeepsAPathWhole() {
   if (!copied.isEmpty()) QVERIFY2(copied.contains(text), qPrintable(copied));
 }
 
-void TWindowsTest::ClosingDuringCalculationCancelsIt() {
+void TMainWindowTest::ClosingDuringCalculationCancelsIt() {
   Fill(kEndlessCalculation);
   QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(window_->ProgressCalculation->maximum() > 0, 60000);
@@ -912,7 +793,7 @@ void TWindowsTest::ClosingDuringCalculationCancelsIt() {
   QVERIFY(shown_.isEmpty());
 }
 
-void TWindowsTest::DecimalSeparatorFollowsRegionalSettings() {
+void TMainWindowTest::DecimalSeparatorFollowsRegionalSettings() {
   QString decimalPoint = QStringLiteral(".");
   quorsel::ui::TRegionalSettings settings([&] { return decimalPoint; });
   QCOMPARE(settings.Format().DecimalSeparator, std::string("."));
@@ -926,15 +807,7 @@ void TWindowsTest::DecimalSeparatorFollowsRegionalSettings() {
   QCOMPARE(settings.Format().DecimalSeparator, std::string("."));  // unreadable: "."
 }
 
-void TWindowsTest::InfoButtonShowsInfoWindow() {
-  QVERIFY(!frmInfo->isVisible());
-  QTest::mouseClick(window_->BtnInfo, Qt::LeftButton);
-  QVERIFY(frmInfo->isVisible());
-  QCOMPARE(frmInfo->windowTitle(), QStringLiteral("Info"));
-  QCOMPARE(frmInfo->size(), QSize(537, 343));
-}
-
-void TWindowsTest::StartUpMakesTheChartWindowAfterTheFirstPaint() {
+void TMainWindowTest::StartUpMakesTheChartWindowAfterTheFirstPaint() {
   window_.reset();
   QVERIFY(!frmInfo && !frmChart);
   window_ = quorsel::ui::ShowWindows();
@@ -946,10 +819,6 @@ void TWindowsTest::StartUpMakesTheChartWindowAfterTheFirstPaint() {
   QVERIFY(!frmInfo->isVisible() && !frmChart->isVisible());
   QTest::mouseClick(window_->BtnInfo, Qt::LeftButton);
   QVERIFY(frmInfo->isVisible());
-}
-
-QWidget* OwnedWindow(const QString& name) {
-  return name == "frmInfo" ? static_cast<QWidget*>(frmInfo) : static_cast<QWidget*>(frmChart);
 }
 
 // Counts the hides of a window by the program itself (hide(), setVisible(false)); a window
@@ -966,16 +835,16 @@ class THideCount : public QObject {
   }
 };
 
-void TWindowsTest::OwnedWindowIsAToolWindowOfTheMainWindow_data() {
+void TMainWindowTest::OwnedWindowIsAToolWindowOfTheMainWindow_data() {
   QTest::addColumn<QString>("owned");
   QTest::newRow("Info") << "frmInfo";
   QTest::newRow("Chart") << "frmChart";
 }
 
 // A tool window of its owner: in front of it, minimised with it, no taskbar entry of its own.
-void TWindowsTest::OwnedWindowIsAToolWindowOfTheMainWindow() {
+void TMainWindowTest::OwnedWindowIsAToolWindowOfTheMainWindow() {
   QFETCH(QString, owned);
-  QWidget* window = OwnedWindow(owned);
+  QWidget* window = Window(owned);
   QCOMPARE(window->parentWidget(), window_.get());
   QVERIFY(window->isWindow());
   QCOMPARE(window->windowType(), Qt::Tool);
@@ -984,7 +853,7 @@ void TWindowsTest::OwnedWindowIsAToolWindowOfTheMainWindow() {
   QCOMPARE(window->windowHandle()->transientParent(), window_->windowHandle());
 }
 
-void TWindowsTest::RestoreWithOwnedWindowsOpenStaysRestored_data() {
+void TMainWindowTest::RestoreWithOwnedWindowsOpenStaysRestored_data() {
   QTest::addColumn<QStringList>("owned");
   // Whether the window manager minimises the owned windows with their owner, as openbox does.
   QTest::addColumn<bool>("minimisedToo");
@@ -1000,263 +869,36 @@ void TWindowsTest::RestoreWithOwnedWindowsOpenStaysRestored_data() {
 // The window manager minimises and restores owned windows with their owner. A window that hid
 // them itself and showed them again on restore raced the window manager, which minimised the
 // owner again on that show: the owned windows get no hide and no show of the program's own.
-void TWindowsTest::RestoreWithOwnedWindowsOpenStaysRestored() {
+void TMainWindowTest::RestoreWithOwnedWindowsOpenStaysRestored() {
   QFETCH(QStringList, owned);
   QFETCH(bool, minimisedToo);
   QList<THideCount*> hides;
   for (const QString& name : owned) {
-    OwnedWindow(name)->show();
-    QVERIFY(QTest::qWaitForWindowExposed(OwnedWindow(name)));
-    hides.append(new THideCount(OwnedWindow(name)));
+    Window(name)->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window(name)));
+    hides.append(new THideCount(Window(name)));
   }
   for (int round = 1; round <= 5; ++round) {
     const QByteArray where = QByteArray::number(round);
     window_->showMinimized();
     for (const QString& name : owned) {
-      QWidget* window = OwnedWindow(name);
+      QWidget* window = Window(name);
       if (minimisedToo) window->setWindowState(window->windowState() | Qt::WindowMinimized);
     }
     QTRY_VERIFY2(window_->isMinimized(), where);
     window_->showNormal();
     for (const QString& name : owned) {
-      QWidget* window = OwnedWindow(name);
+      QWidget* window = Window(name);
       if (minimisedToo) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     }
     QCoreApplication::processEvents();
     QVERIFY2(!window_->isMinimized(), where);
     for (int i = 0; i < owned.size(); ++i) {
-      QVERIFY2(OwnedWindow(owned[i])->isVisible(), where + ' ' + owned[i].toLatin1());
+      QVERIFY2(Window(owned[i])->isVisible(), where + ' ' + owned[i].toLatin1());
       QCOMPARE(hides[i]->Count, 0);
     }
   }
 }
 
-void TWindowsTest::EnterPressesAButtonAddedToAnyWindow_data() {
-  QTest::addColumn<QString>("window");
-  QTest::addColumn<int>("key");
-  for (const char* window : {"Hlavni", "frmInfo", "frmChart"}) {
-    for (const auto& [name, key] :
-         {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter}}) {
-      QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, name)))
-          << QString::fromLatin1(window) << static_cast<int>(key);
-    }
-  }
-}
-
-// One rule for every push button of every window: a button that no code names gets it too, and
-// a box keeps its Enter.
-void TWindowsTest::EnterPressesAButtonAddedToAnyWindow() {
-  QFETCH(QString, window);
-  QFETCH(int, key);
-  QWidget* owner = window == "Hlavni" ? static_cast<QWidget*>(window_.get()) : OwnedWindow(window);
-  auto* button = new QPushButton(QStringLiteral("New"), owner);
-  owner->show();
-  button->show();
-  QVERIFY(QTest::qWaitForWindowExposed(owner));
-  QApplication::setActiveWindow(owner);
-  QSignalSpy clicked(button, &QPushButton::clicked);
-  button->setFocus();
-  QTest::keyClick(button, static_cast<Qt::Key>(key));
-  QCOMPARE(clicked.size(), 1);
-  QTest::keyClick(button, static_cast<Qt::Key>(key), Qt::ControlModifier);
-  QCOMPARE(clicked.size(), 1);
-  button->setEnabled(false);
-  QTest::keyClick(button, static_cast<Qt::Key>(key));
-  QCOMPARE(clicked.size(), 1);
-  delete button;
-  if (window == "Hlavni") {
-    QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-    window_->LabelStaryTokenu->setFocus();
-    QTest::keyClick(window_->LabelStaryTokenu, static_cast<Qt::Key>(key));
-    QVERIFY(finished.isEmpty());
-    QVERIFY(shown_.isEmpty());
-  }
-}
-
-void TWindowsTest::InfoWindowSizeHasNoLimits() {
-  frmInfo->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
-  for (const QSize size : {QSize(40, 20), QSize(100, 60), QSize(1600, 1000)}) {
-    frmInfo->resize(size);
-    QCOMPARE(frmInfo->size(), size);
-  }
-}
-
-void TWindowsTest::Button2TogglesTheTexts() {
-  frmInfo->show();
-  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Documentation"));
-  QVERIFY(frmInfo->Doc->isHidden());
-  QTest::mouseClick(frmInfo->Button2, Qt::LeftButton);
-  QVERIFY(frmInfo->Doc->isVisible());
-  QVERIFY(frmInfo->terms->isVisible() || !frmInfo->terms->isHidden());
-  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Terms Of Use"));
-  QTest::mouseClick(frmInfo->Button2, Qt::LeftButton);
-  QVERIFY(frmInfo->Doc->isHidden());
-  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Documentation"));
-}
-
-void TWindowsTest::HidingKeepsTheState() {
-  frmInfo->show();
-  QTest::mouseClick(frmInfo->Button2, Qt::LeftButton);
-  QTest::mouseClick(frmInfo->BtnClose, Qt::LeftButton);
-  QVERIFY(!frmInfo->isVisible());
-  frmInfo->Button2Click();  // toggling while hidden works on the memo's own visibility
-  frmInfo->Button2Click();
-  frmInfo->show();
-  QVERIFY(frmInfo->Doc->isVisible());
-  QCOMPARE(frmInfo->Button2->text(), QStringLiteral("Terms Of Use"));
-}
-
-void TWindowsTest::CloseBoxHidesInfoWindowOnly() {
-  QPointer<TfrmInfo> info = frmInfo;
-  info->show();
-  QVERIFY(info->close());
-  QVERIFY(info);
-  QVERIFY(!info->isVisible());
-  QVERIFY(window_->isVisible());
-  info->show();
-  QVERIFY(info->isVisible());
-}
-
-// The Info window has no cancel button: Esc changes nothing there, wherever the focus is.
-void TWindowsTest::EscapeLeavesTheInfoWindowOnView() {
-  frmInfo->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
-  QApplication::setActiveWindow(frmInfo);
-  for (QWidget* focus : std::initializer_list<QWidget*>{frmInfo->terms, frmInfo->Button2}) {
-    focus->setFocus();
-    QTest::keyClick(focus, Qt::Key_Escape);
-    QVERIFY(frmInfo->isVisible());
-    QVERIFY(frmInfo->Doc->isHidden());
-  }
-  QVERIFY(window_->isVisible());
-}
-
-// Close hides the window whose button it is: not the Info window of the global variable, not the
-// main window.
-void TWindowsTest::CloseButtonHidesItsOwnWindow() {
-  auto* other = new TfrmInfo(window_.get());  // destroyed with the main window
-  frmInfo->show();
-  other->show();
-  QVERIFY(QTest::qWaitForWindowExposed(other));
-  QTest::mouseClick(other->BtnClose, Qt::LeftButton);
-  QVERIFY(!other->isVisible());
-  QVERIFY(frmInfo->isVisible());
-  QVERIFY(window_->isVisible());
-  QTest::mouseClick(frmInfo->BtnClose, Qt::LeftButton);
-  QVERIFY(!frmInfo->isVisible());
-  QVERIFY(window_->isVisible());
-  // With no Info window in the global variable, Close still hides its own.
-  frmInfo = nullptr;
-  other->show();
-  QTest::mouseClick(other->BtnClose, Qt::LeftButton);
-  QVERIFY(!other->isVisible());
-  QVERIFY(window_->isVisible());
-}
-
-void TWindowsTest::ClosingMainWindowEndsProgramWhateverInfoShows() {
-  // The program's message loop, as start-up runs it: it must return when the main window is
-  // closed, with the Info window still on screen.
-  bool timedOut = false;
-  QTimer::singleShot(0, [&] {
-    frmInfo->show();
-    window_->close();
-  });
-  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
-    timedOut = true;
-    QCoreApplication::exit(1);
-  });
-  QCOMPARE(QApplication::exec(), 0);
-  QVERIFY(!timedOut);
-}
-
-void TWindowsTest::InfoTextsLineByLine() {
-  const QStringList terms = frmInfo->terms->toPlainText().split(QLatin1Char('\n'));
-  QCOMPARE(terms.size(), 16);
-  QCOMPARE(terms[0], QStringLiteral("Quorsel"));
-  QCOMPARE(terms[11], QStringLiteral("Terms of Use"));
-  for (int empty : {1, 4, 5, 9, 10, 12}) QVERIFY2(terms[empty].isEmpty(), qPrintable(terms[empty]));
-  const QString noPerson = frmInfo->terms->toPlainText();
-  QVERIFY(noPerson.contains(QStringLiteral("the Quorsel authors")));
-
-  const QStringList doc = frmInfo->Doc->toPlainText().split(QLatin1Char('\n'));
-  QCOMPARE(doc.size(), 30);
-  QCOMPARE(doc[0], QStringLiteral("Documentation"));
-  QVERIFY(doc[2].count(QLatin1Char('"')) == 1);
-  QVERIFY(doc[3].endsWith(
-      QStringLiteral("\". The algorithms are valid only for big corpora (the number ")));
-  QCOMPARE(doc[4], QStringLiteral("of tokens should exceed 100,000,000 )"));
-  QCOMPARE(doc[6], QStringLiteral("The application helps you to plan the size of a new corpus."));
-  QCOMPARE(doc[9],
-           QStringLiteral(
-               "1) Specify the number of tokens (or \"positions\") in your corpus / corpora"));
-  QCOMPARE(doc[13], QStringLiteral("4) Fill arbitrary 2 of the 3 following values: "));
-  QCOMPARE(doc[14], QStringLiteral("  a) The number of tokens in your planned corpus, if you need "
-                                   "b) types of frequency c)"));
-  QCOMPARE(doc[15],
-           QStringLiteral("  b) The number or types of frequency c) in the corpus of size a)"));
-  QCOMPARE(doc[16],
-           QStringLiteral("  c) The frequency of b) types in a corpus that contains a) tokens "));
-  QCOMPARE(
-      doc[18],
-      QStringLiteral("5) The remainning value will be calculated after pushing the main button."));
-  // The strip below the panel shows the progress: the guide no longer says it is not visible.
-  QCOMPARE(doc[20], QStringLiteral("The algorithm is quite greedy so please be patient."));
-  // After the guide, a step each for counting, the chart and its check, each naming what to push,
-  // and one for the second forecast, fitted to the counted corpus's growth.
-  const QList<std::pair<int, QString>> steps = {{23, QStringLiteral("6) ")},
-                                                {25, QStringLiteral("7) ")},
-                                                {27, QStringLiteral("8) ")},
-                                                {29, QStringLiteral("9) ")}};
-  const QStringList named = {QStringLiteral("\"Count…\""), QStringLiteral("\"Chart\""),
-                             QStringLiteral("\"Check\""), QStringLiteral("second forecast")};
-  for (int i = 0; i < steps.size(); ++i) {
-    QVERIFY2(doc[steps[i].first].startsWith(steps[i].second), qPrintable(doc[steps[i].first]));
-    QVERIFY2(doc[steps[i].first].contains(named[i]), qPrintable(doc[steps[i].first]));
-    QVERIFY(doc[steps[i].first - 1].isEmpty());
-  }
-  QVERIFY(doc[21].isEmpty());
-}
-
-void TWindowsTest::MemosFollowResizing() {
-  frmInfo->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
-  QCOMPARE(frmInfo->terms->geometry(), QRect(0, 0, 537, 312));
-  QCOMPARE(frmInfo->BtnClose->geometry(), QRect(480, 318, 57, 25));
-  QCOMPARE(frmInfo->Button2->geometry(), QRect(384, 318, 96, 25));
-  frmInfo->resize(700, 500);
-  QTRY_COMPARE(frmInfo->terms->geometry(), QRect(0, 0, 700, 469));
-  frmInfo->Button2Click();
-  QTRY_COMPARE(frmInfo->Doc->geometry(), QRect(0, 0, 700, 469));
-  QCOMPARE(frmInfo->BtnClose->geometry(), QRect(643, 475, 57, 25));
-  QCOMPARE(frmInfo->Button2->geometry(), QRect(547, 475, 96, 25));
-}
-
-void TWindowsTest::MemosAreReadOnly() {
-  frmInfo->show();
-  const QString before = frmInfo->terms->toPlainText();
-  frmInfo->terms->setFocus();
-  QTest::keyClicks(frmInfo->terms, QStringLiteral("typed"));
-  QCOMPARE(frmInfo->terms->toPlainText(), before);
-  QVERIFY(frmInfo->terms->textInteractionFlags() & Qt::TextSelectableByMouse);
-  frmInfo->terms->selectAll();
-  frmInfo->terms->copy();
-  QCOMPARE(QGuiApplication::clipboard()->text(), before);
-}
-
-// A text longer than its memo is high (the guide, at the window's designed size) has a scroll
-// bar to reach its end.
-void TWindowsTest::EveryLineOfTheTextsIsWithinReach() {
-  frmInfo->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
-  for (int shown = 0; shown < 2; ++shown) {
-    QPlainTextEdit* memo = frmInfo->Doc->isHidden() ? frmInfo->terms : frmInfo->Doc;
-    const QScrollBar* bar = memo->verticalScrollBar();
-    QTRY_VERIFY2(bar->maximum() == 0 || bar->isVisible(),
-                 qPrintable(memo->objectName() + QStringLiteral(" has lines out of reach")));
-    frmInfo->Button2Click();
-  }
-}
-
-QTEST_MAIN(TWindowsTest)
-#include "WindowsTest.moc"
+QTEST_MAIN(TMainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,93 @@
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "ui/CHART/TfrmChart.h"
+#include "ui/INFO/TfrmInfo.h"
+#include "ui/Platform.h"
+#include "ui/Startup.h"
+
+const QStringList kLongCalculation = {"100000000", "2000000", "1000000", "5000000000", "", "1"};
+
+void TWindowFixture::initTestCase() {
+  QVERIFY(folder_.isValid());
+  quorsel::ui::ProvideWindowFont();
+  RecordMessages();
+}
+
+void TWindowFixture::init() {
+  QTest::failOnWarning(QRegularExpression(QStringLiteral("QObject::connect")));
+  shown_.clear();
+  errorReport_.clear();
+  window_ = quorsel::ui::CreateWindows();
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void TWindowFixture::cleanup() {
+  window_.reset();
+  qApp->setStyleSheet(QString());
+}
+
+void TWindowFixture::RecordMessages() {
+  quorsel::ui::SetMessageSink([this](const QString& text, bool errorReport) {
+    shown_.append(text);
+    errorReport_.append(errorReport);
+  });
+}
+
+QList<TLabeledEdit*> TWindowFixture::Boxes() const {
+  return {window_->LabelStaryTokenu, window_->LabelStaryTypu, window_->LabelStaryHapaxu,
+          window_->LabelNovyTokenu,  window_->LabelNovyTypu,  window_->LabeKolikrat};
+}
+
+QWidget* TWindowFixture::Window(const QString& name) const {
+  if (name == u"frmInfo") return frmInfo;
+  if (name == u"frmChart") return frmChart;
+  return name == u"Hlavni" ? window_.get() : nullptr;
+}
+
+void TWindowFixture::Fill(const QStringList& texts) {
+  const QList<TLabeledEdit*> boxes = Boxes();
+  for (int i = 0; i < boxes.size(); ++i) boxes[i]->setText(texts.value(i));
+}
+
+void TWindowFixture::ClickCalculateAndWait(int timeoutMs) {
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(timeoutMs));
+}
+
+void TWindowFixture::Calculate(const QStringList& boxes, int mode) {
+  Fill(boxes);
+  window_->ComboVicMinPresne->setCurrentIndex(mode);
+  ClickCalculateAndWait();
+}
+
+void TWindowFixture::RunMessageLoop(const std::function<void()>& first) {
+  bool timedOut = false;
+  QTimer::singleShot(0, first);
+  QTimer::singleShot(60000, [&] {  // a safeguard against a loop that never returns
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!timedOut);
+}
+
+QString TWindowFixture::Write(const QString& name, const QByteArray& bytes) {
+  const QString path = folder_.filePath(name);
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+  return path;
+}
