@@ -46,7 +46,7 @@ int Compare(const TFraction& x, const TFraction& y) {
 }
 
 TBacktestAnswer AnswerOf(const TBatchRowResult& result, std::uint64_t observed) {
-  TBacktestAnswer answer{result.Result, observed, std::nullopt};
+  TBacktestAnswer answer{result.Result, observed, std::nullopt, result.Value};
   if (result.Value && observed != 0) {
     const auto figure = static_cast<double>(observed);  // at most 2^53: exact
     answer.ErrorPercent = (*result.Value - figure) / figure * 100.0;
@@ -144,9 +144,9 @@ std::optional<std::vector<TBacktestRow>> RunBacktest(const TCorpusFigures& whole
       row.FittedExponent = fit->Exponent;
       take(row.FittedTypes, row.FittedHapax, row.FittedTokens);
     } else {
-      row.FittedTypes = {"", whole.Types, std::nullopt};
-      row.FittedHapax = {"", whole.Hapax, std::nullopt};
-      row.FittedTokens = {"", whole.Tokens, std::nullopt};
+      row.FittedTypes = {"", whole.Types, std::nullopt, std::nullopt};
+      row.FittedHapax = {"", whole.Hapax, std::nullopt, std::nullopt};
+      row.FittedTokens = {"", whole.Tokens, std::nullopt, std::nullopt};
       row.Messages.push_back(FitRefusalText(std::get<TFitRefusal>(fits[i]), settings.Format));
     }
     rows.push_back(std::move(row));

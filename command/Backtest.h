@@ -39,12 +39,13 @@ inline constexpr std::string_view kDefaultCheckFractions = "0.1,0.25,0.5";
 std::variant<std::vector<TFraction>, std::string> ParseFractions(std::string_view list);
 
 // One question of a prefix: the answer as the calculation writes it (empty when it gave none),
-// the whole corpus's figure, and (answer - figure) / figure in per cent, when there is an answer
-// and the figure is not 0.
+// the whole corpus's figure, (answer - figure) / figure in per cent, when there is an answer
+// and the figure is not 0, and the answer itself, unrounded, when there is one.
 struct TBacktestAnswer {
   std::string Predicted;
   std::uint64_t Observed = 0;
   std::optional<double> ErrorPercent;
+  std::optional<double> Value;
 };
 
 struct TBacktestRow {

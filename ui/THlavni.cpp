@@ -64,6 +64,12 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
                             LabelNovyTypu, LabeKolikrat}) {
     connect(box, &QLineEdit::textEdited, this, [this] { ShowFitted({}); });
   }
+  // The chart draws the counted corpus's observed growth while the boxes hold its figures.
+  for (TLabeledEdit* box : {LabelStaryTokenu, LabelStaryTypu, LabelStaryHapaxu}) {
+    connect(box, &QLineEdit::textEdited, this, [this] {
+      if (frmChart) frmChart->ShowCountInBoxes(BoxesHoldTheCount());
+    });
+  }
   // Esc cancels a running calculation wherever the focus is in the window, and only there: a
   // window-wide shortcut would take Esc from the tool windows it owns as well.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -202,7 +208,8 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
     ShowFitted(counted_ ? QString::fromStdString(
                               quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format()))
                         : QString());
-    if (frmChart) frmChart->ShowObserved(outcome.Observed);
+    countedFigures_ = quorsel::TCorpusFigures{result.Tokens, result.Types, result.Hapax};
+    if (frmChart) frmChart->ShowCount(*countedFigures_, outcome.Observed);
     BtnChart->setEnabled(frmChart && (frmChart->Plan() || frmChart->Observed()));
     TBoxes boxes(*this);
     boxes.SetText(quorsel::TBox::LabelStaryTokenu, std::to_string(result.Tokens));
@@ -212,6 +219,17 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
     if (!warning.empty()) quorsel::ui::ShowMessage(QString::fromStdString(warning));
   });
   emit CalculationFinished();
+}
+
+bool THlavni::BoxesHoldTheCount() const {
+  if (!countedFigures_) return false;
+  // The count writes its figures as whole numbers; the same figures typed back hold it again.
+  const auto holds = [](const TLabeledEdit* box, std::uint64_t figure) {
+    return box->text().trimmed() == QString::number(figure);
+  };
+  return holds(LabelStaryTokenu, countedFigures_->Tokens) &&
+         holds(LabelStaryTypu, countedFigures_->Types) &&
+         holds(LabelStaryHapaxu, countedFigures_->Hapax);
 }
 
 std::optional<quorsel::TGrowthFit> THlavni::FitFor(const quorsel::TSolveOrder& order) const {

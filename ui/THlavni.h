@@ -69,6 +69,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   // The growth exponent fitted to the counted corpus, when the calculation's current corpus is
   // that corpus and it has one.
   std::optional<quorsel::TGrowthFit> FitFor(const quorsel::TSolveOrder& order) const;
+  // Whether the current corpus's boxes hold the figures of the last count.
+  bool BoxesHoldTheCount() const;
   // The result area under the panel: the fitted forecast, or what the count says of its fit;
   // empty hides it.
   void ShowFitted(const QString& text);
@@ -79,6 +81,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   std::unique_ptr<TCountRun> count_;
   // The last corpus counted in reading order, for its fitted exponent.
   std::shared_ptr<const TObservedCorpus> counted_;
+  // The figures of the last count, of any format.
+  std::optional<quorsel::TCorpusFigures> countedFigures_;
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;

@@ -34,6 +34,8 @@
 #include "WindowFixture.h"
 #include "command/Tables.h"
 #include "model/GrowthPath.h"
+#include "ui/CHART/ChartAxes.h"
+#include "ui/CHART/ChartSave.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
 #include "ui/Platform.h"
@@ -82,6 +84,26 @@ bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// 20,000 tokens whose types keep growing, in lines of ten ended by CR LF.
+QByteArray GrowingText() {
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) {
+    text += "w" + QByteArray::number(i % 1000 + i / 40) + (i % 10 == 9 ? "\r\n" : " ");
+  }
+  return text;
+}
+
+QAbstractSeries* SeriesOf(const QChart* chart, const QString& name) {
+  for (QAbstractSeries* series : chart->series()) {
+    if (series->name() == name) return series;
+  }
+  return nullptr;
+}
+
+QCategoryAxis* AxisOf(const QChart* chart, Qt::Orientation orientation) {
+  return qobject_cast<QCategoryAxis*>(chart->axes(orientation).value(0));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(quorsel::TSolverCall)
@@ -119,8 +141,39 @@ class TChartTest : public TWindowFixture {
   void FailedWriteLeavesNoFile();
   void KeyboardReachesEveryControl();
   void ChartWindowFitsOnTheScreen();
+  void SaveFollowsTheChosenFilter_data();
+  void SaveFollowsTheChosenFilter();
+  void EmptyTabSaysWhyAndSavesNothing_data();
+  void EmptyTabSaysWhyAndSavesNothing();
+  void EveryTabShowsTheCountedCorpus();
+  void ObservedPointsGoWithTheCountedFiguresFromTheBoxes();
+  void LogAxesStartWhereTheDrawnPointsStart();
+  void SizesAndCountsAreLabelledWhole_data();
+  void SizesAndCountsAreLabelledWhole();
+  void ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker();
+  void CheckTableWritesEveryFigureAlike();
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
+
+ private:
+  // Counts `text`, written to a file of the test's folder, in `format`.
+  void Count(const QByteArray& text, quorsel::TInputFormat format = quorsel::TInputFormat::Text);
+  QStringList CurrentCorpus() const;
 };
+
+void TChartTest::Count(const QByteArray& text, quorsel::TInputFormat format) {
+  const QString path = Write(QStringLiteral("corpus.txt"), text);
+  QVERIFY(!path.isEmpty());
+  quorsel::TCountSettings settings;
+  settings.Format = format;
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount({path.toStdString()}, settings);
+  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
+}
+
+QStringList TChartTest::CurrentCorpus() const {
+  return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
+          window_->LabelStaryHapaxu->text()};
+}
 
 void TChartTest::ChartButtonWaitsForAResult() {
   // As designed, by the window's right edge: a font wider than the design's widens the window.
@@ -575,48 +628,94 @@ void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
 }
 
 void TChartTest::TextsStayWholeDownToTheMinimumSize_data() {
-  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<QStringList>("boxes");  // the planned figures after a count
   QTest::addColumn<int>("mode");
   QTest::addColumn<QString>("locale");
-  QTest::newRow("types") << kCurrent + QStringList{"11000000", "", "3"} << 0 << "en_US";
-  QTest::newRow("tokens") << kCurrent + QStringList{"", "26000", "2"} << 1 << "en_US";
-  QTest::newRow("frequency") << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "en_US";
+  QTest::addColumn<bool>("counted");  // a corpus counted first, whose figures the boxes hold
+  QTest::newRow("types") << kCurrent + QStringList{"11000000", "", "3"} << 0 << "en_US" << false;
+  QTest::newRow("tokens") << kCurrent + QStringList{"", "26000", "2"} << 1 << "en_US" << false;
+  QTest::newRow("frequency") << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "en_US"
+                             << false;
   QTest::newRow("frequency, German")
-      << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "de_DE";
+      << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "de_DE" << false;
   // The figures whose size labels ran together before they had a short form.
   QTest::newRow("tokens, hundreds of millions")
-      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US";
+      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US"
+      << false;
+  // The model's curves, the observed points, the fitted growth and the Check tab.
+  QTest::newRow("counted, types of 3 times or more")
+      << QStringList{"40000", "", "3"} << 0 << "en_US" << true;
+  QTest::newRow("counted, types of 1 time or more, German")
+      << QStringList{"40000", "", "1"} << 0 << "de_DE" << true;
+  QTest::newRow("counted, exactly 2 times")
+      << QStringList{"30000", "", "2"} << 1 << "en_US" << true;
 }
 
-// At the window's first size and at its minimum size, on both tabs and both kinds of axes, no
-// title, axis label or legend entry is cut.
+// At the window's first size and at its minimum size, on every tab and both kinds of axes, no
+// title, axis label or legend entry is cut, and the Check table shows three rows.
 void TChartTest::TextsStayWholeDownToTheMinimumSize() {
   QFETCH(QStringList, boxes);
   QFETCH(int, mode);
   QFETCH(QString, locale);
+  QFETCH(bool, counted);
   const QLocale before;
   QLocale::setDefault(QLocale(locale));
-  Calculate(boxes, mode);
+  if (counted) {
+    Count(GrowingText());
+    Calculate(CurrentCorpus() + boxes, mode);
+    QVERIFY(frmChart->Observed());
+  } else {
+    Calculate(boxes, mode);
+  }
+  QVERIFY(frmChart->Plan());
   frmChart->show();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   const QSize minimum = frmChart->minimumSize();
   QVERIFY(minimum.width() > 0 && minimum.height() > 0);
   frmChart->resize(1, 1);
   QCOMPARE(frmChart->size(), minimum);
+  QList<QChartView*> views = {frmChart->GrowthView, frmChart->SpectrumView};
+  if (counted) views.append(frmChart->CheckView);
   for (const QSize size : {QSize(640, 420), minimum}) {
     frmChart->resize(size);
     for (const bool log : {false, true}) {
       frmChart->LogAxes->setChecked(log);
-      for (QChartView* view : {frmChart->GrowthView, frmChart->SpectrumView}) {
-        frmChart->Tabs->setCurrentWidget(view->parentWidget());
+      for (QChartView* view : views) {
+        frmChart->Tabs->setCurrentWidget(view == frmChart->CheckView ? frmChart->CheckPage
+                                                                     : view->parentWidget());
         QApplication::processEvents();
+        const QString where = QStringLiteral("%1, %2 x %3, log %4")
+                                  .arg(view->objectName())
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(log);
         const QStringList cut = quorsel::test::CutTexts(view->chart());
-        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1, %2 x %3, log %4: %5")
-                                               .arg(view->objectName())
-                                               .arg(size.width())
-                                               .arg(size.height())
-                                               .arg(log)
-                                               .arg(cut.join(QStringLiteral(" | ")))));
+        QVERIFY2(cut.isEmpty(),
+                 qPrintable(QStringLiteral("%1: %2").arg(where, cut.join(QStringLiteral(" | ")))));
+        // The legend's entries, each a square a line high, its label and a gap, fill at most
+        // four fifths of its row: a wider font (Wine's Tahoma) keeps them whole too.
+        const QLegend* legend = view->chart()->legend();
+        const QFontMetricsF metrics(legend->font());
+        double entries = 0.0;
+        for (QLegendMarker* marker : legend->markers()) {
+          if (marker->isVisible()) {
+            entries += metrics.horizontalAdvance(marker->label()) + 2.0 * metrics.height();
+          }
+        }
+        QVERIFY2(entries <= 0.8 * legend->geometry().width(),
+                 qPrintable(QStringLiteral("%1: legend entries of %2 pixels in %3")
+                                .arg(where)
+                                .arg(entries)
+                                .arg(legend->geometry().width())));
+        if (view == frmChart->CheckView) {
+          const QTableWidget* table = frmChart->CheckTable;
+          QVERIFY2(
+              table->rowViewportPosition(2) + table->rowHeight(2) <= table->viewport()->height(),
+              qPrintable(QStringLiteral("%1: %2 of %3 pixels")
+                             .arg(where)
+                             .arg(table->rowViewportPosition(2) + table->rowHeight(2))
+                             .arg(table->viewport()->height())));
+        }
       }
     }
   }
@@ -702,7 +801,8 @@ void TChartTest::CoincidingCurvesShareOneLegendEntry() {
     if (marker->isVisible()) legend.append(marker->label());
   }
   QCOMPARE(lines, (QStringList{"types = types that occur 1 times or more", "hapax legomena"}));
-  QCOMPARE(legend, lines);
+  // The legend says it shorter, so that it stands whole in a narrow window.
+  QCOMPARE(legend, (QStringList{"types = 1 times or more", "hapax legomena"}));
   // The value under the mouse still names the selected count.
   MoveMouse(frmChart->GrowthView->viewport(),
             frmChart->GrowthView->mapFromScene(chart->plotArea().center()));
@@ -878,6 +978,284 @@ void TChartTest::ChartWindowFitsOnTheScreen() {
   frmChart->resize(640, 420);
   QTest::mouseClick(window_->BtnChart, Qt::LeftButton);
   QCOMPARE(frmChart->size(), QSize(640, 420));
+}
+
+void TChartTest::SaveFollowsTheChosenFilter_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("filter");  // in SaveFilters(), -1 for one that is not there
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<QByteArray>("start");  // of the file written
+  QTest::newRow("a .txt name as a CSV table")
+      << "chart.txt" << 2 << "chart.txt.csv" << QByteArray("tokens,");
+  QTest::newRow("an upper-case ending kept")
+      << "chart.CSV" << 2 << "chart.CSV" << QByteArray("tokens,");
+  QTest::newRow("a .png name as SVG") << "chart.png" << 1 << "chart.png.svg" << QByteArray("<?xml");
+  QTest::newRow("no ending as PNG") << "chart" << 0 << "chart.png" << QByteArray("\x89PNG");
+  QTest::newRow("a .csv name as PNG")
+      << "chart.csv" << 0 << "chart.csv.png" << QByteArray("\x89PNG");
+  QTest::newRow("another filter goes by the name")
+      << "chart.svg" << -1 << "chart.svg" << QByteArray("<?xml");
+}
+
+// The filter chosen in Save… decides the format, and the name gains its ending.
+void TChartTest::SaveFollowsTheChosenFilter() {
+  QFETCH(QString, name);
+  QFETCH(int, filter);
+  QFETCH(QString, written);
+  QFETCH(QByteArray, start);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString chosen = quorsel::chart::SaveFilters().value(filter, QStringLiteral("All (*)"));
+  const quorsel::chart::TSaveTarget target =
+      quorsel::chart::SaveTargetOf(folder.filePath(name), chosen);
+  QCOMPARE(target.Path, folder.filePath(written));
+  QVERIFY(frmChart->Save(target.Path, target.Format));
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+  QFile file(target.Path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.read(start.size());
+  QCOMPARE(bytes, start);
+}
+
+void TChartTest::EmptyTabSaysWhyAndSavesNothing_data() {
+  QTest::addColumn<QByteArray>("corpus");
+  QTest::addColumn<bool>("frequencyList");
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("why");  // a part of what the tab says
+  QTest::newRow("spectrum after a count alone")
+      << GrowingText() << false << 1 << "No calculation yet";
+  QTest::newRow("check of a corpus too small")
+      << QByteArray("one two three two one\n") << false << 2 << "too small to check";
+  QTest::newRow("check after a frequency list")
+      << QByteArray("a\t3\nb\t1\n") << true << 2 << "A frequency list has no order";
+}
+
+// A tab with nothing to show says why in the tab itself; Save… is disabled there, and a save
+// from it says why and writes no file.
+void TChartTest::EmptyTabSaysWhyAndSavesNothing() {
+  QFETCH(QByteArray, corpus);
+  QFETCH(bool, frequencyList);
+  QFETCH(int, tab);
+  QFETCH(QString, why);
+  Count(corpus, frequencyList ? quorsel::TInputFormat::FrequencyList : quorsel::TInputFormat::Text);
+  // A frequency list alone draws nothing: the tabs are there once a calculation is.
+  QCOMPARE(window_->BtnChart->isEnabled(), !frequencyList);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->Tabs->setCurrentIndex(tab);
+  const QString shown = tab == 1 ? frmChart->SpectrumView->chart()->title()
+                                 : frmChart->CheckTable->item(0, 0)->text();
+  QVERIFY2(shown.contains(why), qPrintable(shown));
+  QVERIFY(!frmChart->BtnSave->isEnabled());
+  QVERIFY(!frmChart->BtnSave->toolTip().isEmpty());
+  const QString path = folder_.filePath(QStringLiteral("empty.csv"));
+  shown_.clear();
+  QVERIFY(!frmChart->Save(path, TfrmChart::TExport::Csv));
+  QCOMPARE(shown_.size(), 1);
+  QVERIFY2(shown_[0].startsWith(QStringLiteral("There is nothing to save")), qPrintable(shown_[0]));
+  QVERIFY(!QFile::exists(path));
+  // The Growth tab of the same count has its curve to save.
+  frmChart->Tabs->setCurrentIndex(0);
+  QCOMPARE(frmChart->BtnSave->isEnabled(), !frequencyList);
+}
+
+// A count after a calculation of other figures: the Growth tab shows the counted corpus, not
+// the old plan, as the boxes and the Check tab do.
+void TChartTest::EveryTabShowsTheCountedCorpus() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QVERIFY(frmChart->Plan());
+  Count(GrowingText());
+  QCOMPARE(CurrentCorpus().value(0), QStringLiteral("20000"));
+  QVERIFY(!frmChart->Plan());
+  const QChart* growth = frmChart->GrowthView->chart();
+  QVERIFY(!PointsOf(growth, QStringLiteral("observed types")).isEmpty());
+  QVERIFY(PointsOf(growth, QStringLiteral("types")).isEmpty());
+  QVERIFY2(growth->title().contains(QLocale().toString(20000)), qPrintable(growth->title()));
+  QVERIFY(frmChart->SpectrumView->chart()->series().isEmpty());
+  QCOMPARE(frmChart->CheckTable->rowCount(), 3);
+  // A calculation from the counted figures has both.
+  window_->LabelNovyTypu->clear();
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  QVERIFY(frmChart->Plan());
+  QVERIFY(!PointsOf(growth = frmChart->GrowthView->chart(), QStringLiteral("observed types"))
+               .isEmpty());
+  QVERIFY(!PointsOf(growth, QStringLiteral("types = types that occur 1 times or more")).isEmpty());
+}
+
+// The observed points stand on the Growth tab while the boxes hold the counted figures: typing
+// into a box drops them at once, and typing the counted figure back brings them back.
+void TChartTest::ObservedPointsGoWithTheCountedFiguresFromTheBoxes() {
+  Count(GrowingText());
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  const auto observed = [] {
+    return PointsOf(frmChart->GrowthView->chart(), QStringLiteral("observed types")).size();
+  };
+  QVERIFY(observed() > 0);
+  const QString types = window_->LabelStaryTypu->text();
+  window_->LabelStaryTypu->setFocus();
+  QTest::keyClick(window_->LabelStaryTypu, Qt::Key_End);
+  QTest::keyClick(window_->LabelStaryTypu, Qt::Key_Backspace);
+  QCOMPARE(observed(), 0);
+  QVERIFY(frmChart->Plan());  // the last result stays until the next calculation
+  QTest::keyClicks(window_->LabelStaryTypu, types.right(1));
+  QCOMPARE(window_->LabelStaryTypu->text(), types);
+  QVERIFY(observed() > 0);
+  // Before any calculation too.
+  Count(GrowingText());
+  QVERIFY(observed() > 0);
+  window_->LabelStaryTokenu->setFocus();
+  QTest::keyClicks(window_->LabelStaryTokenu, QStringLiteral("0"));
+  QCOMPARE(observed(), 0);
+}
+
+// On logarithmic axes the size axis begins at the first point drawn, not at a size the chart
+// leaves out: the points fill the plot from its left edge.
+void TChartTest::LogAxesStartWhereTheDrawnPointsStart() {
+  Count(GrowingText());
+  frmChart->LogAxes->setChecked(true);
+  frmChart->resize(640, 420);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  const QChart* chart = frmChart->GrowthView->chart();
+  QCategoryAxis* x = AxisOf(chart, Qt::Horizontal);
+  QVERIFY(x);
+  double first = std::numeric_limits<double>::infinity();
+  for (const QPointF& point : PointsOf(chart, QStringLiteral("observed types"))) {
+    first = std::min(first, point.x());
+  }
+  const double share = (first - x->min()) / (x->max() - x->min());
+  QVERIFY2(share >= 0.0 && share < 0.05, qPrintable(QString::number(share)));
+}
+
+void TChartTest::SizesAndCountsAreLabelledWhole_data() {
+  QTest::addColumn<QStringList>("boxes");  // empty: counted
+  QTest::addColumn<bool>("log");
+  for (const bool log : {false, true}) {
+    const char* axes = log ? "logarithmic" : "linear";
+    QTest::addRow("an eight-token corpus counted, %s", axes) << QStringList{} << log;
+    QTest::addRow("a calculation from eight tokens, %s", axes)
+        << QStringList{"8", "5", "3", "20", "", "1"} << log;
+  }
+}
+
+// A small corpus has sizes and counts of whole tokens and types: no label at a fraction.
+void TChartTest::SizesAndCountsAreLabelledWhole() {
+  QFETCH(QStringList, boxes);
+  QFETCH(bool, log);
+  if (boxes.isEmpty()) {
+    Count("a b c a b d e a\n");
+    QCOMPARE(CurrentCorpus().value(0), QStringLiteral("8"));
+  } else {
+    Calculate(boxes, 0);
+    QVERIFY(frmChart->Plan());
+  }
+  frmChart->LogAxes->setChecked(log);
+  frmChart->resize(640, 420);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  const QChart* chart = frmChart->GrowthView->chart();
+  for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+    QCategoryAxis* axis = AxisOf(chart, orientation);
+    QVERIFY(axis);
+    const QStringList labels = axis->categoriesLabels();
+    QVERIFY2(labels.size() >= 2, qPrintable(labels.join(QStringLiteral(" | "))));
+    for (const QString& label : labels) {
+      const double value = quorsel::chart::ValueAt(axis->endValue(label), log);
+      QVERIFY2(std::abs(value - std::round(value)) < 1e-9 * std::max(1.0, value),
+               qPrintable(labels.join(QStringLiteral(" | "))));
+      QVERIFY2(!label.contains(QLocale().decimalPoint()), qPrintable(label));
+    }
+  }
+}
+
+// The mouse on an observed point shows its figures; where the whole counted corpus's points lie
+// under the current corpus's marker, the marker is drawn on top.
+void TChartTest::ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker() {
+  Count(GrowingText());
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("3"));
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  frmChart->resize(640, 420);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QApplication::processEvents();
+  QChartView* view = frmChart->GrowthView;
+  QChart* chart = view->chart();
+  auto* types = static_cast<QXYSeries*>(SeriesOf(chart, QStringLiteral("observed types")));
+  QVERIFY(types);
+  const QList<QPointF> points = types->points();
+  QVERIFY(points.size() > 10);
+  const QPointF middle = points[points.size() / 2];
+  const TObservedCorpus* observed = frmChart->Observed();
+  const auto at = std::find_if(observed->Curve.begin(), observed->Curve.end(),
+                               [&](const quorsel::TCorpusFigures& figures) {
+                                 return static_cast<double>(figures.Tokens) == middle.x();
+                               });
+  QVERIFY(at != observed->Curve.end());
+  MoveMouse(view->viewport(), view->mapFromScene(chart->mapToPosition(middle, types)));
+  QCOMPARE(frmChart->Position->text(),
+           QStringLiteral("counted corpus, its first %1 tokens: %2 types, %3 hapax legomena")
+               .arg(QLocale().toString(static_cast<qulonglong>(at->Tokens)),
+                    QLocale().toString(static_cast<qulonglong>(at->Types)),
+                    QLocale().toString(static_cast<qulonglong>(at->Hapax))));
+  // The current corpus's marker, at the whole counted corpus's types.
+  auto* current = qobject_cast<QScatterSeries*>(
+      SeriesOf(chart, QStringLiteral("current corpus: %1 tokens").arg(QLocale().toString(20000))));
+  QVERIFY(current);
+  QCOMPARE(current->points().constLast(),
+           QPointF(20000.0, static_cast<double>(observed->Whole.Types)));
+  QVERIFY(points.contains(current->points().constLast()));
+  const QImage image = view->grab().toImage();
+  const QPoint centre =
+      view->mapFromScene(chart->mapToPosition(current->points().constLast(), current)) *
+      view->devicePixelRatio();
+  const QColor pixel = image.pixelColor(centre);
+  const QColor marker = current->color();
+  QVERIFY2(std::abs(pixel.red() - marker.red()) < 24 &&
+               std::abs(pixel.green() - marker.green()) < 24 &&
+               std::abs(pixel.blue() - marker.blue()) < 24,
+           qPrintable(pixel.name()));
+}
+
+// The Check table writes every figure in one format, the locale's: grouped, whole, and the
+// errors with two decimals.
+void TChartTest::CheckTableWritesEveryFigureAlike() {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Count(GrowingText());
+  QLocale::setDefault(before);
+  const QTableWidget* table = frmChart->CheckTable;
+  QCOMPARE(table->rowCount(), 3);
+  static const QRegularExpression figure(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3})*$"));
+  static const QRegularExpression error(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2} %$"));
+  for (int row = 0; row < table->rowCount(); ++row) {
+    for (const int column : {1, 2, 3, 4, 6, 8, 11, 13, 15}) {
+      const QString text = table->item(row, column)->text();
+      QVERIFY2(figure.match(text).hasMatch(),
+               qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
+    }
+    for (const int column : {5, 7, 9, 12, 14, 16}) {
+      const QString text = table->item(row, column)->text();
+      QVERIFY2(error.match(text).hasMatch(),
+               qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
+    }
+  }
+  // The figures of at least a thousand are grouped, predictions as well as counts.
+  QVERIFY(table->item(0, 1)->text().contains(u'.'));
+  QVERIFY(table->item(0, 4)->text().contains(u'.'));
 }
 
 void TChartTest::ClosingMainWindowEndsProgramWithChartOpen() {

@@ -453,7 +453,9 @@ void TCountWindowTest::CheckTabShowsTheBacktest() {
     QCOMPARE(table->item(row, 0)->text(), fractions[row]);
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
     QCOMPARE(check.Prefix.Tokens, check.Fraction.Of(20000));
-    QCOMPARE(table->item(row, 4)->text(), QString::fromStdString(check.Types.Predicted));
+    // In the table's one number format: grouped, whole, as the locale writes it.
+    QVERIFY(check.Types.Value);
+    QCOMPARE(table->item(row, 4)->text(), QLocale().toString(*check.Types.Value, 'f', 0));
     QVERIFY(!table->item(row, 4)->text().isEmpty());
   }
   frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
@@ -630,9 +632,10 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
     QVERIFY(check.FittedExponent);
     QCOMPARE(table->item(row, 10)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
-    QCOMPARE(table->item(row, 11)->text(), QString::fromStdString(check.FittedTypes.Predicted));
+    QVERIFY(check.FittedTypes.Value);
+    QCOMPARE(table->item(row, 11)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
     QCOMPARE(table->item(row, 12)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
-                                               *check.FittedTypes.ErrorPercent, 'f', 1)));
+                                               *check.FittedTypes.ErrorPercent, 'f', 2)));
   }
   int scatters = 0;
   for (QAbstractSeries* series : frmChart->CheckView->chart()->series()) {

@@ -1,17 +1,19 @@
 // The Chart window: the growth of the types, the hapax legomena and the selected count of the
 // last calculation that gave a result and the spectrum of its planned corpus, and the observed
-// growth and the backtest of a counted corpus, on three tabs defined in TfrmChart.ui; saved as
-// PNG or SVG images of the view on screen or as the command line's CSV tables. Created hidden at
-// start-up, owned by the main window, and only ever hidden again. Qt Widgets, Qt Charts, Qt SVG
-// and the core's tables.
+// growth and the backtest of a counted corpus, on three tabs defined in TfrmChart.ui, each drawn
+// by its own builder (GrowthTab.h, SpectrumTab.h, CheckTab.h); saved as PNG or SVG images of the
+// view on screen or as the command line's CSV tables (ChartSave.h). Created hidden at start-up,
+// owned by the main window, and only ever hidden again. Qt Widgets, Qt Charts and the core's
+// tables.
 #pragma once
 
-#include <QCategoryAxis>
-#include <QChart>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
+#include "ui/CHART/ChartSave.h"
+#include "ui/CHART/GrowthTab.h"
 #include "ui/TCountRun.h"
 #include "ui/TPlanRecord.h"
 #include "ui_TfrmChart.h"
@@ -20,25 +22,32 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   Q_OBJECT
 
  public:
-  enum class TExport { Png, Svg, Csv };
+  using TExport = quorsel::chart::TExport;
 
   explicit TfrmChart(QWidget* parent = nullptr);
 
   // Replaces the window's contents with those of a new result.
   void ShowPlan(std::shared_ptr<const TPlanRecord> plan);
   const TPlanRecord* Plan() const { return plan_.get(); }
-  // The counted corpus: its observed growth joins the model's on the Growth tab while the
-  // result's current corpus is that corpus (or alone before a result), and its backtest fills
-  // the Check tab. Null forgets it.
-  void ShowObserved(std::shared_ptr<const TObservedCorpus> observed);
+  // A new count, whose figures the current corpus's boxes now hold: its observed growth joins
+  // the model's on the Growth tab (or stands alone), and its backtest fills the Check tab;
+  // `observed` is null for a frequency list, which has no order to grow or check along. A result
+  // of another current corpus goes: every tab shows the counted one.
+  void ShowCount(const quorsel::TCorpusFigures& whole,
+                 std::shared_ptr<const TObservedCorpus> observed);
+  // Whether the current corpus's boxes hold the counted figures: the observed growth is drawn
+  // only while they do.
+  void ShowCountInBoxes(bool held);
   const TObservedCorpus* Observed() const { return observed_.get(); }
 
   // Writes the view of the current tab to `path`: its image, or its numbers as the CSV table of
-  // the command line. A failure is reported in a message box and leaves nothing under `path`
-  // (an existing file stays as it was).
+  // the command line. A failure, or a tab with nothing to save, is reported in a message box and
+  // leaves nothing under `path` (an existing file stays as it was).
   bool Save(const QString& path, TExport format);
+  // Why the tab has nothing to save; empty when it has something.
+  QString EmptyTabReason(int tab) const;
   // The format of a file name's extension; PNG when it has none of the three.
-  static TExport ExportOf(const QString& path);
+  static TExport ExportOf(const QString& path) { return quorsel::chart::ExportOf(path); }
 
  public slots:
   void LogAxesClick();
@@ -51,21 +60,17 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
 
  private:
   void BuildGrowth();
-  void AddModelGrowth(QChart* chart);
-  void AddObservedGrowth(QChart* chart, const TObservedCorpus& observed);
-  void BuildSpectrum();
   void BuildCheck();
-  // The observed corpus when its growth belongs on the Growth tab.
-  const TObservedCorpus* ObservedGrowth() const;
-  // The axes' labels are as many as fit the view: chosen again when its size changes.
-  void SetGrowthAxes();
-  QCategoryAxis* SpectrumCountAxis() const;
-  void FitSpectrumAxis();
-  void ShowGrowthPosition(QPointF value);
-  void ShowSpectrumPosition(QPointF value);
+  // Save… is there for a tab with something to save.
+  void EnableSave();
+  // What the Growth tab shows: the plan, and the observed corpus when its growth belongs there.
+  quorsel::chart::TGrowthContents GrowthContents() const;
 
   std::shared_ptr<const TPlanRecord> plan_;
   std::shared_ptr<const TObservedCorpus> observed_;
+  // The figures of the last count, with or without an observed growth.
+  std::optional<quorsel::TCorpusFigures> counted_;
+  bool countInBoxes_ = false;
 };
 
 extern TfrmChart* frmChart;
