@@ -14,6 +14,7 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QLogValueAxis>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
@@ -143,6 +144,8 @@ class TChartTest : public TWindowFixture {
   void ChartWindowFitsOnTheScreen();
   void SaveFollowsTheChosenFilter_data();
   void SaveFollowsTheChosenFilter();
+  void AddedEndingAsksBeforeReplacing_data();
+  void AddedEndingAsksBeforeReplacing();
   void EmptyTabSaysWhyAndSavesNothing_data();
   void EmptyTabSaysWhyAndSavesNothing();
   void EveryTabShowsTheCountedCorpus();
@@ -1018,6 +1021,52 @@ void TChartTest::SaveFollowsTheChosenFilter() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.read(start.size());
   QCOMPARE(bytes, start);
+}
+
+void TChartTest::AddedEndingAsksBeforeReplacing_data() {
+  QTest::addColumn<bool>("exists");  // chart.txt.csv, before Save…
+  QTest::addColumn<QMessageBox::StandardButton>("answer");
+  QTest::addColumn<bool>("saved");
+  QTest::newRow("a new file, no question") << false << QMessageBox::NoButton << true;
+  QTest::newRow("an existing file kept") << true << QMessageBox::No << false;
+  QTest::newRow("an existing file replaced") << true << QMessageBox::Yes << true;
+}
+
+// The file dialog asks before replacing the name it was given; when the filter's ending is added
+// to that name, the window asks about the file that is then written.
+void TChartTest::AddedEndingAsksBeforeReplacing() {
+  QFETCH(bool, exists);
+  QFETCH(QMessageBox::StandardButton, answer);
+  QFETCH(bool, saved);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString target = folder.filePath(QStringLiteral("chart.txt.csv"));
+  if (exists) {
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  QStringList asked;
+  QTimer answering;
+  connect(&answering, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    asked << box->text();
+    box->button(answer == QMessageBox::NoButton ? QMessageBox::No : answer)->click();
+  });
+  answering.start(20);
+  const bool written = frmChart->SaveChosen(folder.filePath(QStringLiteral("chart.txt")),
+                                            quorsel::chart::SaveFilters().value(2));
+  answering.stop();
+  QCOMPARE(written, saved);
+  QCOMPARE(asked.size(), exists ? 1 : 0);
+  if (exists) QVERIFY(asked.constFirst().contains(QDir::toNativeSeparators(target)));
+  QFile file(target);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.read(7), saved ? QByteArray("tokens,") : QByteArray("kept"));
 }
 
 void TChartTest::EmptyTabSaysWhyAndSavesNothing_data() {

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -162,9 +164,20 @@ void TfrmChart::BtnSaveClick() {
   });
   quorsel::ui::FitOnScreen(&dialog, this);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const quorsel::chart::TSaveTarget target = quorsel::chart::SaveTargetOf(
-      dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
-  Save(target.Path, target.Format);
+  SaveChosen(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
+}
+
+bool TfrmChart::SaveChosen(const QString& chosen, const QString& filter) {
+  const quorsel::chart::TSaveTarget target = quorsel::chart::SaveTargetOf(chosen, filter);
+  if (target.Path != chosen && QFileInfo::exists(target.Path)) {
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, windowTitle(),
+                              QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QDir::toNativeSeparators(target.Path)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) return false;
+  }
+  return Save(target.Path, target.Format);
 }
 
 void TfrmChart::BtnCloseClick() { hide(); }

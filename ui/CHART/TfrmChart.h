@@ -44,6 +44,10 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   // the command line. A failure, or a tab with nothing to save, is reported in a message box and
   // leaves nothing under `path` (an existing file stays as it was).
   bool Save(const QString& path, TExport format);
+  // Saves under the name chosen in Save… in the chosen filter's format. When the name gains the
+  // filter's ending and a file of that name exists, which the file dialog did not ask about, the
+  // user is asked first; false when the answer is no or the saving failed.
+  bool SaveChosen(const QString& chosen, const QString& filter);
   // Why the tab has nothing to save; empty when it has something.
   QString EmptyTabReason(int tab) const;
   // The format of a file name's extension; PNG when it has none of the three.
