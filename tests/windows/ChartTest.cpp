@@ -1129,9 +1129,7 @@ void TChartTest::EveryTabShowsTheCountedCorpus() {
   window_->LabelNovyTypu->clear();
   window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  ClickCalculateAndWait();
   QVERIFY(frmChart->Plan());
   QVERIFY(!PointsOf(growth = frmChart->GrowthView->chart(), QStringLiteral("observed types"))
                .isEmpty());
@@ -1144,9 +1142,7 @@ void TChartTest::ObservedPointsGoWithTheCountedFiguresFromTheBoxes() {
   Count(GrowingText());
   window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  ClickCalculateAndWait();
   const auto observed = [] {
     return PointsOf(frmChart->GrowthView->chart(), QStringLiteral("observed types")).size();
   };
@@ -1234,9 +1230,7 @@ void TChartTest::ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker() {
   Count(GrowingText());
   window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
   window_->LabeKolikrat->setText(QStringLiteral("3"));
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  ClickCalculateAndWait();
   frmChart->resize(640, 420);
   frmChart->show();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));

@@ -425,16 +425,14 @@ void TCountWindowTest::ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCo
   // A calculation from the counted figures keeps it, with the model's curves.
   window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  ClickCalculateAndWait();
   QVERIFY(frmChart->Plan());
   QCOMPARE(observedTypes(), points);
   // Another current corpus: the model's growth alone.
   window_->LabelStaryTypu->setText(QString::number(window_->LabelStaryTypu->text().toInt() + 1));
   window_->LabelNovyTypu->clear();
-  QTest::mouseClick(window_->Pocitej, Qt::LeftButton);
-  QVERIFY(finished.wait(20000));
+  ClickCalculateAndWait();
+  QVERIFY(frmChart->Plan());
   QVERIFY(observedTypes().isEmpty());
 }
 
