@@ -94,7 +94,7 @@ void TPieceBytes::AssignTail(const TPieceBytes& from, std::size_t at) {
 }
 
 TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder)
-    : settings_(settings), inOrder_(inOrder) {
+    : settings_(settings), inOrder_(inOrder), wordsAsTheyStand_(!settings.FoldCase && !inOrder) {
   if (settings_.Format == TInputFormat::Text) {
     words_.emplace(settings_.IcuOnly ? TTextWords::TPath::IcuOnly : TTextWords::TPath::Fast);
   }
@@ -190,9 +190,8 @@ void TPieceCounter::Compare(const char16_t*& word, std::int32_t& length) {
   }
 }
 
-void TPieceCounter::AddUtf8(std::string_view word) {
-  // Its characters are composed already, so only case folding can change it. It lies in the
-  // piece, whose padding makes 16 bytes from its start readable.
+void TPieceCounter::AddOtherUtf8(std::string_view word) {
+  // Its characters are composed already, so only case folding can change it.
   if (!settings_.FoldCase) {
     AddToken(word.size() <= TTypeKey::kInPlace ? TTypeKey::InPlaceFrom(word.data(), word.size())
                                                : TTypeKey::Of(word));

@@ -102,8 +102,18 @@ class TPieceCounter {
   // The field as a type: invalid UTF-8 replaced, normalised and case folded when asked.
   std::string_view TypeOf(std::string_view field, const TPiece& piece, std::size_t at);
   void AddUtf16(const char16_t* word, std::int32_t length);
-  // A word of valid UTF-8 whose characters are composed already.
-  void AddUtf8(std::string_view word);
+  // A word of valid UTF-8 whose characters are composed already, lying in a piece, whose padding
+  // makes 16 bytes from its start readable. Most words are short and counted as they stand: that
+  // case is inline in the scanner's loop, the rest out of line.
+  void AddUtf8(std::string_view word) {
+    if (word.size() <= TTypeKey::kInPlace && wordsAsTheyStand_) {
+      Table.AddSoon(TTypeKey::InPlaceFrom(word.data(), word.size()));
+      ++Tokens;
+      return;
+    }
+    AddOtherUtf8(word);
+  }
+  void AddOtherUtf8(std::string_view word);
   // The word normalised and folded as the settings ask, in `word` and `length`.
   void Compare(const char16_t*& word, std::int32_t& length);
   std::string_view Utf8Of(const char16_t* text, std::int32_t length);
@@ -111,6 +121,8 @@ class TPieceCounter {
 
   TCountSettings settings_;
   bool inOrder_;
+  // Neither folded nor kept in order: a short word's key is its bytes, added to Table.
+  bool wordsAsTheyStand_;
   // Added to Tokens, the position of the token within its piece, as TFirstTwo has positions.
   std::uint64_t pieceBase_ = 0;
   std::optional<TTextWords> words_;

@@ -67,6 +67,11 @@ class TTypeKey {
 
   bool InPlace() const { return Last() != kElsewhere; }
 
+  void CopyFrom(const TTypeKey& other) {
+    words_[0] = other.words_[0];
+    words_[1] = other.words_[1];
+  }
+
   bool Repeated() const { return (words_[1] & kRepeated) != 0; }
   void MarkRepeated() const { words_[1] |= kRepeated; }
 
@@ -109,6 +114,7 @@ class TTypeKey {
 struct THashedKey {
   THashedKey() = default;
   explicit THashedKey(const TTypeKey& key) : Key(key), Hash(key.Hash()) {}
+  THashedKey(const TTypeKey& key, std::size_t hash) : Key(key), Hash(hash) {}
   TTypeKey Key;
   std::size_t Hash = 0;
 };
@@ -185,15 +191,16 @@ class TTypeTable {
   // Adds one occurrence of a type kept in place a little later: the table's memory for it is
   // fetched now, so that the look-ups of the next few types overlap their waits for memory.
   void AddSoon(const TTypeKey& type) {
-    const THashedKey key(type);
     if (!type.InPlace()) {
-      Add(key, 1);  // the bytes it views may change before then
+      Add(THashedKey(type), 1);  // the bytes it views may change before then
       return;
     }
-    ShardOf(key).prefetch(key);
+    const std::size_t hash = type.Hash();
+    ShardOf(hash).prefetch(THashedKey(type, hash));
     THashedKey& slot = soon_[soonNext_++ % kAhead];
     if (soonNext_ > kAhead) Add(slot, 1);
-    slot = key;
+    slot.Key.CopyFrom(type);
+    slot.Hash = hash;
   }
 
   void Flush() {
@@ -210,7 +217,8 @@ class TTypeTable {
   static constexpr unsigned kShardBits = kTypeShardBits;
   static constexpr std::size_t kAhead = 8;
 
-  TShard& ShardOf(const THashedKey& key) { return shards_[ShardIndex(key)]; }
+  TShard& ShardOf(const THashedKey& key) { return ShardOf(key.Hash); }
+  TShard& ShardOf(std::size_t hash) { return shards_[hash >> (64 - kShardBits)]; }
 
   std::array<TShard, std::size_t{1} << kShardBits> shards_;
   std::array<THashedKey, kAhead> soon_{};
