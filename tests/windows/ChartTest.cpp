@@ -156,27 +156,7 @@ class TChartTest : public TWindowFixture {
   void ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker();
   void CheckTableWritesEveryFigureAlike();
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
-
- private:
-  // Counts `text`, written to a file of the test's folder, in `format`.
-  void Count(const QByteArray& text, quorsel::TInputFormat format = quorsel::TInputFormat::Text);
-  QStringList CurrentCorpus() const;
 };
-
-void TChartTest::Count(const QByteArray& text, quorsel::TInputFormat format) {
-  const QString path = Write(QStringLiteral("corpus.txt"), text);
-  QVERIFY(!path.isEmpty());
-  quorsel::TCountSettings settings;
-  settings.Format = format;
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  window_->StartCount({path.toStdString()}, settings);
-  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
-}
-
-QStringList TChartTest::CurrentCorpus() const {
-  return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
-          window_->LabelStaryHapaxu->text()};
-}
 
 void TChartTest::ChartButtonWaitsForAResult() {
   // As designed, by the window's right edge: a font wider than the design's widens the window.

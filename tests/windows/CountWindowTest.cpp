@@ -92,26 +92,9 @@ class TCountWindowTest : public TWindowFixture {
   void ClosingTheWindowEndsACountThatWaits();
 
  private:
-  QStringList CurrentCorpus() const;
-  void CountAndWait(const QStringList& paths, quorsel::TInputFormat format);
   // The result area shows `text` whole: wrapped within its height, clear of the buttons.
   void ExpectFitted(const QString& text);
 };
-
-QStringList TCountWindowTest::CurrentCorpus() const {
-  return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
-          window_->LabelStaryHapaxu->text()};
-}
-
-void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFormat format) {
-  std::vector<std::string> files;
-  for (const QString& path : paths) files.push_back(path.toStdString());
-  quorsel::TCountSettings settings;
-  settings.Format = format;
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  window_->StartCount(files, settings);
-  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
-}
 
 void TCountWindowTest::ExpectFitted(const QString& text) {
   QLabel* area = window_->LabelFitted;
