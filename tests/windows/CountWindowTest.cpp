@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChartTexts.h"
+#include "ChartTestSupport.h"
 #include "WindowFixture.h"
 #ifndef _WIN32
 #include "tests/Fifo.h"
@@ -53,15 +53,7 @@ QStringList CountedFigures(const std::vector<std::string>& files, quorsel::TInpu
           QString::number(result.Hapax)};
 }
 
-// Running text in which a word's first occurrences are spread along it: the 20,000 tokens of
-// "w<i mod 1000 + i / 40>" and a line break after every tenth.
-QByteArray GrowingText() {
-  QByteArray text;
-  for (int i = 0; i < 20000; ++i) {
-    text += "w" + QByteArray::number(i % 1000 + i / 40) + (i % 10 == 9 ? "\r\n" : " ");
-  }
-  return text;
-}
+using quorsel::test::GrowingText;
 
 }  // namespace
 
