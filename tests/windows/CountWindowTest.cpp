@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChartTexts.h"
+#include "ChartTestSupport.h"
 #include "WindowFixture.h"
 #ifndef _WIN32
 #include "tests/Fifo.h"
@@ -53,15 +53,7 @@ QStringList CountedFigures(const std::vector<std::string>& files, quorsel::TInpu
           QString::number(result.Hapax)};
 }
 
-// Running text in which a word's first occurrences are spread along it: the 20,000 tokens of
-// "w<i mod 1000 + i / 40>" and a line break after every tenth.
-QByteArray GrowingText() {
-  QByteArray text;
-  for (int i = 0; i < 20000; ++i) {
-    text += "w" + QByteArray::number(i % 1000 + i / 40) + (i % 10 == 9 ? "\r\n" : " ");
-  }
-  return text;
-}
+using quorsel::test::GrowingText;
 
 }  // namespace
 
@@ -92,26 +84,9 @@ class TCountWindowTest : public TWindowFixture {
   void ClosingTheWindowEndsACountThatWaits();
 
  private:
-  QStringList CurrentCorpus() const;
-  void CountAndWait(const QStringList& paths, quorsel::TInputFormat format);
   // The result area shows `text` whole: wrapped within its height, clear of the buttons.
   void ExpectFitted(const QString& text);
 };
-
-QStringList TCountWindowTest::CurrentCorpus() const {
-  return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
-          window_->LabelStaryHapaxu->text()};
-}
-
-void TCountWindowTest::CountAndWait(const QStringList& paths, quorsel::TInputFormat format) {
-  std::vector<std::string> files;
-  for (const QString& path : paths) files.push_back(path.toStdString());
-  quorsel::TCountSettings settings;
-  settings.Format = format;
-  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
-  window_->StartCount(files, settings);
-  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
-}
 
 void TCountWindowTest::ExpectFitted(const QString& text) {
   QLabel* area = window_->LabelFitted;

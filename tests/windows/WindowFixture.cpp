@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <string>
+#include <vector>
+
 #include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
 #include "ui/Platform.h"
@@ -71,6 +74,27 @@ void TWindowFixture::Calculate(const QStringList& boxes, int mode) {
   Fill(boxes);
   window_->ComboVicMinPresne->setCurrentIndex(mode);
   ClickCalculateAndWait();
+}
+
+QStringList TWindowFixture::CurrentCorpus() const {
+  return {window_->LabelStaryTokenu->text(), window_->LabelStaryTypu->text(),
+          window_->LabelStaryHapaxu->text()};
+}
+
+void TWindowFixture::CountAndWait(const QStringList& paths, quorsel::TInputFormat format) {
+  std::vector<std::string> files;
+  for (const QString& path : paths) files.push_back(path.toStdString());
+  quorsel::TCountSettings settings;
+  settings.Format = format;
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount(files, settings);
+  if (finished.isEmpty()) QVERIFY(finished.wait(60000));
+}
+
+void TWindowFixture::Count(const QByteArray& text, quorsel::TInputFormat format) {
+  const QString path = Write(QStringLiteral("corpus.txt"), text);
+  QVERIFY(!path.isEmpty());
+  CountAndWait({path}, format);
 }
 
 void TWindowFixture::RunMessageLoop(const std::function<void()>& first) {

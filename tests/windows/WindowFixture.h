@@ -1,6 +1,7 @@
 // What every window test sets up: the window font, a sink that records the messages the windows
 // show instead of opening modal boxes, a fresh set of windows on view for each test, a folder for
-// the files a test writes, and the main window's boxes filled and calculated as a user does.
+// the files a test writes, and the main window's boxes filled and calculated, or a corpus counted,
+// as a user does.
 // A test class derives from TWindowFixture; Qt Test runs the fixture's initTestCase, init and
 // cleanup for it. Qt Widgets, Qt Test and the windows.
 #pragma once
@@ -43,6 +44,12 @@ class TWindowFixture : public QObject {
   void Fill(const QStringList& texts);
   void ClickCalculateAndWait(int timeoutMs = 20000);
   void Calculate(const QStringList& boxes, int mode);
+  // The current corpus's three boxes: tokens, types and hapax legomena.
+  QStringList CurrentCorpus() const;
+  // Counts the files at `paths` as the Count dialog starts a count, and waits for its end.
+  void CountAndWait(const QStringList& paths, quorsel::TInputFormat format);
+  // Counts `text`, written to a file of the test's folder, in `format`.
+  void Count(const QByteArray& text, quorsel::TInputFormat format = quorsel::TInputFormat::Text);
   // Runs the program's message loop as start-up does, with `first` as its first event. The test
   // fails unless the loop ends, with status 0, within a minute.
   void RunMessageLoop(const std::function<void()>& first);

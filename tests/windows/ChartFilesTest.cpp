@@ -1,0 +1,449 @@
+// Drives what the Chart window does with files on the offscreen platform: the export of each
+// view (the format the chosen filter or the name decides, a file that exists or cannot be
+// written, a tab with nothing to save), and a corpus counted from a file as each tab shows it
+// (its observed points, their axes and figures, and the Check table). Messages go to a recording
+// sink instead of modal boxes.
+#include <QApplication>
+#include <QCategoryAxis>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ChartTestSupport.h"
+#include "WindowFixture.h"
+#include "command/Tables.h"
+#include "ui/CHART/ChartAxes.h"
+#include "ui/CHART/ChartSave.h"
+#include "ui/CHART/TfrmChart.h"
+#include "ui/THlavni.h"
+
+using quorsel::test::AxisOf;
+using quorsel::test::GrowingText;
+using quorsel::test::kCurrent;
+using quorsel::test::MoveMouse;
+using quorsel::test::PointsOf;
+using quorsel::test::SeriesOf;
+
+class TChartFilesTest : public TWindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void ExportReadsBack_data();
+  void ExportReadsBack();
+  void FailedWriteLeavesNoFile();
+  void SaveFollowsTheChosenFilter_data();
+  void SaveFollowsTheChosenFilter();
+  void AddedEndingAsksBeforeReplacing_data();
+  void AddedEndingAsksBeforeReplacing();
+  void EmptyTabSaysWhyAndSavesNothing_data();
+  void EmptyTabSaysWhyAndSavesNothing();
+  void EveryTabShowsTheCountedCorpus();
+  void ObservedPointsGoWithTheCountedFiguresFromTheBoxes();
+  void LogAxesStartWhereTheDrawnPointsStart();
+  void SizesAndCountsAreLabelledWhole_data();
+  void SizesAndCountsAreLabelledWhole();
+  void ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker();
+  void CheckTableWritesEveryFigureAlike();
+};
+
+void TChartFilesTest::ExportReadsBack_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("growth as PNG") << 0 << "growth.png";
+  QTest::newRow("spectrum as PNG") << 1 << "spectrum.png";
+  QTest::newRow("growth as SVG") << 0 << "growth.svg";
+  QTest::newRow("spectrum as SVG") << 1 << "spectrum.svg";
+  QTest::newRow("growth as CSV") << 0 << "growth.csv";
+  QTest::newRow("spectrum as CSV") << 1 << "spectrum.csv";
+}
+
+void TChartFilesTest::ExportReadsBack() {
+  QFETCH(int, tab);
+  QFETCH(QString, name);
+  Calculate(kCurrent + QStringList{"", "26000", "2"}, 1);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->Tabs->setCurrentIndex(tab);
+  QChartView* view = tab == 0 ? frmChart->GrowthView : frmChart->SpectrumView;
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath(name);
+  shown_.clear();
+  // An existing file is replaced.
+  {
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old contents that are longer than nothing");
+  }
+  QVERIFY(frmChart->Save(path, TfrmChart::ExportOf(path)));
+  QVERIFY(shown_.isEmpty());
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{name});
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  if (name.endsWith(QStringLiteral(".png"))) {
+    QImage image;
+    QVERIFY(image.loadFromData(bytes, "PNG"));
+    QCOMPARE(image.size(), view->size() * view->devicePixelRatio());
+  } else if (name.endsWith(QStringLiteral(".svg"))) {
+    QVERIFY(bytes.contains("<svg"));
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  } else {
+    const std::string table = tab == 0 ? quorsel::PathTable(frmChart->Plan()->Path)
+                                       : quorsel::SpectrumTable(frmChart->Plan()->Spectrum);
+    QCOMPARE(bytes, QByteArray::fromStdString(table));
+  }
+}
+
+void TChartFilesTest::FailedWriteLeavesNoFile() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  for (const QString& name :
+       {QStringLiteral("growth.png"), QStringLiteral("growth.svg"), QStringLiteral("growth.csv")}) {
+    shown_.clear();
+    const QString path = folder.filePath(QStringLiteral("missing/") + name);
+    QVERIFY(!frmChart->Save(path, TfrmChart::ExportOf(path)));
+    QCOMPARE(shown_.size(), 1);
+    QVERIFY(shown_[0].startsWith(QStringLiteral("The chart could not be saved to ")));
+    QVERIFY(!QFile::exists(path));
+  }
+  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TChartFilesTest::SaveFollowsTheChosenFilter_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("filter");  // in SaveFilters(), -1 for one that is not there
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<QByteArray>("start");  // of the file written
+  QTest::newRow("a .txt name as a CSV table")
+      << "chart.txt" << 2 << "chart.txt.csv" << QByteArray("tokens,");
+  QTest::newRow("an upper-case ending kept")
+      << "chart.CSV" << 2 << "chart.CSV" << QByteArray("tokens,");
+  QTest::newRow("a .png name as SVG") << "chart.png" << 1 << "chart.png.svg" << QByteArray("<?xml");
+  QTest::newRow("no ending as PNG") << "chart" << 0 << "chart.png" << QByteArray("\x89PNG");
+  QTest::newRow("a .csv name as PNG")
+      << "chart.csv" << 0 << "chart.csv.png" << QByteArray("\x89PNG");
+  QTest::newRow("another filter goes by the name")
+      << "chart.svg" << -1 << "chart.svg" << QByteArray("<?xml");
+}
+
+// The filter chosen in Save… decides the format, and the name gains its ending.
+void TChartFilesTest::SaveFollowsTheChosenFilter() {
+  QFETCH(QString, name);
+  QFETCH(int, filter);
+  QFETCH(QString, written);
+  QFETCH(QByteArray, start);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString chosen = quorsel::chart::SaveFilters().value(filter, QStringLiteral("All (*)"));
+  const quorsel::chart::TSaveTarget target =
+      quorsel::chart::SaveTargetOf(folder.filePath(name), chosen);
+  QCOMPARE(target.Path, folder.filePath(written));
+  QVERIFY(frmChart->Save(target.Path, target.Format));
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+  QFile file(target.Path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.read(start.size());
+  QCOMPARE(bytes, start);
+}
+
+void TChartFilesTest::AddedEndingAsksBeforeReplacing_data() {
+  QTest::addColumn<bool>("exists");  // chart.txt.csv, before Save…
+  QTest::addColumn<QMessageBox::StandardButton>("answer");
+  QTest::addColumn<bool>("saved");
+  QTest::newRow("a new file, no question") << false << QMessageBox::NoButton << true;
+  QTest::newRow("an existing file kept") << true << QMessageBox::No << false;
+  QTest::newRow("an existing file replaced") << true << QMessageBox::Yes << true;
+}
+
+// The file dialog asks before replacing the name it was given; when the filter's ending is added
+// to that name, the window asks about the file that is then written.
+void TChartFilesTest::AddedEndingAsksBeforeReplacing() {
+  QFETCH(bool, exists);
+  QFETCH(QMessageBox::StandardButton, answer);
+  QFETCH(bool, saved);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString target = folder.filePath(QStringLiteral("chart.txt.csv"));
+  if (exists) {
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  QStringList asked;
+  QTimer answering;
+  connect(&answering, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    asked << box->text();
+    box->button(answer == QMessageBox::NoButton ? QMessageBox::No : answer)->click();
+  });
+  answering.start(20);
+  const bool written = frmChart->SaveChosen(folder.filePath(QStringLiteral("chart.txt")),
+                                            quorsel::chart::SaveFilters().value(2));
+  answering.stop();
+  QCOMPARE(written, saved);
+  QCOMPARE(asked.size(), exists ? 1 : 0);
+  if (exists) QVERIFY(asked.constFirst().contains(QDir::toNativeSeparators(target)));
+  QFile file(target);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.read(7), saved ? QByteArray("tokens,") : QByteArray("kept"));
+}
+
+void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing_data() {
+  QTest::addColumn<QByteArray>("corpus");
+  QTest::addColumn<bool>("frequencyList");
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("why");  // a part of what the tab says
+  QTest::newRow("spectrum after a count alone")
+      << GrowingText() << false << 1 << "No calculation yet";
+  QTest::newRow("check of a corpus too small")
+      << QByteArray("one two three two one\n") << false << 2 << "too small to check";
+  QTest::newRow("check after a frequency list")
+      << QByteArray("a\t3\nb\t1\n") << true << 2 << "A frequency list has no order";
+}
+
+// A tab with nothing to show says why in the tab itself; Save… is disabled there, and a save
+// from it says why and writes no file.
+void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing() {
+  QFETCH(QByteArray, corpus);
+  QFETCH(bool, frequencyList);
+  QFETCH(int, tab);
+  QFETCH(QString, why);
+  Count(corpus, frequencyList ? quorsel::TInputFormat::FrequencyList : quorsel::TInputFormat::Text);
+  // A frequency list alone draws nothing: the tabs are there once a calculation is.
+  QCOMPARE(window_->BtnChart->isEnabled(), !frequencyList);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->Tabs->setCurrentIndex(tab);
+  const QString shown = tab == 1 ? frmChart->SpectrumView->chart()->title()
+                                 : frmChart->CheckTable->item(0, 0)->text();
+  QVERIFY2(shown.contains(why), qPrintable(shown));
+  QVERIFY(!frmChart->BtnSave->isEnabled());
+  QVERIFY(!frmChart->BtnSave->toolTip().isEmpty());
+  const QString path = folder_.filePath(QStringLiteral("empty.csv"));
+  shown_.clear();
+  QVERIFY(!frmChart->Save(path, TfrmChart::TExport::Csv));
+  QCOMPARE(shown_.size(), 1);
+  QVERIFY2(shown_[0].startsWith(QStringLiteral("There is nothing to save")), qPrintable(shown_[0]));
+  QVERIFY(!QFile::exists(path));
+  // The Growth tab of the same count has its curve to save.
+  frmChart->Tabs->setCurrentIndex(0);
+  QCOMPARE(frmChart->BtnSave->isEnabled(), !frequencyList);
+}
+
+// A count after a calculation of other figures: the Growth tab shows the counted corpus, not
+// the old plan, as the boxes and the Check tab do.
+void TChartFilesTest::EveryTabShowsTheCountedCorpus() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  QVERIFY(frmChart->Plan());
+  Count(GrowingText());
+  QCOMPARE(CurrentCorpus().value(0), QStringLiteral("20000"));
+  QVERIFY(!frmChart->Plan());
+  const QChart* growth = frmChart->GrowthView->chart();
+  QVERIFY(!PointsOf(growth, QStringLiteral("observed types")).isEmpty());
+  QVERIFY(PointsOf(growth, QStringLiteral("types")).isEmpty());
+  QVERIFY2(growth->title().contains(QLocale().toString(20000)), qPrintable(growth->title()));
+  QVERIFY(frmChart->SpectrumView->chart()->series().isEmpty());
+  QCOMPARE(frmChart->CheckTable->rowCount(), 3);
+  // A calculation from the counted figures has both.
+  window_->LabelNovyTypu->clear();
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  ClickCalculateAndWait();
+  QVERIFY(frmChart->Plan());
+  QVERIFY(!PointsOf(growth = frmChart->GrowthView->chart(), QStringLiteral("observed types"))
+               .isEmpty());
+  QVERIFY(!PointsOf(growth, QStringLiteral("types = types that occur 1 times or more")).isEmpty());
+}
+
+// The observed points stand on the Growth tab while the boxes hold the counted figures: typing
+// into a box drops them at once, and typing the counted figure back brings them back.
+void TChartFilesTest::ObservedPointsGoWithTheCountedFiguresFromTheBoxes() {
+  Count(GrowingText());
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("1"));
+  ClickCalculateAndWait();
+  const auto observed = [] {
+    return PointsOf(frmChart->GrowthView->chart(), QStringLiteral("observed types")).size();
+  };
+  QVERIFY(observed() > 0);
+  const QString types = window_->LabelStaryTypu->text();
+  window_->LabelStaryTypu->setFocus();
+  QTest::keyClick(window_->LabelStaryTypu, Qt::Key_End);
+  QTest::keyClick(window_->LabelStaryTypu, Qt::Key_Backspace);
+  QCOMPARE(observed(), 0);
+  QVERIFY(frmChart->Plan());  // the last result stays until the next calculation
+  QTest::keyClicks(window_->LabelStaryTypu, types.right(1));
+  QCOMPARE(window_->LabelStaryTypu->text(), types);
+  QVERIFY(observed() > 0);
+  // Before any calculation too.
+  Count(GrowingText());
+  QVERIFY(observed() > 0);
+  window_->LabelStaryTokenu->setFocus();
+  QTest::keyClicks(window_->LabelStaryTokenu, QStringLiteral("0"));
+  QCOMPARE(observed(), 0);
+}
+
+// On logarithmic axes the size axis begins at the first point drawn, not at a size the chart
+// leaves out: the points fill the plot from its left edge.
+void TChartFilesTest::LogAxesStartWhereTheDrawnPointsStart() {
+  Count(GrowingText());
+  frmChart->LogAxes->setChecked(true);
+  frmChart->resize(640, 420);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  const QChart* chart = frmChart->GrowthView->chart();
+  QCategoryAxis* x = AxisOf(chart, Qt::Horizontal);
+  QVERIFY(x);
+  double first = std::numeric_limits<double>::infinity();
+  for (const QPointF& point : PointsOf(chart, QStringLiteral("observed types"))) {
+    first = std::min(first, point.x());
+  }
+  const double share = (first - x->min()) / (x->max() - x->min());
+  QVERIFY2(share >= 0.0 && share < 0.05, qPrintable(QString::number(share)));
+}
+
+void TChartFilesTest::SizesAndCountsAreLabelledWhole_data() {
+  QTest::addColumn<QStringList>("boxes");  // empty: counted
+  QTest::addColumn<bool>("log");
+  for (const bool log : {false, true}) {
+    const char* axes = log ? "logarithmic" : "linear";
+    QTest::addRow("an eight-token corpus counted, %s", axes) << QStringList{} << log;
+    QTest::addRow("a calculation from eight tokens, %s", axes)
+        << QStringList{"8", "5", "3", "20", "", "1"} << log;
+  }
+}
+
+// A small corpus has sizes and counts of whole tokens and types: no label at a fraction.
+void TChartFilesTest::SizesAndCountsAreLabelledWhole() {
+  QFETCH(QStringList, boxes);
+  QFETCH(bool, log);
+  if (boxes.isEmpty()) {
+    Count("a b c a b d e a\n");
+    QCOMPARE(CurrentCorpus().value(0), QStringLiteral("8"));
+  } else {
+    Calculate(boxes, 0);
+    QVERIFY(frmChart->Plan());
+  }
+  frmChart->LogAxes->setChecked(log);
+  frmChart->resize(640, 420);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  const QChart* chart = frmChart->GrowthView->chart();
+  for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+    QCategoryAxis* axis = AxisOf(chart, orientation);
+    QVERIFY(axis);
+    const QStringList labels = axis->categoriesLabels();
+    QVERIFY2(labels.size() >= 2, qPrintable(labels.join(QStringLiteral(" | "))));
+    for (const QString& label : labels) {
+      const double value = quorsel::chart::ValueAt(axis->endValue(label), log);
+      QVERIFY2(std::abs(value - std::round(value)) < 1e-9 * std::max(1.0, value),
+               qPrintable(labels.join(QStringLiteral(" | "))));
+      QVERIFY2(!label.contains(QLocale().decimalPoint()), qPrintable(label));
+    }
+  }
+}
+
+// The mouse on an observed point shows its figures; where the whole counted corpus's points lie
+// under the current corpus's marker, the marker is drawn on top.
+void TChartFilesTest::ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker() {
+  Count(GrowingText());
+  window_->LabelNovyTokenu->setText(QStringLiteral("40000"));
+  window_->LabeKolikrat->setText(QStringLiteral("3"));
+  ClickCalculateAndWait();
+  frmChart->resize(640, 420);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QApplication::processEvents();
+  QChartView* view = frmChart->GrowthView;
+  QChart* chart = view->chart();
+  auto* types = static_cast<QXYSeries*>(SeriesOf(chart, QStringLiteral("observed types")));
+  QVERIFY(types);
+  const QList<QPointF> points = types->points();
+  QVERIFY(points.size() > 10);
+  const QPointF middle = points[points.size() / 2];
+  const TObservedCorpus* observed = frmChart->Observed();
+  const auto at = std::find_if(observed->Curve.begin(), observed->Curve.end(),
+                               [&](const quorsel::TCorpusFigures& figures) {
+                                 return static_cast<double>(figures.Tokens) == middle.x();
+                               });
+  QVERIFY(at != observed->Curve.end());
+  MoveMouse(view->viewport(), view->mapFromScene(chart->mapToPosition(middle, types)));
+  QCOMPARE(frmChart->Position->text(),
+           QStringLiteral("counted corpus, its first %1 tokens: %2 types, %3 hapax legomena")
+               .arg(QLocale().toString(static_cast<qulonglong>(at->Tokens)),
+                    QLocale().toString(static_cast<qulonglong>(at->Types)),
+                    QLocale().toString(static_cast<qulonglong>(at->Hapax))));
+  // The current corpus's marker, at the whole counted corpus's types.
+  auto* current = qobject_cast<QScatterSeries*>(
+      SeriesOf(chart, QStringLiteral("current corpus: %1 tokens").arg(QLocale().toString(20000))));
+  QVERIFY(current);
+  QCOMPARE(current->points().constLast(),
+           QPointF(20000.0, static_cast<double>(observed->Whole.Types)));
+  QVERIFY(points.contains(current->points().constLast()));
+  const QImage image = view->grab().toImage();
+  const QPoint centre =
+      view->mapFromScene(chart->mapToPosition(current->points().constLast(), current)) *
+      view->devicePixelRatio();
+  const QColor pixel = image.pixelColor(centre);
+  const QColor marker = current->color();
+  QVERIFY2(std::abs(pixel.red() - marker.red()) < 24 &&
+               std::abs(pixel.green() - marker.green()) < 24 &&
+               std::abs(pixel.blue() - marker.blue()) < 24,
+           qPrintable(pixel.name()));
+}
+
+// The Check table writes every figure in one format, the locale's: grouped, whole, and the
+// errors with two decimals.
+void TChartFilesTest::CheckTableWritesEveryFigureAlike() {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Count(GrowingText());
+  QLocale::setDefault(before);
+  const QTableWidget* table = frmChart->CheckTable;
+  QCOMPARE(table->rowCount(), 3);
+  static const QRegularExpression figure(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3})*$"));
+  static const QRegularExpression error(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2} %$"));
+  for (int row = 0; row < table->rowCount(); ++row) {
+    for (const int column : {1, 2, 3, 4, 6, 8, 11, 13, 15}) {
+      const QString text = table->item(row, column)->text();
+      QVERIFY2(figure.match(text).hasMatch(),
+               qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
+    }
+    for (const int column : {5, 7, 9, 12, 14, 16}) {
+      const QString text = table->item(row, column)->text();
+      QVERIFY2(error.match(text).hasMatch(),
+               qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
+    }
+  }
+  // The figures of at least a thousand are grouped, predictions as well as counts.
+  QVERIFY(table->item(0, 1)->text().contains(u'.'));
+  QVERIFY(table->item(0, 4)->text().contains(u'.'));
+}
+
+QTEST_MAIN(TChartFilesTest)
+#include "ChartFilesTest.moc"
