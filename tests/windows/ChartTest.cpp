@@ -49,14 +49,6 @@ class TSilentContext : public quorsel::TSolverContext {
   void ShowNotice(const quorsel::TNotice&) override {}
 };
 
-// One question of each kind, with the boxes that ask it and the solver call the same figures
-// make when given to the core directly.
-struct TQuestion {
-  QStringList Boxes;
-  int Mode;
-  quorsel::TSolverCall Call;
-};
-
 QColor ColourOf(const QChart* chart, const QString& namePrefix) {
   for (QAbstractSeries* series : chart->series()) {
     if (series->name().startsWith(namePrefix)) return static_cast<QXYSeries*>(series)->color();
