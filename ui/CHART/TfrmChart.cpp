@@ -12,7 +12,7 @@
 #include "command/Tables.h"
 #include "ui/CHART/ChartAxes.h"
 #include "ui/CHART/CheckTab.h"
-#include "ui/CHART/SpectrumTab.h"
+#include "ui/CHART/FrequenciesTab.h"
 #include "ui/Platform.h"
 
 TfrmChart* frmChart = nullptr;

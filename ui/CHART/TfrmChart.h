@@ -1,10 +1,10 @@
 // The Chart window: the growth of the types, the hapax legomena and the selected count of the
 // last calculation that gave a result and the spectrum of its planned corpus, and the observed
-// growth and the backtest of a counted corpus, on three tabs defined in TfrmChart.ui, each drawn
-// by its own builder (GrowthTab.h, SpectrumTab.h, CheckTab.h); saved as PNG or SVG images of the
-// view on screen or as the command line's CSV tables (ChartSave.h). Created hidden at start-up,
-// owned by the main window, and only ever hidden again. Qt Widgets, Qt Charts and the core's
-// tables.
+// growth and the backtest of a counted corpus, on three tabs defined in TfrmChart.ui, each
+// drawn by its own builder (GrowthTab.h, FrequenciesTab.h for the Spectrum tab, CheckTab.h);
+// saved as PNG or SVG images of the view on screen or as the command line's CSV tables
+// (ChartSave.h). Created hidden at start-up, owned by the main window, and only ever hidden
+// again. Qt Widgets, Qt Charts and the core's tables.
 #pragma once
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/CHART/SpectrumTab.h"
+#include "ui/CHART/FrequenciesTab.h"
 
 #include <QBarSeries>
 #include <QBarSet>
