@@ -15,20 +15,6 @@ namespace quorsel::chart {
 
 namespace {
 
-// The selected count in the main window's words.
-QString ConditionName(const quorsel::TSolverCall& call) {
-  const QString times = QLocale().toString(call.novykolikrat);
-  switch (call.mód) {
-    case quorsel::TMode::OrMore:
-      return QStringLiteral("types that occur %1 times or more").arg(times);
-    case quorsel::TMode::Exactly:
-      return QStringLiteral("types that occur exactly %1 times").arg(times);
-    case quorsel::TMode::OrLess:
-      return QStringLiteral("types that occur %1 times or less").arg(times);
-  }
-  return {};
-}
-
 // The selected count as the legend names it, short enough to stand beside the other curves in a
 // narrow window.
 QString ConditionLegend(const quorsel::TSolverCall& call) {
@@ -42,6 +28,11 @@ QString ConditionLegend(const quorsel::TSolverCall& call) {
       return QStringLiteral("%1 times or less").arg(times);
   }
   return {};
+}
+
+// The selected count in the main window's words.
+QString ConditionName(const quorsel::TSolverCall& call) {
+  return QStringLiteral("types that occur ") + ConditionLegend(call);
 }
 
 void SetLegendLabel(QChart* chart, QAbstractSeries* series, const QString& label) {
