@@ -1,3 +1,4 @@
+// The Czech names (StaryTokenu, ChcePocetTokenu, mód, …) are explained in docs/GLOSSARY.md.
 // The vocabulary growth model: the hapax share, the frequency classes, the count that a frequency
 // condition selects, and growth by one token. Plain double arithmetic in a binding order of
 // operations; every result must agree to the last bit, so no closed formula replaces a loop.

@@ -1,3 +1,4 @@
+// The Czech names (StaryTokenu, ChcePocetTokenu, mód, …) are explained in docs/GLOSSARY.md.
 // The three planning solvers: the tokens a planned corpus needs, the types it will have, and the
 // frequency that a number of types reaches. Each grows the current corpus one token at a time
 // with the growth model. Depends on the model and the number format; no windows.

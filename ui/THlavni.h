@@ -1,3 +1,4 @@
+// The Czech names (StaryTokenu, ChcePocetTokenu, mód, …) are explained in docs/GLOSSARY.md.
 // The main window: the six boxes, the mode list and the Calculate button, defined in
 // THlavni.ui. The handlers read the widgets, call the core's Calculate command and write the
 // widgets; the solver runs on a thread of its own (TSolverRun) while the window stays alive, and
