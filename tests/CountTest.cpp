@@ -345,6 +345,29 @@ TEST(CountTest, FileThatCannotBeReadNamesTheSystemsReason) {
   }
 }
 
+// A corpus of many files is read one file after another: 5,000 of them count under a limit of 256
+// open files, to the figures of the same text in one file.
+TEST(CountTest, ManyFilesCountUnderALowOpenFileLimit) {
+  TCorpusFolder folder;
+  std::vector<std::string> args = {"--count"};
+  std::string whole;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string text =
+        "shared w" + std::to_string(i % 700) + " once" + number + (i % 3 == 0 ? "\r\n" : "\n");
+    args.push_back(folder.Write(number + ".txt", text));
+    whole += text;
+  }
+  const TRun one = RunCli({"--count", folder.Write("whole.txt", whole)});
+  ASSERT_EQ(one.Status, 0) << one.Err;
+  EXPECT_EQ(one.Out, "--tokens=15000 --types=5701 --hapax=5000\n");
+  args.insert(args.begin(), {"-c", "ulimit -n 256 && exec \"$0\" \"$@\"", QUORSEL_CLI_PATH});
+  const TRun many = test::RunProcess("/bin/sh", args);
+  EXPECT_EQ(many.Status, 0) << many.Err.substr(0, 200);
+  EXPECT_EQ(many.Err, "");
+  EXPECT_EQ(many.Out, one.Out);
+}
+
 // --normalize goes with every format and with --curve; an item of a frequency list that
 // becomes another adds its count to it.
 TEST(CountTest, NormalizeInEveryFormat) {
