@@ -25,9 +25,11 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6
 # and Debian's fortunes, a real corpus for the count's backtest.
 RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-# CI adds the German and Russian fortunes, which install subfolders beside the English ones: the
-# README's examples must name the top folder's files alone and print the same figures.
-CI_PACKAGES := $(RELEASE_PACKAGES) clang-format fortunes-de fortunes-ru
+# CI adds the German and Russian fortunes, which install subfolders beside the English ones, and
+# Mario's and the Chinese ones, which install files into the English ones' folder itself: the
+# README's examples and the tests must name the files of fortunes and fortunes-min alone and
+# print the same figures.
+CI_PACKAGES := $(RELEASE_PACKAGES) clang-format fortunes-de fortunes-ru fortunes-mario fortunes-zh
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 unzip xvfb \

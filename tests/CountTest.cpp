@@ -720,16 +720,25 @@ TEST(CountCheckTest, PredictionsAreSingleCalculationsOfThePrefixesFigures) {
   }
 }
 
-// Debian's fortunes (package fortunes) as a real corpus, when they are installed.
+// Debian's fortunes as a real corpus, when they are installed: the files of the packages fortunes
+// and fortunes-min in the fortunes folder itself, without the index files (.dat, .u8), in the
+// order of their names. Other packages put files into that folder too (fortunes-mario,
+// fortunes-zh): by the packages' own lists, the corpus is the same on every machine.
 std::vector<std::string> Fortunes() {
-  const std::filesystem::path folder = "/usr/share/games/fortunes";
+  const std::string folder = "/usr/share/games/fortunes/";
   std::vector<std::string> files;
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().string();
-      if (entry.is_regular_file() && !name.ends_with(".dat") && !name.ends_with(".u8")) {
-        files.push_back(name);
-      }
+  TRun listed;
+  try {
+    listed = test::RunProcess("/usr/bin/dpkg", {"-L", "fortunes", "fortunes-min"});
+  } catch (const std::runtime_error&) {
+    return files;  // not Debian
+  }
+  if (listed.Status != 0) return files;  // one of the packages is not installed
+  std::istringstream lines(listed.Out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(folder) && line.size() > folder.size() &&
+        line.find_first_of("/.", folder.size()) == std::string::npos) {
+      files.push_back(line);
     }
   }
   std::sort(files.begin(), files.end());
