@@ -25,9 +25,11 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6
 # and Debian's fortunes, a real corpus for the count's backtest.
 RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-# CI adds the German and Russian fortunes, which install subfolders beside the English ones: the
-# README's examples must name the top folder's files alone and print the same figures.
-CI_PACKAGES := $(RELEASE_PACKAGES) clang-format fortunes-de fortunes-ru
+# CI adds the German and Russian fortunes, which install subfolders beside the English ones, and
+# Mario's and the Chinese ones, which install files into the English ones' folder itself: the
+# README's examples and the tests must name the files of fortunes and fortunes-min alone and
+# print the same figures.
+CI_PACKAGES := $(RELEASE_PACKAGES) clang-format fortunes-de fortunes-ru fortunes-mario fortunes-zh
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 unzip xvfb \
@@ -82,7 +84,8 @@ bench: build
 # --count, with one vector unit.
 WINDOWS_SDK ?= $(shell packaging/windows-sdk/build-sdk.sh --path 2>/dev/null)
 ifneq ($(wildcard $(WINDOWS_SDK)/quorsel-sdk.manifest),)
-WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_SDK)/lib/cmake/Qt6/qt.toolchain.cmake \
+WINDOWS_TOOLCHAIN := $(WINDOWS_SDK)/lib/cmake/Qt6/qt.toolchain.cmake
+WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
   -DQUORSEL_WITH_WINDOWS=ON -DICU_INCLUDE_DIR=$(WINDOWS_SDK)/include \
   -DICU_UC_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicuuc.a \
   -DICU_DATA_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicudt.a
@@ -92,14 +95,26 @@ WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_SDK)/lib/cmake/Qt6/qt.toolcha
 WINDOWS_GCC_DLLS = $(dir $(shell x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll))
 WINE_PATH = "WINEPATH=$(WINDOWS_SDK)/bin;$(WINDOWS_GCC_DLLS);/usr/x86_64-w64-mingw32/lib"
 else
-WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.cmake -DQUORSEL_WITH_WINDOWS=OFF
+WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/MinGW-w64.cmake
+WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DQUORSEL_WITH_WINDOWS=OFF
 endif
 
+# CMake reads a folder's toolchain file at its first configuration only (CMakeSystem.cmake names
+# it; the cache keeps whatever was given later): a folder configured with another one (with the
+# SDK or without, or by hand) loses its cache first, as with cmake --fresh, and keeps its Wine
+# prefix.
 build-windows:
 	$(MAKE) deps PACKAGES="$(WINDOWS_PACKAGES)"
 	@if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
 	  echo "Windows SDK: $(WINDOWS_SDK)"; \
 	else echo "No Windows SDK (make windows-sdk): quorsel-cli alone"; fi
+	@used=$$(sed -n 's/^include("\(.*\)")$$/\1/p' $(WINDOWS_BUILD)/CMakeFiles/*/CMakeSystem.cmake \
+	  2>/dev/null); \
+	if [ -f $(WINDOWS_BUILD)/CMakeCache.txt ] && \
+	   [ "$$(realpath -m "$${used:-/}")" != "$$(realpath -m $(WINDOWS_TOOLCHAIN))" ]; then \
+	  echo "$(WINDOWS_BUILD) was configured with $${used:-no toolchain file}: configured afresh"; \
+	  rm -rf $(WINDOWS_BUILD)/CMakeCache.txt $(WINDOWS_BUILD)/CMakeFiles; \
+	fi
 	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CONFIG) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 

@@ -138,28 +138,28 @@ struct TInput {
   bool Waits = false;
 #endif
   bool Owned = false;
+  // A regular file, closed once it was found to open and opened again when its turn comes.
+  bool Reopens = false;
 };
 
-// The files of a count, all opened before any work, so that a wrong name stops the count at once.
+// The files of a count. Each is opened before any work, so that a wrong name stops the count at
+// once. A regular file is closed again at once and opened anew when its turn comes, so that a
+// count of any number of files holds few of them open (the default limit is 1024). Any other
+// file stays open: opened a second time, a FIFO could meet another writer, or none.
 class TInputs {
  public:
   TInputs() = default;
   TInputs(const TInputs&) = delete;
   TInputs& operator=(const TInputs&) = delete;
   ~TInputs() {
-    for (const TInput& input : inputs_) {
-      if (!input.Owned) continue;
-#ifdef _WIN32
-      std::fclose(input.File);
-#else
-      ::close(input.Descriptor);
-#endif
-    }
+    for (const TInput& input : inputs_) Close(input);
+    Close(current_);
   }
 
   // Opens every file; false, with the file and the system's reason in `result`, when one cannot
   // be opened. Names are UTF-8 (on POSIX systems, the bytes of the name as they are).
   bool Open(const std::vector<std::string>& files, TCountResult& result) {
+    files_ = &files;
     bool sizesKnown = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
       TInput input;
@@ -174,6 +174,9 @@ class TInputs {
       }
       if (size) {
         totalBytes_ += *size;
+        Close(input);
+        input = TInput{};
+        input.Reopens = true;
       } else {
         sizesKnown = false;
       }
@@ -183,8 +186,19 @@ class TInputs {
     return true;
   }
 
+  // File `i`, to be read now; the file taken before it is closed. Files are taken in their
+  // order, each once. 0, or the system's reason when a regular file no longer opens.
+  int Take(std::size_t i, const TInput*& input) {
+    Close(current_);
+    current_ = TInput{};
+    input = &inputs_[i];
+    if (!inputs_[i].Reopens) return 0;
+    input = &current_;
+    std::optional<std::uint64_t> size;
+    return OpenFile((*files_)[i], current_, size);
+  }
+
   std::size_t size() const { return inputs_.size(); }
-  const TInput& Input(std::size_t i) const { return inputs_[i]; }
   // The size of all files, 0 when one of them has no size known in advance.
   std::uint64_t TotalBytes() const { return totalBytes_; }
 
@@ -239,7 +253,18 @@ class TInputs {
   }
 #endif
 
+  static void Close(const TInput& input) {
+    if (!input.Owned) return;
+#ifdef _WIN32
+    std::fclose(input.File);
+#else
+    ::close(input.Descriptor);
+#endif
+  }
+
+  const std::vector<std::string>* files_ = nullptr;
   std::vector<TInput> inputs_;
+  TInput current_;  // the regular file being read
   std::uint64_t totalBytes_ = 0;
 };
 
@@ -288,9 +313,10 @@ TBlock ReadBlock(const TInput& input, char* into, std::size_t size, TCountObserv
 }
 
 // Reads the files in order and cuts them into pieces for the counting threads. Runs on the
-// calling thread, where the observer is called. Sets a failed read or a cancel in `result`;
-// stops early as well when the queue is closed by a counting thread's fault.
-void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObserver& observer,
+// calling thread, where the observer is called. Sets a file that no longer opens, a failed read
+// or a cancel in `result`; stops early as well when the queue is closed by a counting thread's
+// fault.
+void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver& observer,
                 TPieceQueue& queue, TCountResult& result) {
   const bool countLines = settings.Format == TInputFormat::FrequencyList;
   const std::size_t blockBytes = std::max<std::size_t>(settings.PieceSize, 1);
@@ -301,7 +327,13 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
   std::optional<TTextCut> textCut;
   if (settings.Format == TInputFormat::Text) textCut.emplace();
   for (std::size_t f = 0; f < inputs.size(); ++f) {
-    const TInput& input = inputs.Input(f);
+    const TInput* input = nullptr;
+    if (const int error = inputs.Take(f, input); error != 0) {
+      result.Status = TCountStatus::CannotOpen;
+      result.File = f;
+      result.SystemError = error;
+      return;
+    }
     TPieceBytes pending = queue.TakeBuffer(bufferBytes);
     std::uint64_t offset = 0;
     std::uint64_t line = 1;
@@ -310,7 +342,7 @@ void ReadPieces(const TInputs& inputs, const TCountSettings& settings, TCountObs
     while (!atEnd) {
       const std::size_t kept = pending.size();
       pending.Resize(kept + blockBytes);
-      const TBlock block = ReadBlock(input, pending.data() + kept, blockBytes, observer);
+      const TBlock block = ReadBlock(*input, pending.data() + kept, blockBytes, observer);
       pending.Resize(kept + block.Bytes);
       bytesRead += block.Bytes;
       if (block.Error != 0 && !observer.CancelRequested()) {

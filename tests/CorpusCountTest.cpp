@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -678,6 +679,52 @@ TEST(WaitingInputTest, FifoWhoseWriterComesLateIsCountedWhole) {
     EXPECT_EQ(late.Hapax, plain.Hapax);
     EXPECT_EQ(late.ReplacedBytes, plain.ReplacedBytes);
   }
+}
+
+// Every file is opened before any is read: a name that does not open stops the count at once,
+// even behind a FIFO that no writer has opened yet.
+TEST(WaitingInputTest, FileThatDoesNotOpenStopsTheCountBeforeAnyRead) {
+  TFixture fixture;
+  test::TFifo fifo((fixture.folder / "fifo").string());
+  ASSERT_TRUE(fifo.Made());
+  TCancelFlag observer;
+  TCountSettings settings;
+  const std::string missing = (fixture.folder / "missing").string();
+  auto count = std::async(std::launch::async, [&] {
+    return CountCorpus({fifo.Path, missing}, settings, observer);
+  });
+  const bool ended = count.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  if (!ended) fifo.ComeAndGo();  // lets a count that waits for the FIFO end, so that the test ends
+  EXPECT_TRUE(ended);
+  const TCountResult result = count.get();
+  EXPECT_EQ(result.Status, TCountStatus::CannotOpen);
+  EXPECT_EQ(result.File, 1u);
+  EXPECT_EQ(result.SystemError, ENOENT);
+}
+
+// A regular file is opened again when its turn comes, not held open from the start: one removed
+// while the count waits for the FIFO before it cannot be opened then, and says so.
+TEST(WaitingInputTest, RegularFileIsOpenedWhenItsTurnComes) {
+  TFixture fixture;
+  test::TFifo fifo((fixture.folder / "fifo").string());
+  ASSERT_TRUE(fifo.Made());
+  const std::string removed = fixture.Write("removed", "one two\n");
+  const std::string kept = fixture.Write("kept", "three\n");
+  TCancelFlag observer;
+  TCountSettings settings;
+  auto count = std::async(std::launch::async, [&] {
+    return CountCorpus({kept, fifo.Path, removed}, settings, observer);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::filesystem::remove(removed);
+  fifo.ComeAndGo();
+  const bool ended = count.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!ended) observer.Cancel.store(true);
+  ASSERT_TRUE(ended);
+  const TCountResult result = count.get();
+  EXPECT_EQ(result.Status, TCountStatus::CannotOpen);
+  EXPECT_EQ(result.File, 2u);
+  EXPECT_EQ(result.SystemError, ENOENT);
 }
 #endif
 

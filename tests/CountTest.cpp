@@ -345,6 +345,29 @@ TEST(CountTest, FileThatCannotBeReadNamesTheSystemsReason) {
   }
 }
 
+// A corpus of many files is read one file after another: 5,000 of them count under a limit of 256
+// open files, to the figures of the same text in one file.
+TEST(CountTest, ManyFilesCountUnderALowOpenFileLimit) {
+  TCorpusFolder folder;
+  std::vector<std::string> args = {"--count"};
+  std::string whole;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string text =
+        "shared w" + std::to_string(i % 700) + " once" + number + (i % 3 == 0 ? "\r\n" : "\n");
+    args.push_back(folder.Write(number + ".txt", text));
+    whole += text;
+  }
+  const TRun one = RunCli({"--count", folder.Write("whole.txt", whole)});
+  ASSERT_EQ(one.Status, 0) << one.Err;
+  EXPECT_EQ(one.Out, "--tokens=15000 --types=5701 --hapax=5000\n");
+  args.insert(args.begin(), {"-c", "ulimit -n 256 && exec \"$0\" \"$@\"", QUORSEL_CLI_PATH});
+  const TRun many = test::RunProcess("/bin/sh", args);
+  EXPECT_EQ(many.Status, 0) << many.Err.substr(0, 200);
+  EXPECT_EQ(many.Err, "");
+  EXPECT_EQ(many.Out, one.Out);
+}
+
 // --normalize goes with every format and with --curve; an item of a frequency list that
 // becomes another adds its count to it.
 TEST(CountTest, NormalizeInEveryFormat) {
@@ -697,16 +720,25 @@ TEST(CountCheckTest, PredictionsAreSingleCalculationsOfThePrefixesFigures) {
   }
 }
 
-// Debian's fortunes (package fortunes) as a real corpus, when they are installed.
+// Debian's fortunes as a real corpus, when they are installed: the files of the packages fortunes
+// and fortunes-min in the fortunes folder itself, without the index files (.dat, .u8), in the
+// order of their names. Other packages put files into that folder too (fortunes-mario,
+// fortunes-zh): by the packages' own lists, the corpus is the same on every machine.
 std::vector<std::string> Fortunes() {
-  const std::filesystem::path folder = "/usr/share/games/fortunes";
+  const std::string folder = "/usr/share/games/fortunes/";
   std::vector<std::string> files;
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().string();
-      if (entry.is_regular_file() && !name.ends_with(".dat") && !name.ends_with(".u8")) {
-        files.push_back(name);
-      }
+  TRun listed;
+  try {
+    listed = test::RunProcess("/usr/bin/dpkg", {"-L", "fortunes", "fortunes-min"});
+  } catch (const std::runtime_error&) {
+    return files;  // not Debian
+  }
+  if (listed.Status != 0) return files;  // one of the packages is not installed
+  std::istringstream lines(listed.Out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(folder) && line.size() > folder.size() &&
+        line.find_first_of("/.", folder.size()) == std::string::npos) {
+      files.push_back(line);
     }
   }
   std::sort(files.begin(), files.end());

@@ -117,7 +117,8 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
   const BOOL started =
       CreateProcessW(Wide(program).c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &impl_->Info);
-  const std::string failure = started ? "" : ErrorText(("CreateProcess " + program).c_str());
+  const std::string failure =
+      started ? "" : kNotStarted + ErrorText(("CreateProcess " + program).c_str());
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
@@ -232,7 +233,7 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
   if (error != 0) {
     unlink(impl_->OutPath.c_str());
     unlink(impl_->ErrPath.c_str());
-    throw std::runtime_error("posix_spawn " + program + ": " + std::strerror(error));
+    throw std::runtime_error(kNotStarted + "posix_spawn " + program + ": " + std::strerror(error));
   }
 }
 

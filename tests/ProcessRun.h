@@ -16,6 +16,11 @@ inline const std::string kNoInput = "NUL";
 inline const std::string kNoInput = "/dev/null";
 #endif
 
+// How the message of a program that could not be started begins. Under Wine the start itself
+// fails now and then (CreateProcess with Wine's internal error 1359); tests/ctest-rerun-silent.sh
+// runs a test whose only failures carry this text once more.
+inline const std::string kNotStarted = "test process not started: ";
+
 struct TProcessResult {
   std::string Out;         // standard output, raw bytes (CR LF stays CR LF)
   std::string Err;         // standard error, raw bytes
@@ -28,7 +33,8 @@ struct TProcessResult {
 class TProcess {
  public:
   // Starts `program` (a path) with `args` in the C locale, standard input read from the file
-  // `input`; throws std::runtime_error when the program cannot be started. Names and arguments
+  // `input`; throws std::runtime_error, its message kNotStarted and the system's reason, when the
+  // program cannot be started. Names and arguments
   // are UTF-8 (on POSIX systems, bytes as they are).
   TProcess(const std::string& program, const std::vector<std::string>& args,
            const std::string& input = kNoInput);
