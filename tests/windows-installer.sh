@@ -50,8 +50,18 @@ user_path() {
   wine reg query 'HKCU\Environment' /v PATH 2>/dev/null | tr -d '\r' |
     awk '$1 == "PATH" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
 }
-# Runs a command line in a new console in C:\, as a user would after the installation.
-console() { (cd "$WINEPREFIX/drive_c" && wine cmd /c "$@" </dev/null 2>&1 | tr -d '\r'); }
+# Runs a command line in a new console in C:\, as a user would after the installation. Under Wine
+# a process now and then dies before it prints anything: a console that printed nothing is run
+# once more, and named.
+console() {
+  local output
+  output=$(cd "$WINEPREFIX/drive_c" && wine cmd /c "$@" </dev/null 2>&1 | tr -d '\r')
+  if [ -z "$output" ]; then
+    echo "windows-installer: run again, as it printed nothing: $*" >&2
+    output=$(cd "$WINEPREFIX/drive_c" && wine cmd /c "$@" </dev/null 2>&1 | tr -d '\r')
+  fi
+  printf '%s\n' "$output"
+}
 
 # The installation, per user.
 status=$(msiexec /i "$(windows_path "$msi")")
@@ -91,8 +101,9 @@ else
 fi
 echo "windows-installer: installed $version into $(windows_path "$folder"), listed as $product"
 
+entry="$(windows_path "$folder")\\"
 case ";$(user_path);" in
-*";$(windows_path "$folder")"\\";"* | *";$(windows_path "$folder");"*) ;;
+*";$entry;"*) ;;
 *) fail "quorsel-cli.exe's folder is not on the user's PATH ('$(user_path)')" ;;
 esac
 result=$(console quorsel-cli.exe --tokens=100000000 --types=2000000 --hapax=1000000 \
@@ -107,7 +118,7 @@ counted=$(console quorsel-cli.exe --count 'C:\korpus\Příliš žluťoučký ků
 # The same package again, the same version built again, then a newer one: each replaces what is
 # installed, which stays one entry in the list of programs.
 newer=${version%.*}.$((${version##*.} + 1))
-guid() { tr a-z A-Z </proc/sys/kernel/random/uuid; }
+guid() { tr '[:lower:]' '[:upper:]' </proc/sys/kernel/random/uuid; }
 # Writes a copy of the package with the version given and new product and package codes.
 rebuild() {
   cp "$msi" "$2"
@@ -144,8 +155,9 @@ msiinfo export "$msi" LaunchCondition | tr -d '\r' |
   fail "installing $version over $newer changed what is installed"
 echo "windows-installer: $version over $newer stopped with status $status"
 
-# The uninstallation leaves nothing behind.
-status=$(msiexec /x "$(windows_path "$work/newer.msi")")
+# The uninstallation leaves nothing behind: by the product code, as the list of programs removes
+# it.
+status=$(msiexec /x "$newer_code")
 [ "$status" = 0 ] || fail "msiexec /x exited with status $status"
 if [ -e "$folder" ]; then
   fail "left behind: $(find "$folder" | head -n 5)"
@@ -162,7 +174,7 @@ esac
 echo "windows-installer: the uninstallation left no file, shortcut, PATH entry or programs-list entry"
 
 # Per machine, as an administrator installs it (Wine runs every program elevated), and removed as
-# the list of programs removes it, by its product code alone.
+# the list of programs removes it, by the product code alone.
 machine_folder=$WINEPREFIX/drive_c/Program\ Files/Quorsel
 system_path() {
   wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH \
