@@ -43,7 +43,9 @@ msibuild quorsel.msi \
       VALUES ('WriteEnvironmentStrings', 5200)"
 # wixl ignores IncludeMaximum: the row that finds the same or an older version gets its
 # attributes again, with the maximum inclusive (512) beside the minimum inclusive (256).
-property() { msiinfo export quorsel.msi Property | tr -d '\r' | awk -F '\t' -v name="$1" '$1 == name { print $2 }'; }
+property() {
+  msiinfo export quorsel.msi Property | tr -d '\r' | awk -F '\t' -v name="$1" '$1 == name { print $2 }'
+}
 version=$(property ProductVersion)
 code=$(property UpgradeCode)
 msibuild quorsel.msi \

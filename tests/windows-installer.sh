@@ -4,8 +4,9 @@
 # entry in the list of programs with publisher, version and icon, and quorsel-cli.exe on the
 # user's PATH, where a new console finds it to compute the README's first example and count a
 # file named in Czech; the same version again and a newer build upgrade in place, an older one
-# stops; a silent uninstallation leaves none of it behind. The newer build is the package with a
-# raised version and new product and package codes (msibuild).
+# stops; a silent uninstallation leaves none of it behind; then the same per machine
+# (ALLUSERS=1). The newer build is the package with a raised version and new product and package
+# codes (msibuild).
 # Needs wine, unzip and msitools (Debian packages).
 # Usage: tests/windows-installer.sh MSI ZIP
 set -euo pipefail
