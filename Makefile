@@ -4,7 +4,8 @@
 # make bench  build and run the benchmarks: the growth loop, the lane engine, counting a corpus
 # make check-windows    cross-build the core and quorsel-cli for 64-bit Windows, test them under
 #                       Wine, and compare 200 calculations with build/quorsel-cli when it exists
-# make package-windows  the Windows ZIP of quorsel-cli
+# make package-windows  the Windows ZIP of quorsel-cli; with the SDK, of both programs, and beside
+#                       it the Windows Installer package of the same files
 # make windows-sdk      cross-build Qt, ICU, Abseil and Highway for 64-bit Windows from Debian's
 #                       source packages into ~/.cache/quorsel/windows-sdk-KEY (QUORSEL_CACHE);
 #                       long, niced, resumable (packaging/windows-sdk/build-sdk.sh); or unpack
@@ -33,7 +34,7 @@ CI_PACKAGES := $(RELEASE_PACKAGES) clang-format fortunes-de fortunes-ru fortunes
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-x86-64-posix wine wine64 unzip xvfb \
-                    openbox xdotool xclip imagemagick
+                    openbox xdotool xclip imagemagick wixl msitools
 WINE_PREFIX := $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
 WINE_ENV = WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= $(WINE_PATH)
 
@@ -125,7 +126,9 @@ build-windows:
 # fails having printed anything fails the check.
 # With the SDK, the README's worked examples (--count among them) must print what it says with
 # quorsel-cli.exe, and the desktop program is then started from the unpacked ZIP in a fresh prefix of its
-# own, under a virtual X server with openbox, and must compute the README's first example.
+# own, under a virtual X server with openbox, and must compute the README's first example; then
+# the Windows Installer package is installed, upgraded and removed in another fresh prefix
+# (tests/windows-installer.sh), and the desktop program installed by it computes the example too.
 check-windows: build-windows
 	mkdir -p $(WINE_PREFIX) && env $(WINE_ENV) wineserver -p && env $(WINE_ENV) wine wineboot \
 	  </dev/null >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
@@ -135,12 +138,16 @@ check-windows: build-windows
 	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi && \
 	if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
 	  tests/readme-examples.sh README.md env $(WINE_ENV) wine $(CURDIR)/$(WINDOWS_BUILD)/quorsel-cli.exe && \
-	  $(MAKE) package-windows && tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip; \
+	  $(MAKE) package-windows && tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip && \
+	  tests/windows-installer.sh $(WINDOWS_BUILD)/quorsel-*-win64.msi $(WINDOWS_BUILD)/quorsel-*-win64.zip && \
+	  tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.msi; \
 	fi; status=$$?; \
 	env $(WINE_ENV) wineserver -k; exit $$status
 
 package-windows: build-windows
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
+	if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
+	  packaging/build-msi.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip $(WINDOWS_BUILD)/quorsel.wxs; fi
 
 windows-sdk:
 	packaging/windows-sdk/build-sdk.sh

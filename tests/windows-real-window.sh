@@ -1,10 +1,11 @@
 #!/bin/bash
-# Starts Quorsel.exe from the unpacked Windows ZIP in a fresh Wine prefix, with nothing else on
-# Wine's path, under a virtual X server with openbox; types the README's first example into the
-# boxes, clicks the button, reads the result back through the clipboard and opens the Chart
-# window. A DLL missing from the ZIP keeps the window from appearing: the check fails.
+# Starts Quorsel.exe from the unpacked Windows ZIP, or installed by the Windows Installer package
+# (msiexec /qn), in a fresh Wine prefix, with nothing else on Wine's path, under a virtual X
+# server with openbox; types the README's first example into the boxes, clicks the button, reads
+# the result back through the clipboard and opens the Chart window. A DLL missing from the
+# package keeps the window from appearing: the check fails.
 # Needs wine, xvfb, openbox, xdotool, xclip, unzip and imagemagick (Debian packages).
-# Usage: tests/windows-real-window.sh ZIP [screenshot.png]
+# Usage: tests/windows-real-window.sh ZIP|MSI [screenshot.png]
 set -euo pipefail
 
 zip=$(realpath "$1")
@@ -27,9 +28,17 @@ cleanup() {
 wm=
 trap cleanup EXIT
 . "$(dirname "$0")/start-openbox.sh"
-unzip -q "$zip" -d "$work"
-folder=$(dirname "$(find "$work" -name Quorsel.exe | head -n 1)")
 wine wineboot </dev/null >/dev/null 2>&1
+case $zip in
+*.msi)
+  wine msiexec /i "$(winepath -w "$zip" 2>/dev/null)" /qn </dev/null >/dev/null 2>&1
+  folder=$(dirname "$(find "$WINEPREFIX/drive_c" -name Quorsel.exe | head -n 1)")
+  ;;
+*)
+  unzip -q "$zip" -d "$work"
+  folder=$(dirname "$(find "$work" -name Quorsel.exe | head -n 1)")
+  ;;
+esac
 
 (cd "$folder" && exec wine ./Quorsel.exe) >"$work/program.log" 2>&1 &
 program=$!
