@@ -48,6 +48,10 @@ using namespace quorsel;
 
 constexpr const char* kCannotWrite = "cannot write standard output: ";
 
+// The result printed is the growth cap: the types asked for were not reached before it, so it
+// is no answer a script may take as one.
+constexpr int kUnreachedStatus = 4;
+
 // Set by Ctrl-C and read by every thread of a calculation, a batch or a count.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
@@ -196,7 +200,7 @@ void Print(const char* text) {
 // Everything written to standard output must have reached it: a full disk or a closed pipe is an
 // error, never a silent success. A run that failed otherwise has said so already.
 int FlushOutput(int status) {
-  if (status != 0) return status;
+  if (status != 0 && status != kUnreachedStatus) return status;
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   const int error = outputError != 0 ? outputError : errno != 0 ? errno : EIO;
@@ -255,7 +259,7 @@ int Run(const std::vector<std::string>& args) {
     if (interrupted.load()) return 130;
     if (outcome == TCalculateOutcome::Stopped) return 1;
     Print(table.c_str());
-    return 0;
+    return outcome == TCalculateOutcome::Unreached ? kUnreachedStatus : 0;
   } catch (const TCancelled&) {
     window.ClearProgress();
     return 130;

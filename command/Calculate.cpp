@@ -130,7 +130,8 @@ TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context, 
       path ? RunSolverAlongPath(*order, points, context, *path) : RunSolver(*order, context);
   if (!result) return TCalculateOutcome::Stopped;
   WriteResult(window, order->Target, *result, format);
-  return TCalculateOutcome::Written;
+  return StoppedAtCap(order->Call, *result) ? TCalculateOutcome::Unreached
+                                            : TCalculateOutcome::Written;
 }
 
 }  // namespace quorsel

@@ -86,7 +86,9 @@ std::optional<double> RunSolverAlongPath(const TSolveOrder& order, std::size_t p
 void WriteResult(TCalculatorWindow& window, TBox target, double result,
                  const TNumberFormat& format);
 
-enum class TCalculateOutcome { Written, Stopped };
+// Unreached: written, but the result is the growth cap, at which the types asked for were still
+// not reached (StoppedAtCap); it is no size at which they are.
+enum class TCalculateOutcome { Written, Stopped, Unreached };
 
 // The whole command in one go, with the context's number format. With a path, the solver
 // records `points` points of it as it goes (SolveAlongPath); the outcome is the same.

@@ -61,13 +61,16 @@ TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
   if (c.times != test::kNoTimes) args.push_back("--times=" + std::to_string(c.times));
 
   const test::TProcessResult run = RunCli(args);
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  // The growth cap printed is no size at which the types are reached: a status of its own.
+  const bool capped = c.notice == test::kCapNotice;
+  EXPECT_EQ(run.Status, capped ? 4 : 0) << run.Err;
   EXPECT_EQ(run.Out,
             PlatformLines(NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n"));
   std::vector<std::string> messages;
   if (c.tokens < 1e7) messages.push_back(kTooSmall);
   if (c.tokens < 1e8) messages.push_back(kQuiteSmall);
   if (c.notice) messages.push_back(MessageText(*c.notice, TNumberFormat{}));
+  for (const TNotice& remark : c.remarks) messages.push_back(MessageText(remark, TNumberFormat{}));
   EXPECT_EQ(Lines(run.Err), messages);
 }
 
@@ -679,6 +682,9 @@ TEST(CliTest, WritingToAFullDiskFails) {
        {corpus + "--planned-tokens=110000000 --times=1",
         corpus + "--planned-tokens=110000000 --times=1 --curve=5",
         corpus + "--planned-tokens=110000000 --spectrum=5", corpus + "--times=1 --batch=" + path,
+        // The growth cap, printed with a status of its own, is written out all the same.
+        std::string(
+            "--tokens=9999999990 --types=1000 --hapax=500 --planned-types=1000.5 --times=1"),
         "--count " + count, std::string("--help"), std::string("--version")}) {
     const test::TProcessResult run =
         test::RunProcess("/bin/sh", {"-c", "exec \"$0\" $1 > /dev/full", QUORSEL_CLI_PATH, args});
