@@ -35,6 +35,11 @@ std::optional<double> GrowthExponentOf(std::string_view text, const TNumberForma
   return exponent;
 }
 
+bool BoxReads(TBox box, std::string_view text, const TNumberFormat& format) {
+  if (box == TBox::LabeKolikrat) return TextToInt32(text).has_value();
+  return TextToDouble(text, format).has_value();
+}
+
 std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
                                                 const TNumberFormat& format) {
   // Each current count is read only when the one before it converted.

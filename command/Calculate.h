@@ -57,6 +57,10 @@ struct TSolveOrder {
 // and at most 1.
 std::optional<double> GrowthExponentOf(std::string_view text, const TNumberFormat& format);
 
+// Whether `text`, as the box holds it, reads as the number of `box`, as the command reads it: a
+// 32-bit whole number in the frequency box, a double in the others.
+bool BoxReads(TBox box, std::string_view text, const TNumberFormat& format);
+
 // The three counts of the current corpus.
 struct TCurrentCorpus {
   double Tokens;
