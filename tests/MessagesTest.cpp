@@ -91,15 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
          "The frequency would be higher than 2147483647, the highest this calculator can compute. "
          "Change the number of types or the mode."},
         {"FrequencyBeyondTokens", TNotice{TReason::FrequencyBeyondTokens, 140338064000}, kPoint,
-         "These types cannot occur so often in the planned corpus: at this frequency they need at "
-         "least 140338064000 tokens, more than it has."},
+         "No corpus of the planned size holds these types so often: they need at least "
+         "140338064000 tokens."},
         {"FrequencyBeyondTokensInTheUsersFormat", TNotice{TReason::FrequencyBeyondTokens, 2000.1},
          kComma,
-         "These types cannot occur so often in the planned corpus: at this frequency they need at "
-         "least 2000,1 tokens, more than it has."},
+         "No corpus of the planned size holds these types so often: they need at least 2000,1 "
+         "tokens."},
         {"FewerTypesInAllAreWhole", TNotice{TReason::FewerTypesInAll, 2828427.1247}, kPoint,
-         "The planned corpus has only 2828427 types in all, fewer than asked for: no frequency "
-         "reaches so many."},
+         "The planned corpus has only 2828427 types in all, fewer than asked for."},
     }),
     test::CaseName<TNoticeTextCase>);
 

@@ -125,13 +125,14 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
         // No fit: the count's reason stays.
         ShowFitted(QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, format)));
       }
-      // What the answer cannot be comes first, above any forecast.
+      // What the answer cannot be comes first, above any forecast; its sentences run on, as the
+      // area has three lines.
       if (outcome.Plan && !outcome.Plan->Remarks.empty()) {
         QStringList lines;
         for (const std::string& remark : outcome.Plan->Remarks) {
           lines.append(QString::fromStdString(remark));
         }
-        const QString remarks = lines.join(QLatin1Char('\n'));
+        const QString remarks = lines.join(QLatin1Char(' '));
         const QString fitted = LabelFitted->text();
         ShowFitted(fitted.isEmpty() ? remarks : remarks + QLatin1Char('\n') + fitted);
       }

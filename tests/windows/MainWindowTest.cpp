@@ -555,19 +555,19 @@ void TMainWindowTest::AnswerRemarksStandInTheResultArea_data() {
   QTest::addColumn<QString>("result");
   QTest::addColumn<QString>("area");
   const QString beyondTokens = QStringLiteral(
-      "These types cannot occur so often in the planned corpus: at this frequency they need at "
-      "least %1 tokens, more than it has.");
+      "No corpus of the planned size holds these types so often: they need at least %1 tokens.");
   // Corpus A grown to 20000 tokens: 10 types reach 25983 times or more.
   QTest::newRow("FrequencyTimesTypesAboveThePlannedTokens")
       << QStringList{"10000", "2000", "1000", "20000", "10", ""} << QStringLiteral("25983")
       << beyondTokens.arg(259830);
-  // Planned below the current corpus: no step, and its 2000 types are all there are.
+  // Planned below the current corpus: no step, and its 2000 types are all there are. The two
+  // remarks run on, so that they fit the area's lines.
   QTest::newRow("FewerTypesInAllThanAsked")
       << QStringList{"10000", "2000", "1000", "1", "5000", ""} << QStringLiteral("1")
-      << beyondTokens.arg(5000) + QLatin1Char('\n') +
+      << beyondTokens.arg(5000) + QLatin1Char(' ') +
              QStringLiteral(
                  "The planned corpus has only 2000 types in all, fewer than asked "
-                 "for: no frequency reaches so many.");
+                 "for.");
   QTest::newRow("PossibleAnswerHasNone")
       << QStringList{"10000", "2000", "1000", "20000", "1000", ""} << QStringLiteral("3")
       << QString();
