@@ -87,7 +87,7 @@ class TCheckMonitor : public TBatchMonitor {
 // The growth curve of the counted corpus.
 int PrintCurve(const TCorpusOrder& order, std::size_t points) {
   const std::vector<std::uint64_t> sizes = CurveSizes(order.Whole().Tokens, points);
-  std::fputs(CountCurveTable(order.FiguresAt(sizes)).c_str(), stdout);
+  Print(CountCurveTable(order.FiguresAt(sizes)).c_str());
   return 0;
 }
 
@@ -135,7 +135,7 @@ int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNum
   const std::optional<std::vector<TBacktestRow>> rows =
       RunBacktest(whole, options.CheckAt, order.FiguresAt(sizes), fits, settings, monitor);
   if (!rows) return 130;
-  std::fputs(BacktestTable(*rows).c_str(), stdout);
+  Print(BacktestTable(*rows).c_str());
   return 0;
 }
 

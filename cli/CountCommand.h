@@ -8,6 +8,10 @@
 #include "cli/Options.h"
 #include "numbers/NumberText.h"
 
+// Writes `text` to standard output, keeping the reason of the first write that fails for the
+// program's last message (cli/main.cpp).
+void Print(const char* text);
+
 namespace quorsel {
 
 // Returns the exit status. `interrupted` is set by the program's Ctrl-C handler; `format` is

@@ -9,6 +9,7 @@
 #define QUORSEL_ISATTY(file) isatty(fileno(file))
 #endif
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -47,6 +48,10 @@ namespace {
 using namespace quorsel;
 
 constexpr const char* kCannotWrite = "cannot write standard output: ";
+
+// The result printed is the growth cap: the types asked for were not reached before it, so it
+// is no answer a script may take as one.
+constexpr int kUnreachedStatus = 4;
 
 // Set by Ctrl-C and read by every thread of a calculation, a batch or a count.
 std::atomic<bool> interrupted{false};
@@ -139,6 +144,37 @@ class TBatchProgress : public TBatchMonitor {
   std::atomic<bool> stopReading_{false};
 };
 
+// Names each box option whose text its box cannot read, with the text: the window's message
+// ("...must be greater than 0.", "Exactly two boxes should be filled.") does not say which. A
+// planned figure that does not read while the other two do is taken as the empty box and
+// calculated; that is a warning, as the calculation goes on. Nothing while the growth exponent
+// is wrong, whose message comes before any other.
+void NameUnreadBoxes(const TCliOptions& options, const TTextWindow& window) {
+  const TNumberFormat& format = window.Format();
+  if (!window.GrowthExponent.empty() && !GrowthExponentOf(window.GrowthExponent, format)) return;
+  std::array<bool, 6> reads{};
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    reads[i] = BoxReads(static_cast<TBox>(i), window.Boxes[i], format);
+  }
+  // A spectrum reads the current corpus and the planned tokens alone.
+  const std::size_t read = options.SpectrumRows ? 4 : reads.size();
+  const bool takenAsEmpty =
+      !options.SpectrumRows && int{reads[3]} + int{reads[4]} + int{reads[5]} == 2;
+  for (std::size_t i = 0; i < read; ++i) {
+    if (!options.BoxGiven[i] || reads[i] || window.Boxes[i].empty()) continue;
+    const std::string text =
+        "--" + std::string(kBoxColumns[i]) + ": cannot read '" + options.Boxes[i] + "' as " +
+        (static_cast<TBox>(i) == TBox::LabeKolikrat
+             ? std::string("a whole number")
+             : "a finite number with the decimal point '" + format.DecimalSeparator + "'");
+    if (i >= 3 && takenAsEmpty) {
+      Warn(text + ", so it was taken as the empty box and calculated");
+    } else {
+      Complain(text);
+    }
+  }
+}
+
 int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, bool showProgress) {
   TBatchSettings settings;
   for (std::size_t i = 0; i < settings.Boxes.size(); ++i) settings.Boxes[i] = options.Boxes[i];
@@ -149,9 +185,13 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
 
   const bool fromStdin = *options.Batch == "-";
   TBatchProgress progress(showProgress);
+  errno = 0;
   TBatchInput in(*options.Batch, [&progress] { return progress.ReadingStopped(); });
   if (!in.IsOpen()) {
-    Complain("cannot read '" + *options.Batch + "'");
+    // The reason of the failed open, which nothing after it has touched.
+    const int reason = errno;
+    Complain("cannot read '" + *options.Batch + "'" +
+             (reason != 0 ? ": " + std::string(std::strerror(reason)) : std::string()));
     return 2;
   }
   // The rows are counted for progress in a file that can be read twice; a FIFO cannot.
@@ -196,7 +236,7 @@ void Print(const char* text) {
 // Everything written to standard output must have reached it: a full disk or a closed pipe is an
 // error, never a silent success. A run that failed otherwise has said so already.
 int FlushOutput(int status) {
-  if (status != 0) return status;
+  if (status != 0 && status != kUnreachedStatus) return status;
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   const int error = outputError != 0 ? outputError : errno != 0 ? errno : EIO;
@@ -235,6 +275,7 @@ int Run(const std::vector<std::string>& args) {
 
   if (options.Count) return RunCount(options, format, showProgress, interrupted);
   TCommandLineWindow window(options, std::move(format), showProgress);
+  NameUnreadBoxes(options, window);
   try {
     std::string table;
     TCalculateOutcome outcome = TCalculateOutcome::Stopped;
@@ -255,7 +296,7 @@ int Run(const std::vector<std::string>& args) {
     if (interrupted.load()) return 130;
     if (outcome == TCalculateOutcome::Stopped) return 1;
     Print(table.c_str());
-    return 0;
+    return outcome == TCalculateOutcome::Unreached ? kUnreachedStatus : 0;
   } catch (const TCancelled&) {
     window.ClearProgress();
     return 130;

@@ -46,6 +46,8 @@ int Compare(const TFraction& x, const TFraction& y) {
 }
 
 TBacktestAnswer AnswerOf(const TBatchRowResult& result, std::uint64_t observed) {
+  // The growth cap is no prediction: the types were not reached before it, as its message says.
+  if (result.Status == "unreached") return {"", observed, std::nullopt, std::nullopt};
   TBacktestAnswer answer{result.Result, observed, std::nullopt, result.Value};
   if (result.Value && observed != 0) {
     const auto figure = static_cast<double>(observed);  // at most 2^53: exact

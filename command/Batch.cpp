@@ -42,12 +42,14 @@ constexpr std::chrono::milliseconds kAwaitSlice{50};
 // reach cold (a row is made when a lane takes it, and freed by the thread that writes it).
 constexpr std::size_t kReadAhead = 256;
 
-enum class TRowStatus { Ok, Stopped, Error, Invalid };
+enum class TRowStatus { Ok, Unreached, Stopped, Error, Invalid };
 
 const char* StatusText(TRowStatus status) {
   switch (status) {
     case TRowStatus::Ok:
       return "ok";
+    case TRowStatus::Unreached:
+      return "unreached";
     case TRowStatus::Stopped:
       return "stopped";
     case TRowStatus::Error:
@@ -422,7 +424,7 @@ class TBatchFeed : public TGrowthFeed {
       const double result = FinishSolver(row.Order->Call, *row.Start, end.N, end.c, window, pacer);
       WriteResult(window, row.Order->Target, result, window.Format());
       row.Value = result;
-      row.Status = TRowStatus::Ok;
+      row.Status = StoppedAtCap(row.Order->Call, result) ? TRowStatus::Unreached : TRowStatus::Ok;
     });
   }
 

@@ -91,8 +91,9 @@ struct TBatchRow {
 };
 
 // What a row gave: the text the window would write (empty when none), the result itself, the
-// status ("ok", "stopped", "error" or "invalid", as RunBatch writes it) and the messages the
-// window would show, in order.
+// status ("ok", "unreached" for a result that is the growth cap, the types asked for not reached
+// before it, "stopped", "error" or "invalid", as RunBatch writes it) and the messages the window
+// would show, in order.
 struct TBatchRowResult {
   std::string Result;
   std::optional<double> Value;

@@ -35,6 +35,11 @@ std::optional<double> GrowthExponentOf(std::string_view text, const TNumberForma
   return exponent;
 }
 
+bool BoxReads(TBox box, std::string_view text, const TNumberFormat& format) {
+  if (box == TBox::LabeKolikrat) return TextToInt32(text).has_value();
+  return TextToDouble(text, format).has_value();
+}
+
 std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
                                                 const TNumberFormat& format) {
   // Each current count is read only when the one before it converted.
@@ -130,7 +135,8 @@ TCalculateOutcome Calculate(TCalculatorWindow& window, TSolverContext& context, 
       path ? RunSolverAlongPath(*order, points, context, *path) : RunSolver(*order, context);
   if (!result) return TCalculateOutcome::Stopped;
   WriteResult(window, order->Target, *result, format);
-  return TCalculateOutcome::Written;
+  return StoppedAtCap(order->Call, *result) ? TCalculateOutcome::Unreached
+                                            : TCalculateOutcome::Written;
 }
 
 }  // namespace quorsel

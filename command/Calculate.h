@@ -57,6 +57,10 @@ struct TSolveOrder {
 // and at most 1.
 std::optional<double> GrowthExponentOf(std::string_view text, const TNumberFormat& format);
 
+// Whether `text`, as the box holds it, reads as the number of `box`, as the command reads it: a
+// 32-bit whole number in the frequency box, a double in the others.
+bool BoxReads(TBox box, std::string_view text, const TNumberFormat& format);
+
 // The three counts of the current corpus.
 struct TCurrentCorpus {
   double Tokens;
@@ -86,7 +90,9 @@ std::optional<double> RunSolverAlongPath(const TSolveOrder& order, std::size_t p
 void WriteResult(TCalculatorWindow& window, TBox target, double result,
                  const TNumberFormat& format);
 
-enum class TCalculateOutcome { Written, Stopped };
+// Unreached: written, but the result is the growth cap, at which the types asked for were still
+// not reached (StoppedAtCap); it is no size at which they are.
+enum class TCalculateOutcome { Written, Stopped, Unreached };
 
 // The whole command in one go, with the context's number format. With a path, the solver
 // records `points` points of it as it goes (SolveAlongPath); the outcome is the same.

@@ -1,5 +1,6 @@
 #include "command/Messages.h"
 
+#include <cmath>
 #include <variant>
 
 namespace quorsel {
@@ -44,6 +45,13 @@ std::string MessageText(const TNotice& notice, const TNumberFormat& format) {
     case TReason::NoFrequency:
       return "No frequency satisfies this condition in the planned corpus, however high it is. "
              "Change the number of types or the mode.";
+    case TReason::FrequencyBeyondTokens:
+      return "No corpus of the planned size holds these types so often: they need at least " +
+             FormatGeneral(notice.Figure, format) + " tokens.";
+    case TReason::FewerTypesInAll:
+      // Whole types: a fraction of one would only blur how many the corpus has.
+      return "The planned corpus has only " + FormatGeneral(std::floor(notice.Figure), format) +
+             " types in all, fewer than asked for.";
     case TReason::FrequencyBeyondRange:
       break;
   }

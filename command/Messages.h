@@ -74,9 +74,18 @@ class TMessageContext : public TSolverContext {
  public:
   using TSolverContext::TSolverContext;
 
-  void ShowNotice(const TNotice& notice) final { ShowMessage(MessageText(notice, Format())); }
+  void ShowNotice(const TNotice& notice) final {
+    if (IsAnswerRemark(notice.Reason)) {
+      ShowRemark(MessageText(notice, Format()));
+    } else {
+      ShowMessage(MessageText(notice, Format()));
+    }
+  }
   // Returns when the user has dismissed the message.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A remark on the answer (IsAnswerRemark), which comes after it; a front end that shows
+  // messages as they come shows it as one, a window beside the answer.
+  virtual void ShowRemark(const std::string& text) { ShowMessage(text); }
 };
 
 }  // namespace quorsel

@@ -17,7 +17,20 @@ enum class TReason {
   NoFrequency,
   // No result: the frequency would be higher than the highest 32-bit integer.
   FrequencyBeyondRange,
+  // ChceFrekvenci's answer stands, but no corpus of the planned size can hold it: its types, each
+  // occurring at least that often, need more tokens than the planned corpus has. The figure is
+  // the frequency times the types.
+  FrequencyBeyondTokens,
+  // ChceFrekvenci's answer stands, but the planned corpus has fewer types in all than were asked
+  // for; the figure is the model's types at the planned size.
+  FewerTypesInAll,
 };
+
+// Whether a notice remarks on an answer that stands: shown beside the answer rather than before
+// it.
+constexpr bool IsAnswerRemark(TReason reason) {
+  return reason == TReason::FrequencyBeyondTokens || reason == TReason::FewerTypesInAll;
+}
 
 struct TNotice {
   TReason Reason;

@@ -150,6 +150,22 @@ std::int32_t SearchFrequency(TMode mód, double a, double h, double novytypu, TP
   return search.k - 1;
 }
 
+// What a frequency answer that stands cannot be in the planned corpus of hapax count h: its
+// types occurring k times or more (or exactly k times) need k times as many tokens; and the
+// types asked for may be more than the planned corpus has in all. Plain arithmetic: the remarks
+// come after the answer, which no fault of theirs may take away.
+void RemarkOnFrequency(const TSolverCall& call, double a, double h, std::int32_t k,
+                       TSolverContext& context) {
+  const double occurrences = static_cast<double>(k) * call.novytypu;
+  if (call.mód != TMode::OrLess && std::isfinite(occurrences) && occurrences > call.novytokenu) {
+    context.ShowNotice({TReason::FrequencyBeyondTokens, occurrences});
+  }
+  const double types = h / a;
+  if (std::isfinite(types) && types < call.novytypu) {
+    context.ShowNotice({TReason::FewerTypesInAll, types});
+  }
+}
+
 }  // namespace
 
 TGrowthJob GrowPastJob(double N, double c, double a, double planned) {
@@ -198,16 +214,20 @@ double FinishSolver(const TSolverCall& call, const TSolverStart& start, double N
                     TSolverContext& context, TPacer& pacer) {
   switch (call.Solver) {
     case TSolverKind::ChcePocetTokenu:
-      if (!(N < kGrowthCap)) {
-        context.ShowNotice({TReason::TypesBeyondCap, kGrowthCap});
-      }
+      if (StoppedAtCap(call, N)) context.ShowNotice({TReason::TypesBeyondCap, kGrowthCap});
       return N;
     case TSolverKind::ChcePocetTypu:
       return static_cast<double>(RoundToInt64(c));
     case TSolverKind::ChceFrekvenci:
       break;
   }
-  return static_cast<double>(SearchFrequency(call.mód, start.a, c, call.novytypu, pacer));
+  const std::int32_t k = SearchFrequency(call.mód, start.a, c, call.novytypu, pacer);
+  RemarkOnFrequency(call, start.a, c, k, context);
+  return static_cast<double>(k);
+}
+
+bool StoppedAtCap(const TSolverCall& call, double result) {
+  return call.Solver == TSolverKind::ChcePocetTokenu && !(result < kGrowthCap);
 }
 
 double Solve(const TSolverCall& call, TSolverContext& context) {

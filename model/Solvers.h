@@ -63,6 +63,10 @@ double FinishSolver(const TSolverCall& call, const TSolverStart& start, double N
 
 double Solve(const TSolverCall& call, TSolverContext& context);
 
+// Whether `result` of `call` is the growth cap at which ChcePocetTokenu stopped before the types
+// were reached, rather than a size at which they are.
+bool StoppedAtCap(const TSolverCall& call, double result);
+
 double ChcePocetTokenu(double StaryTokenu, double StaryTypu, double StaryHapaxu, double novytypu,
                        std::int32_t novykolikrat, TMode mód, TSolverContext& context);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -198,6 +199,34 @@ TEST(BacktestTest, NoErrorAgainstAFigureOfZero) {
   const std::string table = BacktestTable(*rows);
   EXPECT_NE(table.find("," + (*rows)[0].Hapax.Predicted + ",0,,"), std::string::npos) << table;
   EXPECT_NE(table.find("," + (*rows)[0].FittedHapax.Predicted + ",,"), std::string::npos) << table;
+}
+
+// A prefix whose types never reach the whole corpus's before the growth cap: the cap is no
+// prediction of the tokens, so their fields stay empty and the cap's message says why.
+TEST(BacktestTest, GrowthCapIsNoPredictedSize) {
+  TBatchSettings settings;
+  settings.Jobs = 2;
+  TBatchMonitor monitor;
+  TGrowthFit fit;
+  fit.Exponent = 0.5;
+  const TCorpusFigures whole{9999001000, 1000000000, 500000};
+  const auto rows = RunBacktest(whole, Fractions("0.5"), {{9999000000, 2000000, 1000000}}, {fit},
+                                settings, monitor);
+  ASSERT_TRUE(rows);
+  const TBacktestRow& row = (*rows)[0];
+  for (const TBacktestAnswer* tokens : {&row.Tokens, &row.FittedTokens}) {
+    EXPECT_EQ(tokens->Predicted, "");
+    EXPECT_FALSE(tokens->Value);
+    EXPECT_FALSE(tokens->ErrorPercent);
+    EXPECT_EQ(tokens->Observed, whole.Tokens);
+  }
+  // The other questions reach their planned size and are predictions as ever.
+  EXPECT_FALSE(row.Types.Predicted.empty());
+  EXPECT_TRUE(row.Types.ErrorPercent);
+  const std::string cap = MessageText({TReason::TypesBeyondCap, kGrowthCap}, settings.Format);
+  EXPECT_EQ(std::count(row.Messages.begin(), row.Messages.end(), cap), 1);
+  const std::string table = BacktestTable(*rows);
+  EXPECT_NE(table.find(",," + std::to_string(whole.Tokens) + ",,"), std::string::npos) << table;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "command/BoxText.h"
 #include "command/Calculate.h"
 #include "command/Csv.h"
+#include "command/Messages.h"
 #include "command/TextWindow.h"
 
 namespace quorsel {
@@ -42,7 +43,10 @@ TSingle RunSingle(const std::vector<std::string>& texts, int mode) {
   window.ModeIndex = mode;
   try {
     const TCalculateOutcome outcome = Calculate(window, window);
-    return {window.Result, outcome == TCalculateOutcome::Written ? "ok" : "stopped",
+    return {window.Result,
+            outcome == TCalculateOutcome::Written     ? "ok"
+            : outcome == TCalculateOutcome::Unreached ? "unreached"
+                                                      : "stopped",
             Joined(window.Messages)};
   } catch (const TFloatError& error) {
     window.ShowMessage(ErrorReportText(FaultText(error.Fault())));
@@ -162,7 +166,8 @@ TEST_P(BatchRowsTest, RowsGivenAsTextsAreTheirSingleCalculations) {
     EXPECT_EQ(result.Result, single.result) << i;
     EXPECT_EQ(result.Status, single.status) << i;
     EXPECT_EQ(Joined(result.Messages), single.messages) << i;
-    ASSERT_EQ(result.Value.has_value(), single.status == "ok") << i;
+    // The growth cap is a value too, though not the size asked for.
+    ASSERT_EQ(result.Value.has_value(), single.status == "ok" || single.status == "unreached") << i;
     if (!result.Value) continue;
     TTextWindow window;
     window.Type(rows[i].Boxes);
@@ -614,6 +619,32 @@ TEST(BatchTest, LongFrequencySearchHoldsUpNoLane) {
 }
 
 // A failed write ends the batch with the error, whether it is the header or a row that fails.
+// A result that is the growth cap has a status of its own, so that a script cannot take it for
+// a size; a frequency that no planned corpus of its size holds stays "ok" with what it cannot be
+// in its messages, after the answer's other messages.
+TEST(BatchTest, UnreachedTypesAndImpossibleFrequenciesAreSaid) {
+  std::istringstream in(
+      "tokens,types,hapax,planned-tokens,planned-types,times\n"
+      "9999999990,1000,500,,1000.5,1\n"
+      "10000,2000,1000,1,5000,\n");
+  std::ostringstream out;
+  TBatchSettings settings;
+  settings.Jobs = 2;
+  TBatchMonitor monitor;
+  ASSERT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+  const TNumberFormat point;
+  const std::vector<std::vector<std::string>> rows = ReadAll(out.str());
+  ASSERT_EQ(rows.size(), 3u) << out.str();
+  EXPECT_EQ(rows[1], (std::vector<std::string>{
+                         "9999999990", "1000", "500", "", "1000.5", "1", "10000000000", "unreached",
+                         MessageText({TReason::TypesBeyondCap, kGrowthCap}, point)}));
+  EXPECT_EQ(rows[2][6], "1");
+  EXPECT_EQ(rows[2][7], "ok");
+  const std::string remarks = MessageText({TReason::FrequencyBeyondTokens, 5000}, point) + " | " +
+                              MessageText({TReason::FewerTypesInAll, 2000}, point);
+  EXPECT_TRUE(rows[2][8].ends_with(" | " + remarks)) << rows[2][8];
+}
+
 TEST(BatchTest, FailedWriteIsAnError) {
   const std::string text = "planned-tokens\n110000000\n120000000\n";
   for (std::size_t room : {std::size_t{0}, std::size_t{60}}) {

@@ -116,6 +116,8 @@ struct TResultCase {
   int mode;
   TBox target;
   const char* text;
+  // The solver's remarks on a frequency answer, after the warning about the small corpus.
+  std::vector<TNotice> remarks = {};
 };
 
 class ResultTest : public ::testing::TestWithParam<TResultCase> {};
@@ -129,7 +131,9 @@ TEST_P(ResultTest, WritesTheEmptyBox) {
   window.ModeIndex = c.mode;
   ASSERT_EQ(Calculate(window, window), TCalculateOutcome::Written)
       << (window.Messages.empty() ? "" : window.Messages.back());
-  EXPECT_EQ(window.Messages, std::vector<std::string>{kQuiteSmall});
+  std::vector<std::string> messages = {kQuiteSmall};
+  for (const TNotice& remark : c.remarks) messages.push_back(MessageText(remark, c.format));
+  EXPECT_EQ(window.Messages, messages);
   EXPECT_EQ(window.Writes, 1);
   EXPECT_EQ(window.Text(c.target), c.text);
 }
@@ -137,12 +141,16 @@ TEST_P(ResultTest, WritesTheEmptyBox) {
 const TNumberFormat kPoint{"."};
 const TNumberFormat kComma{","};
 
+// 100 types reaching 1403369 times or more need 140336900 tokens, above the 11000000 planned.
+const std::vector<TNotice> kBeyondTokens = {{TReason::FrequencyBeyondTokens, 1403369.0 * 100}};
+
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ResultTest,
     ::testing::Values(
         TResultCase{"Types", kPoint, "11000000", "", "1", 0, TBox::LabelNovyTypu, "209762"},
         TResultCase{"Tokens", kPoint, "", "210000", "1", 0, TBox::LabelNovyTokenu, "11025001"},
-        TResultCase{"Frequency", kPoint, "11000000", "100", "", 0, TBox::LabeKolikrat, "1403369"},
+        TResultCase{"Frequency", kPoint, "11000000", "100", "", 0, TBox::LabeKolikrat, "1403369",
+                    kBeyondTokens},
         TResultCase{"ModeIndexChoosesExactly", kPoint, "11000000", "", "2", 1, TBox::LabelNovyTypu,
                     "26220"},
         TResultCase{"SpacesAroundDouble", kPoint, "  11000000 ", "", "1", 0, TBox::LabelNovyTypu,
@@ -150,14 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
         TResultCase{"LeadingSpacesInFrequency", kPoint, "11000000", "", "  1", 0,
                     TBox::LabelNovyTypu, "209762"},
         TResultCase{"TrailingSpaceMakesFrequencyEmpty", kPoint, "11000000", "100", "1 ", 0,
-                    TBox::LabeKolikrat, "1403369"},
+                    TBox::LabeKolikrat, "1403369", kBeyondTokens},
         TResultCase{"FractionalFrequencyCountsAsEmpty", kPoint, "11000000", "100", "1.5", 0,
-                    TBox::LabeKolikrat, "1403369"},
+                    TBox::LabeKolikrat, "1403369", kBeyondTokens},
         TResultCase{"LettersAreReplaced", kPoint, "11000000", "lots", "1", 0, TBox::LabelNovyTypu,
                     "209762"},
         TResultCase{"HexFrequency", kPoint, "11000000", "", "$A", 2, TBox::LabelNovyTypu, "172802"},
         TResultCase{"FrequencyOutOfRangeIsEmpty", kPoint, "11000000", "100", "2147483648", 0,
-                    TBox::LabeKolikrat, "1403369"},
+                    TBox::LabeKolikrat, "1403369", kBeyondTokens},
         TResultCase{"CommaSeparatorReads", kComma, "11000000", "", "1", 0, TBox::LabelNovyTypu,
                     "209762"},
         TResultCase{"PointIsNotACommaSeparator", kComma, "11000000", "100.5", "1", 0,

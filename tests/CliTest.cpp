@@ -61,13 +61,16 @@ TEST_P(CliSolverCaseTest, PrintsWhatTheBoxWouldShow) {
   if (c.times != test::kNoTimes) args.push_back("--times=" + std::to_string(c.times));
 
   const test::TProcessResult run = RunCli(args);
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  // The growth cap printed is no size at which the types are reached: a status of its own.
+  const bool capped = c.notice == test::kCapNotice;
+  EXPECT_EQ(run.Status, capped ? 4 : 0) << run.Err;
   EXPECT_EQ(run.Out,
             PlatformLines(NormalizedBoxText(FormatGeneral(c.result, TNumberFormat{})) + "\n"));
   std::vector<std::string> messages;
   if (c.tokens < 1e7) messages.push_back(kTooSmall);
   if (c.tokens < 1e8) messages.push_back(kQuiteSmall);
   if (c.notice) messages.push_back(MessageText(*c.notice, TNumberFormat{}));
+  for (const TNotice& remark : c.remarks) messages.push_back(MessageText(remark, TNumberFormat{}));
   EXPECT_EQ(Lines(run.Err), messages);
 }
 
@@ -152,8 +155,56 @@ INSTANTIATE_TEST_SUITE_P(
                  "1403369\n", nullptr, nullptr},
         TCliCase{"SpacesAroundDouble", C({"--planned-tokens=  11000000  ", "--times=1"}), 0,
                  "209762\n", nullptr, nullptr},
-        TCliCase{"CommaIsNotThePointOfTheCLocale", C({"--planned-tokens=11000000,5", "--times=1"}),
-                 1, "", "Exactly two boxes should be filled.", nullptr},
+        TCliCase{
+            "CommaIsNotThePointOfTheCLocale", C({"--planned-tokens=11000000,5", "--times=1"}), 1,
+            "", "Exactly two boxes should be filled.",
+            "quorsel-cli: --planned-tokens: cannot read '11000000,5' as a finite number with the "
+            "decimal point '.'\n"},
+        // The option that does not read is named with its text, before the window's own message
+        // that does not say which.
+        TCliCase{
+            "CurrentFigureOutOfRangeIsNamed",
+            {"--tokens=1e309", "--types=2000000", "--hapax=1000000", "--planned-tokens=1e9",
+             "--times=1"},
+            1,
+            "",
+            "Number of tokens, types and hapax legomena must be greater than 0.",
+            "quorsel-cli: --tokens: cannot read '1e309' as a finite number with the decimal point "
+            "'.'\n"},
+        TCliCase{
+            "CurrentFigureNotANumberIsNamed",
+            {"--tokens=100000000", "--types=nan", "--hapax=1000000", "--planned-tokens=1e9",
+             "--times=1"},
+            1,
+            "",
+            "Number of tokens, types and hapax legomena must be greater than 0.",
+            "quorsel-cli: --types: cannot read 'nan' as a finite number with the decimal point "
+            "'.'\n"},
+        TCliCase{
+            "CurrentFigureWithACommaIsNamed", C({"--hapax=1,5e5", "--planned-tokens=1e9"}), 1, "",
+            "Number of tokens, types and hapax legomena must be greater than 0.",
+            "quorsel-cli: --hapax: cannot read '1,5e5' as a finite number with the decimal point "
+            "'.'\n"},
+        TCliCase{"FrequencyNotAWholeNumberIsNamed", C({"--planned-tokens=11000000", "--times=1.5"}),
+                 1, "", "Exactly two boxes should be filled.",
+                 "quorsel-cli: --times: cannot read '1.5' as a whole number\n"},
+        // Three given, one not read: the calculation goes on with that box as the empty one, and
+        // says so.
+        TCliCase{
+            "UnreadPlannedFigureIsTakenAsTheEmptyBox",
+            C({"--planned-tokens=1,5e7", "--planned-types=26000", "--times=2", "--mode=exactly"}),
+            0, "10816001\n",
+            "quorsel-cli: warning: --planned-tokens: cannot read '1,5e7' as a finite number with "
+            "the "
+            "decimal point '.', so it was taken as the empty box and calculated",
+            nullptr},
+        TCliCase{"PlannedFiguresThatAllReadAreNotNamed",
+                 C({"--planned-tokens=11000000", "--times=1", "--planned-types="}), 0, "209762\n",
+                 nullptr, "Your current corpus is quite small"},
+        TCliCase{
+            "WrongGrowthExponentStillComesFirst",
+            C({"--tokens=1e309", "--planned-tokens=11000000", "--times=1", "--growth-exponent=2"}),
+            1, "", nullptr, "The growth exponent must be a number above 0 and at most 1.\n"},
         TCliCase{"OverflowIsExitThree",
                  {"--tokens=1E200", "--types=1E200", "--hapax=1E200", "--planned-tokens=1E200",
                   "--times=1"},
@@ -217,12 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                  C({"--planned-tokens=1e8", "--spectrum=3", "--curve=3"}), 2, "", nullptr,
                  "quorsel-cli: --batch, --curve and --spectrum exclude each other"},
         TCliCase{"JobsWithoutBatch", C({"--jobs=2"}), 2, "", nullptr, "quorsel-cli: --jobs"},
-        TCliCase{"BatchFileMissing",
+        TCliCase{"BatchFileMissingSaysWhy",
                  {"--batch=/nonexistent/rows.csv"},
                  2,
                  "",
-                 nullptr,
-                 "quorsel-cli: cannot read '/nonexistent/rows.csv'"},
+                 "quorsel-cli: cannot read '/nonexistent/rows.csv': No such file or directory",
+                 nullptr},
         TCliCase{"CountWithCurveOfAFrequencyList",
                  {"--count", "--curve=3", "--input-format=frequency-list", "-"},
                  2,
@@ -679,7 +730,11 @@ TEST(CliTest, WritingToAFullDiskFails) {
        {corpus + "--planned-tokens=110000000 --times=1",
         corpus + "--planned-tokens=110000000 --times=1 --curve=5",
         corpus + "--planned-tokens=110000000 --spectrum=5", corpus + "--times=1 --batch=" + path,
-        "--count " + count, std::string("--help"), std::string("--version")}) {
+        // The growth cap, printed with a status of its own, is written out all the same.
+        std::string(
+            "--tokens=9999999990 --types=1000 --hapax=500 --planned-types=1000.5 --times=1"),
+        "--count " + count, "--count --curve=1000 " + count, std::string("--help"),
+        std::string("--version")}) {
     const test::TProcessResult run =
         test::RunProcess("/bin/sh", {"-c", "exec \"$0\" $1 > /dev/full", QUORSEL_CLI_PATH, args});
     EXPECT_EQ(run.Status, 2) << args;

@@ -90,6 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         {"FrequencyBeyondRange", TNotice{TReason::FrequencyBeyondRange}, kPoint,
          "The frequency would be higher than 2147483647, the highest this calculator can compute. "
          "Change the number of types or the mode."},
+        {"FrequencyBeyondTokens", TNotice{TReason::FrequencyBeyondTokens, 140338064000}, kPoint,
+         "No corpus of the planned size holds these types so often: they need at least "
+         "140338064000 tokens."},
+        {"FrequencyBeyondTokensInTheUsersFormat", TNotice{TReason::FrequencyBeyondTokens, 2000.1},
+         kComma,
+         "No corpus of the planned size holds these types so often: they need at least 2000,1 "
+         "tokens."},
+        {"FewerTypesInAllAreWhole", TNotice{TReason::FewerTypesInAll, 2828427.1247}, kPoint,
+         "The planned corpus has only 2828427 types in all, fewer than asked for."},
     }),
     test::CaseName<TNoticeTextCase>);
 
@@ -272,6 +281,34 @@ TEST(MessageContextTest, WordsANoticeInItsFormat) {
             (std::vector<std::string>{MessageText({TReason::TypesBeyondCap, 0.25}, kComma),
                                       MessageText({TReason::NoFrequency}, kComma)}));
   EXPECT_NE(context.texts[0].find(" 0,25 tokens."), std::string::npos) << context.texts[0];
+}
+
+// A remark on an answer is a message where messages come as they are, and goes apart where a
+// front end shows it beside the answer.
+class TRemarkRecorder : public TTextRecorder {
+ public:
+  using TTextRecorder::TTextRecorder;
+  void ShowRemark(const std::string& text) override { remarks.push_back(text); }
+  std::vector<std::string> remarks;
+};
+
+TEST(MessageContextTest, RemarksOnAnAnswerGoApartWhereAFrontEndShowsThemSo) {
+  const TNotice remarks[] = {{TReason::FrequencyBeyondTokens, 5000},
+                             {TReason::FewerTypesInAll, 2000}};
+  TTextRecorder plain(kPoint);
+  TRemarkRecorder apart(kPoint);
+  for (TMessageContext* context :
+       {static_cast<TMessageContext*>(&plain), static_cast<TMessageContext*>(&apart)}) {
+    context->ShowNotice(remarks[0]);
+    context->ShowNotice({TReason::PlannedBelowCurrent});
+    context->ShowNotice(remarks[1]);
+  }
+  const std::string said[] = {MessageText(remarks[0], kPoint),
+                              MessageText({TReason::PlannedBelowCurrent}, kPoint),
+                              MessageText(remarks[1], kPoint)};
+  EXPECT_EQ(plain.texts, (std::vector<std::string>{said[0], said[1], said[2]}));
+  EXPECT_EQ(apart.texts, std::vector<std::string>{said[1]});
+  EXPECT_EQ(apart.remarks, (std::vector<std::string>{said[0], said[2]}));
 }
 
 }  // namespace

@@ -20,6 +20,16 @@ inline constexpr std::int32_t kNoTimes = std::numeric_limits<std::int32_t>::min(
 inline constexpr TNotice kCapNotice{TReason::TypesBeyondCap, kGrowthCap};
 inline constexpr TNotice kSmallerPlanNotice{TReason::PlannedBelowCurrent};
 
+// The remark that `types` types reaching frequency k need more than the planned tokens (the
+// figure is their product), and with `inAll` the remark that the planned corpus has only that
+// many types.
+inline std::vector<TNotice> BeyondTokens(std::int32_t k, double types,
+                                         std::optional<double> inAll = std::nullopt) {
+  std::vector<TNotice> remarks = {{TReason::FrequencyBeyondTokens, static_cast<double>(k) * types}};
+  if (inAll) remarks.push_back({TReason::FewerTypesInAll, *inAll});
+  return remarks;
+}
+
 struct TSolverCase {
   const char* name;
   double tokens, types, hapax;  // the current corpus
@@ -29,6 +39,8 @@ struct TSolverCase {
   TMode mód;
   double result;
   std::optional<TNotice> notice;  // what the solver reports on the way
+  // Its remarks on a frequency answer, after the answer is found, in order.
+  std::vector<TNotice> remarks = {};
 };
 
 // Corpus A: 10000 tokens, 2000 types, 1000 hapax legomena (a = 0.5); corpus C: 10000000,
@@ -60,14 +72,18 @@ inline const std::vector<TSolverCase>& SolverCases() {
        std::nullopt},
       {"TokensA_500_2_Exactly", 1e4, 2e3, 1e3, kEmpty, 500, 2, TMode::Exactly, 40001, std::nullopt},
       {"TokensA_1600_3_OrLess", 1e4, 2e3, 1e3, kEmpty, 1600, 3, TMode::OrLess, 13541, std::nullopt},
-      // ChceFrekvenci on corpus A, planned 20000 tokens.
-      {"FreqA_1_OrMore", 1e4, 2e3, 1e3, 20000, 1, kNoTimes, TMode::OrMore, 3143919, std::nullopt},
+      // ChceFrekvenci on corpus A, planned 20000 tokens. An answer of k for V types "or more" or
+      // "exactly" needs k * V tokens; "or less" needs none.
+      {"FreqA_1_OrMore", 1e4, 2e3, 1e3, 20000, 1, kNoTimes, TMode::OrMore, 3143919, std::nullopt,
+       BeyondTokens(3143919, 1)},
       {"FreqA_1_Exactly", 1e4, 2e3, 1e3, 20000, 1, kNoTimes, TMode::Exactly, 86, std::nullopt},
       {"FreqA_1_OrLess", 1e4, 2e3, 1e3, 20000, 1, kNoTimes, TMode::OrLess, 0, std::nullopt},
-      {"FreqA_10_OrMore", 1e4, 2e3, 1e3, 20000, 10, kNoTimes, TMode::OrMore, 25983, std::nullopt},
+      {"FreqA_10_OrMore", 1e4, 2e3, 1e3, 20000, 10, kNoTimes, TMode::OrMore, 25983, std::nullopt,
+       BeyondTokens(25983, 10)},
       {"FreqA_10_Exactly", 1e4, 2e3, 1e3, 20000, 10, kNoTimes, TMode::Exactly, 19, std::nullopt},
       {"FreqA_10_OrLess", 1e4, 2e3, 1e3, 20000, 10, kNoTimes, TMode::OrLess, 0, std::nullopt},
-      {"FreqA_100_OrMore", 1e4, 2e3, 1e3, 20000, 100, kNoTimes, TMode::OrMore, 255, std::nullopt},
+      {"FreqA_100_OrMore", 1e4, 2e3, 1e3, 20000, 100, kNoTimes, TMode::OrMore, 255, std::nullopt,
+       BeyondTokens(255, 100)},
       {"FreqA_100_Exactly", 1e4, 2e3, 1e3, 20000, 100, kNoTimes, TMode::Exactly, 4, std::nullopt},
       {"FreqA_100_OrLess", 1e4, 2e3, 1e3, 20000, 100, kNoTimes, TMode::OrLess, 0, std::nullopt},
       {"FreqA_1000_OrMore", 1e4, 2e3, 1e3, 20000, 1000, kNoTimes, TMode::OrMore, 3, std::nullopt},
@@ -76,25 +92,29 @@ inline const std::vector<TSolverCase>& SolverCases() {
       {"FreqA_1500_OrMore", 1e4, 2e3, 1e3, 20000, 1500, kNoTimes, TMode::OrMore, 1, std::nullopt},
       {"FreqA_1500_Exactly", 1e4, 2e3, 1e3, 20000, 1500, kNoTimes, TMode::Exactly, 1, std::nullopt},
       {"FreqA_1500_OrLess", 1e4, 2e3, 1e3, 20000, 1500, kNoTimes, TMode::OrLess, 1, std::nullopt},
-      // ChceFrekvenci on corpus A, planned below the current size: no step, no message.
+      // ChceFrekvenci on corpus A, planned below the current size: no step, no message before the
+      // answer; its types are the current corpus's 2000.
       {"FreqA1_EqualDistancesMoveOn", 1e4, 2e3, 1e3, 1, 625, kNoTimes, TMode::Exactly, 2,
-       std::nullopt},
-      {"FreqA1_624_Exactly", 1e4, 2e3, 1e3, 1, 624, kNoTimes, TMode::Exactly, 2, std::nullopt},
-      {"FreqA1_626_Exactly", 1e4, 2e3, 1e3, 1, 626, kNoTimes, TMode::Exactly, 1, std::nullopt},
-      {"FreqA1_1000_OrMore", 1e4, 2e3, 1e3, 1, 1000, kNoTimes, TMode::OrMore, 2, std::nullopt},
-      {"FreqA1_1000p05_OrMore", 1e4, 2e3, 1e3, 1, 1000.05, kNoTimes, TMode::OrMore, 2,
-       std::nullopt},
+       std::nullopt, BeyondTokens(2, 625)},
+      {"FreqA1_624_Exactly", 1e4, 2e3, 1e3, 1, 624, kNoTimes, TMode::Exactly, 2, std::nullopt,
+       BeyondTokens(2, 624)},
+      {"FreqA1_626_Exactly", 1e4, 2e3, 1e3, 1, 626, kNoTimes, TMode::Exactly, 1, std::nullopt,
+       BeyondTokens(1, 626)},
+      {"FreqA1_1000_OrMore", 1e4, 2e3, 1e3, 1, 1000, kNoTimes, TMode::OrMore, 2, std::nullopt,
+       BeyondTokens(2, 1000)},
+      {"FreqA1_1000p05_OrMore", 1e4, 2e3, 1e3, 1, 1000.05, kNoTimes, TMode::OrMore, 2, std::nullopt,
+       BeyondTokens(2, 1000.05)},
       {"FreqA1_ToleranceTestIsStrict", 1e4, 2e3, 1e3, 1, 1000.1, kNoTimes, TMode::OrMore, 1,
-       std::nullopt},
+       std::nullopt, BeyondTokens(1, 1000.1)},
       {"FreqA1_1000_OrLess", 1e4, 2e3, 1e3, 1, 1000, kNoTimes, TMode::OrLess, 0, std::nullopt},
       {"FreqA1_1000p5_OrLess", 1e4, 2e3, 1e3, 1, 1000.5, kNoTimes, TMode::OrLess, 1, std::nullopt},
       {"FreqA1_1250_OrLessIsNotFewer", 1e4, 2e3, 1e3, 1, 1250, kNoTimes, TMode::OrLess, 1,
        std::nullopt},
       {"FreqA1_1250p5_OrLess", 1e4, 2e3, 1e3, 1, 1250.5, kNoTimes, TMode::OrLess, 2, std::nullopt},
       {"FreqA1_MoreTypesThanCorpus_OrMore", 1e4, 2e3, 1e3, 1, 5000, kNoTimes, TMode::OrMore, 1,
-       std::nullopt},
+       std::nullopt, BeyondTokens(1, 5000, 2000)},
       {"FreqA1_MoreTypesThanCorpus_Exactly", 1e4, 2e3, 1e3, 1, 5000, kNoTimes, TMode::Exactly, 1,
-       std::nullopt},
+       std::nullopt, BeyondTokens(1, 5000, 2000)},
       // Corpus C.
       {"TypesC_1_OrMore", 1e7, 2e5, 1e5, 11e6, kEmpty, 1, TMode::OrMore, 209762, std::nullopt},
       {"TypesC_2_Exactly", 1e7, 2e5, 1e5, 11e6, kEmpty, 2, TMode::Exactly, 26220, std::nullopt},
@@ -106,10 +126,10 @@ inline const std::vector<TSolverCase>& SolverCases() {
        std::nullopt},
       {"TokensC_56000_5_OrMore", 1e7, 2e5, 1e5, kEmpty, 56000, 5, TMode::OrMore, 10485761,
        std::nullopt},
-      {"FreqC_100_OrMore", 1e7, 2e5, 1e5, 11e6, 100, kNoTimes, TMode::OrMore, 1403369,
-       std::nullopt},
-      {"FreqC_1000_OrMore", 1e7, 2e5, 1e5, 11e6, 1000, kNoTimes, TMode::OrMore, 14009,
-       std::nullopt},
+      {"FreqC_100_OrMore", 1e7, 2e5, 1e5, 11e6, 100, kNoTimes, TMode::OrMore, 1403369, std::nullopt,
+       BeyondTokens(1403369, 100)},
+      {"FreqC_1000_OrMore", 1e7, 2e5, 1e5, 11e6, 1000, kNoTimes, TMode::OrMore, 14009, std::nullopt,
+       BeyondTokens(14009, 1000)},
       {"FreqC_100_Exactly", 1e7, 2e5, 1e5, 11e6, 100, kNoTimes, TMode::Exactly, 71, std::nullopt},
       {"FreqC_1000_Exactly", 1e7, 2e5, 1e5, 11e6, 1000, kNoTimes, TMode::Exactly, 15, std::nullopt},
       {"FreqC_150000_OrLess", 1e7, 2e5, 1e5, 11e6, 150000, kNoTimes, TMode::OrLess, 3,

@@ -32,8 +32,8 @@ TEST_P(SolverCaseTest, ResultAndMessages) {
   const TSolverCase& c = GetParam();
   TRecordingContext context;
   EXPECT_TRUE(SameDouble(Solve(c, context), c.result));
-  const std::vector<TNotice> expected =
-      c.notice ? std::vector<TNotice>{*c.notice} : std::vector<TNotice>{};
+  std::vector<TNotice> expected = c.remarks;
+  if (c.notice) expected.insert(expected.begin(), *c.notice);
   EXPECT_EQ(context.Notices, expected);
 }
 

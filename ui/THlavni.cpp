@@ -125,6 +125,17 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
         // No fit: the count's reason stays.
         ShowFitted(QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, format)));
       }
+      // What the answer cannot be comes first, above any forecast; its sentences run on, as the
+      // area has three lines.
+      if (outcome.Plan && !outcome.Plan->Remarks.empty()) {
+        QStringList lines;
+        for (const std::string& remark : outcome.Plan->Remarks) {
+          lines.append(QString::fromStdString(remark));
+        }
+        const QString remarks = lines.join(QLatin1Char(' '));
+        const QString fitted = LabelFitted->text();
+        ShowFitted(fitted.isEmpty() ? remarks : remarks + QLatin1Char('\n') + fitted);
+      }
       if (frmChart && outcome.Plan) frmChart->ShowPlan(outcome.Plan);
       BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->Observed()));
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {

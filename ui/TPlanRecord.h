@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "command/FittedForecast.h"
@@ -26,4 +27,7 @@ struct TPlanRecord {
   // growth (no points when it gave no answer).
   std::optional<quorsel::TFittedForecast> Fitted;
   quorsel::TGrowthPath FittedPath;
+  // The solver's remarks on its answer, in order (quorsel::IsAnswerRemark): shown beside the
+  // answer rather than as messages before it.
+  std::vector<std::string> Remarks;
 };

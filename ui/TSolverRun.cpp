@@ -11,6 +11,7 @@ class TSolverRun::TContext : public quorsel::TMessageContext {
       : quorsel::TMessageContext(std::move(format)), run_(run) {}
 
   void ShowMessage(const std::string& text) override { run_.ShowMessageAndWait(text); }
+  void ShowRemark(const std::string& text) override { Remarks.push_back(text); }
   void Progress(std::uint64_t done, std::uint64_t expected) override {
     const quorsel::TPhaseProgress progress = phase_.Of(done, expected);
     run_.done_.store(progress.Done, std::memory_order_relaxed);
@@ -21,6 +22,9 @@ class TSolverRun::TContext : public quorsel::TMessageContext {
   bool CancelRequested() override {
     return run_.handover_->cancelled.load(std::memory_order_relaxed);
   }
+
+  // Of the model's answer; the fitted forecast keeps its own to itself.
+  std::vector<std::string> Remarks;
 
  private:
   TSolverRun& run_;
@@ -82,6 +86,7 @@ void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format,
             quorsel::ForecastWithFit(order.Call, *fit, context, &plan->FittedPath, kChartPoints);
         if (!plan->Fitted->Value) plan->FittedPath.Points.clear();
       }
+      plan->Remarks = context.Remarks;
       outcome = {TSolveOutcome::TKind::Result, *value, {}, std::move(plan)};
     }
   } catch (const quorsel::TCancelled&) {

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORSEL_FUZZ_CHECK(false, std::string("escaped: ") + error.what());
   }
 
-  if (outcome != TCalculateOutcome::Written) {
+  // The growth cap, where the types are never reached, is written as any result.
+  if (outcome != TCalculateOutcome::Written && outcome != TCalculateOutcome::Unreached) {
     QUORSEL_FUZZ_CHECK(window.Writes == 0, "a stopped command wrote " + window.Result);
     return 0;
   }

@@ -140,6 +140,8 @@ class TMainWindowTest : public TWindowFixture {
   void WideResultShowsFromItsStart();
   void ValidationStopsWithoutCalculating();
   void SolverMessageArrivesInOrder();
+  void AnswerRemarksStandInTheResultArea_data();
+  void AnswerRemarksStandInTheResultArea();
   void ErrorReportLeavesBoxesAndGoesOn();
   void EventLoopRunsDuringLongCalculation();
   void CancelLeavesEveryBoxAsItWas();
@@ -546,6 +548,46 @@ void TMainWindowTest::SolverMessageArrivesInOrder() {
            QStringLiteral("The current corpus contains more tokens than the planned one. You "
                           "cannot have less tokens after upgrading your corpus."));
   QCOMPARE(window_->LabelNovyTypu->text(), QStringLiteral("2000"));
+}
+
+void TMainWindowTest::AnswerRemarksStandInTheResultArea_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<QString>("result");
+  QTest::addColumn<QString>("area");
+  const QString beyondTokens = QStringLiteral(
+      "No corpus of the planned size holds these types so often: they need at least %1 tokens.");
+  // Corpus A grown to 20000 tokens: 10 types reach 25983 times or more.
+  QTest::newRow("FrequencyTimesTypesAboveThePlannedTokens")
+      << QStringList{"10000", "2000", "1000", "20000", "10", ""} << QStringLiteral("25983")
+      << beyondTokens.arg(259830);
+  // Planned below the current corpus: no step, and its 2000 types are all there are. The two
+  // remarks run on, so that they fit the area's lines.
+  QTest::newRow("FewerTypesInAllThanAsked")
+      << QStringList{"10000", "2000", "1000", "1", "5000", ""} << QStringLiteral("1")
+      << beyondTokens.arg(5000) + QLatin1Char(' ') +
+             QStringLiteral(
+                 "The planned corpus has only 2000 types in all, fewer than asked "
+                 "for.");
+  QTest::newRow("PossibleAnswerHasNone")
+      << QStringList{"10000", "2000", "1000", "20000", "1000", ""} << QStringLiteral("3")
+      << QString();
+}
+
+// The answer is written as ever; what it cannot be stands under the panel, not in a message box
+// before it.
+void TMainWindowTest::AnswerRemarksStandInTheResultArea() {
+  QFETCH(QStringList, boxes);
+  QFETCH(QString, result);
+  QFETCH(QString, area);
+  Fill(boxes);
+  ClickCalculateAndWait();
+  QCOMPARE(window_->LabeKolikrat->text(), result);
+  QCOMPARE(shown_, (QStringList{kTooSmall, kQuiteSmall}));
+  QCOMPARE(window_->LabelFitted->text(), area);
+  QCOMPARE(window_->LabelFitted->isVisible(), !area.isEmpty());
+  // The remark belongs to the answer: an edited box takes it away.
+  QTest::keyClick(window_->LabelNovyTokenu, Qt::Key_0);
+  QVERIFY(window_->LabelFitted->isHidden());
 }
 
 void TMainWindowTest::ErrorReportLeavesBoxesAndGoesOn() {
