@@ -21,7 +21,13 @@ struct TProcessResult {
   std::string Err;         // standard error, raw bytes
   int Status = -1;         // the exit status, 128 + the signal that ended the program, or -1
   bool Signalled = false;  // a signal ended the program: it did not exit by itself
+  bool TimedOut = false;   // still running after kRunTimeLimit, and ended by the test: Status -1
 };
+
+// How long Wait waits for a program before it ends it and fails the test, naming the command
+// line: far beyond what any run of the tests takes, even under the sanitizers, and well within
+// the time-out of a test, so that a program that a fault keeps waiting says so itself.
+inline constexpr int kRunTimeLimitSeconds = 90;
 
 // One started program. Its output goes to temporary files, not pipes: a program that leaves a
 // helper process behind (Wine does) keeps a pipe open long after it has ended.
@@ -32,6 +38,11 @@ class TProcess {
   // are UTF-8 (on POSIX systems, bytes as they are).
   TProcess(const std::string& program, const std::vector<std::string>& args,
            const std::string& input = kNoInput);
+#ifndef _WIN32
+  // The same with standard input the caller's descriptor `input`, shared with the program as a
+  // shell's pipe is: its file status flags (O_NONBLOCK) are the program's too.
+  TProcess(const std::string& program, const std::vector<std::string>& args, int input);
+#endif
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
   ~TProcess();  // waits for the program when Wait has not
@@ -43,7 +54,8 @@ class TProcess {
   std::string OutSoFar() const;
   std::string ErrSoFar() const;
 
-  // Waits for the program to end; call once.
+  // Waits for the program to end, at most kRunTimeLimitSeconds: a program still running then is
+  // ended, and a test failure names it. Call once.
   TProcessResult Wait();
 
  private:
