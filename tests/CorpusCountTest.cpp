@@ -30,6 +30,7 @@
 #endif
 
 #include "TestSupport.h"
+#include "TimeLimit.h"
 
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
@@ -698,9 +699,11 @@ TEST_P(WaitingInputTest, CancelEndsTheCountWithinASecond) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   observer.Cancel.store(true);
   const bool ended = count.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
-  // A count that did not end is let go, so that the test ends.
+  // A count that did not end is let go, so that the test ends; one of a device without end only
+  // the end of the test program can stop.
   if (!ended) fifo.ComeAndGo();
   EXPECT_TRUE(ended);
+  const test::TTimeLimit limit("WaitingInputTest: a cancelled count of " + file);
   EXPECT_EQ(count.get().Status, TCountStatus::Cancelled);
 }
 
@@ -750,8 +753,17 @@ TEST(WaitingInputTest, FifoWhoseWriterComesLateIsCountedWhole) {
     TCountSettings settings;
     settings.PieceSize = 1000;
     std::thread writer(WriteLate, fifo.Path, bytes, std::chrono::milliseconds(300));
-    const TCountResult late = CountCorpus({first, fifo.Path}, settings, observer);
-    writer.join();
+    TCountResult late;
+    {
+      // A count that misses the writer's end reads on for ever, and one that stops reading
+      // leaves the writer blocked.
+      const test::TTimeLimit limit(
+          "WaitingInputTest.FifoWhoseWriterComesLateIsCountedWhole: "
+          "the count of a FIFO of " +
+          std::to_string(bytes.size()) + " bytes and its writer");
+      late = CountCorpus({first, fifo.Path}, settings, observer);
+      writer.join();
+    }
     const TCountResult plain = CountCorpus({first, regular}, settings, observer);
     ASSERT_EQ(late.Status, TCountStatus::Counted);
     ASSERT_EQ(plain.Status, TCountStatus::Counted);

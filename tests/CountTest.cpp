@@ -25,6 +25,7 @@
 #include "Fifo.h"
 #include "ProcessRun.h"
 #include "TestSupport.h"
+#include "TimeLimit.h"
 #include "command/GrowthFit.h"
 
 namespace quorsel {
@@ -1093,7 +1094,13 @@ TEST(CountTest, InterruptWhileWaitingForInput) {
   for (int i = 0; i < 6000 && cli.ErrSoFar().empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  feed.join();
+  {
+    // A count that stops reading leaves the feed blocked in a write for ever.
+    const test::TTimeLimit limit(
+        "CountTest.InterruptWhileWaitingForInput: writing 3 MB to the "
+        "count's standard input");
+    feed.join();
+  }
   cli.Interrupt();
   const TRun run = cli.Wait();
   close(writer);

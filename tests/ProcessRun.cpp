@@ -44,7 +44,7 @@ std::string CommandLine(const std::string& program, const std::vector<std::strin
 }
 
 void FailTimedOut(const std::string& commandLine) {
-  ADD_FAILURE() << commandLine << " did not end within " << kRunTimeLimitSeconds
+  ADD_FAILURE() << commandLine << " did not end within " << kTimeLimitSeconds
                 << " s and was ended by the test";
 }
 
@@ -173,7 +173,7 @@ void TProcess::Interrupt() {
 
 TProcessResult TProcess::Wait() {
   impl_->Waited = true;
-  const DWORD limit = static_cast<DWORD>(kRunTimeLimitSeconds) * 1000;
+  const DWORD limit = static_cast<DWORD>(kTimeLimitSeconds) * 1000;
   const bool timedOut = WaitForSingleObject(impl_->Info.hProcess, limit) == WAIT_TIMEOUT;
   if (timedOut) {
     TerminateProcess(impl_->Info.hProcess, 1);
@@ -304,7 +304,7 @@ TProcessResult TProcess::Wait() {
   bool timedOut = false;
   std::thread watch([&] {
     std::unique_lock lock(mutex);
-    if (!endedOrLate.wait_for(lock, std::chrono::seconds(kRunTimeLimitSeconds),
+    if (!endedOrLate.wait_for(lock, std::chrono::seconds(kTimeLimitSeconds),
                               [&] { return ended; })) {
       timedOut = true;
       kill(impl_->Pid, SIGKILL);

@@ -1,11 +1,14 @@
 // Runs a program as a script would: arguments as given, standard input empty, standard output and
-// error captured byte for byte, and Ctrl-C on request. POSIX (posix_spawn) and Windows
-// (CreateProcess); the standard library and the system's process interface only.
+// error captured byte for byte, and Ctrl-C on request; a program that does not end within the
+// time limit is ended, and fails its test. POSIX (posix_spawn) and Windows (CreateProcess); the
+// standard library, the system's process interface and, for that failure, GoogleTest.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "TimeLimit.h"
 
 namespace quorsel::test {
 
@@ -21,13 +24,8 @@ struct TProcessResult {
   std::string Err;         // standard error, raw bytes
   int Status = -1;         // the exit status, 128 + the signal that ended the program, or -1
   bool Signalled = false;  // a signal ended the program: it did not exit by itself
-  bool TimedOut = false;   // still running after kRunTimeLimit, and ended by the test: Status -1
+  bool TimedOut = false;   // still running after kTimeLimitSeconds, ended by the test: Status -1
 };
-
-// How long Wait waits for a program before it ends it and fails the test, naming the command
-// line: far beyond what any run of the tests takes, even under the sanitizers, and well within
-// the time-out of a test, so that a program that a fault keeps waiting says so itself.
-inline constexpr int kRunTimeLimitSeconds = 90;
 
 // One started program. Its output goes to temporary files, not pipes: a program that leaves a
 // helper process behind (Wine does) keeps a pipe open long after it has ended.
@@ -54,8 +52,8 @@ class TProcess {
   std::string OutSoFar() const;
   std::string ErrSoFar() const;
 
-  // Waits for the program to end, at most kRunTimeLimitSeconds: a program still running then is
-  // ended, and a test failure names it. Call once.
+  // Waits for the program to end, at most kTimeLimitSeconds: a program still running then is
+  // ended, and a test failure names its command line. Call once.
   TProcessResult Wait();
 
  private:
