@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -46,6 +47,8 @@ TArrayHeader* HeaderOf(void* memory) { return static_cast<TArrayHeader*>(memory)
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes, [[maybe_unused]] bool populate) {
+  // No size that the header and the alignment could wrap round.
+  if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePage) throw std::bad_alloc();
 #ifdef __linux__
   if (bytes >= kMapped) {
     // A page in front for the header; huge pages need an aligned start: map a huge page more,
