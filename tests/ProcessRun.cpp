@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -14,8 +13,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +274,39 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
   return pid;
 }
 
+// Whether the program ends within the time limit. It is not reaped here, so that its process id
+// stays its own until Wait has done with it; and no thread is started, which a test that starts
+// programs by the hundred on a busy machine might not get.
+bool EndsInTime(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+#ifdef SYS_pidfd_open
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (ended >= 0) {
+    int ready = 0;
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd wait{ended, POLLIN, 0};
+      ready = left.count() > 0 ? poll(&wait, 1, static_cast<int>(left.count())) : 0;
+    } while (ready < 0 && errno == EINTR);
+    close(ended);
+    return ready != 0;  // on an error, waitpid waits
+  }
+#endif
+  // A kernel without process descriptors: a look every few milliseconds.
+  for (auto pause = std::chrono::milliseconds(1); std::chrono::steady_clock::now() < deadline;
+       pause = std::min(2 * pause, std::chrono::milliseconds(20))) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno != EINTR) return true;  // waitpid says what is wrong
+    } else if (info.si_pid == pid) {
+      return true;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+  return false;
+}
+
 }  // namespace
 
 TProcess::TProcess(const std::string& program, const std::vector<std::string>& args,
@@ -296,31 +330,11 @@ void TProcess::Interrupt() { kill(impl_->Pid, SIGINT); }
 
 TProcessResult TProcess::Wait() {
   impl_->Waited = true;
-  // A watch that ends the program at the time limit. The program is waited for without being
-  // reaped first, so that its process id cannot go to another before the watch has stopped.
-  std::mutex mutex;
-  std::condition_variable endedOrLate;
-  bool ended = false;
-  bool timedOut = false;
-  std::thread watch([&] {
-    std::unique_lock lock(mutex);
-    if (!endedOrLate.wait_for(lock, std::chrono::seconds(kTimeLimitSeconds),
-                              [&] { return ended; })) {
-      timedOut = true;
-      kill(impl_->Pid, SIGKILL);
-    }
-  });
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(impl_->Pid), &info, WEXITED | WNOWAIT) < 0 &&
-         errno == EINTR) {
+  const bool timedOut = !EndsInTime(impl_->Pid);
+  if (timedOut) {
+    kill(impl_->Pid, SIGKILL);
+    FailTimedOut(impl_->CommandLine);
   }
-  {
-    std::lock_guard lock(mutex);
-    ended = true;
-  }
-  endedOrLate.notify_one();
-  watch.join();
-  if (timedOut) FailTimedOut(impl_->CommandLine);
   int status = 0;
   pid_t waited = 0;
   do {
