@@ -65,14 +65,14 @@ std::size_t FirstFieldStop(const char* p) {
 }  // namespace
 
 TPieceBytes::~TPieceBytes() {
-  if (bytes_) FreeLarge(bytes_, capacity_ + kPadding);
+  if (bytes_) FreeLarge(bytes_);
 }
 
 void TPieceBytes::Reserve(std::size_t capacity) {
   if (bytes_ && capacity <= capacity_) return;
   auto* bytes = static_cast<char*>(AllocateLarge(capacity + kPadding, false));
   if (size_ > 0) std::memcpy(bytes, bytes_, size_);
-  if (bytes_) FreeLarge(bytes_, capacity_ + kPadding);
+  if (bytes_) FreeLarge(bytes_);
   bytes_ = bytes;
   capacity_ = capacity;
 }

@@ -8,7 +8,9 @@
 #include <absl/hash/hash.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -25,28 +27,52 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Arrays from this size on are mapped on their own, so that freeing one gives its pages back.
 constexpr std::size_t kMapped = std::size_t{64} << 10;
 
+// What AllocateLarge keeps in the 16 bytes before each array, so that FreeLarge gives back what
+// was taken and nothing else: Abseil's tables set the capacity they grow to before they allocate
+// it, and when that allocation fails, they free their old array (or, before their first one,
+// their static empty group) with the size of the array that could not be had. Freed with that
+// size, an array would take the mappings after it along, a library's code among them.
+struct TArrayHeader {
+  std::uintptr_t Check;  // the array's address scrambled: other memory holds another value here
+  std::size_t Mapped;    // bytes mapped from the page before the array; 0 from operator new
+};
+static_assert(sizeof(TArrayHeader) == 16, "arrays stay aligned as operator new aligns them");
+
+std::uintptr_t CheckOf(const void* memory) {
+  return reinterpret_cast<std::uintptr_t>(memory) ^ std::uintptr_t{0x5157F3A4C2E1B067u};
+}
+
+TArrayHeader* HeaderOf(void* memory) { return static_cast<TArrayHeader*>(memory) - 1; }
+
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes, [[maybe_unused]] bool populate) {
+  // No size that the header and the alignment could wrap round.
+  if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePage) throw std::bad_alloc();
 #ifdef __linux__
   if (bytes >= kMapped) {
-    // Huge pages need an aligned start: map a page more, and give back what lies outside.
+    // A page in front for the header; huge pages need an aligned start: map a huge page more,
+    // and give back what lies outside.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t extra = bytes >= kHugePage ? kHugePage : 0;
+    const std::size_t length = page + bytes + extra;
     void* mapped =
-        mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-    auto* start = static_cast<char*>(mapped);
+    auto* const first = static_cast<char*>(mapped);
+    char* start = first + page;
     if (extra > 0) {
       start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) &
                                       ~(kHugePage - 1));
-      if (start != mapped)
-        munmap(mapped, static_cast<std::size_t>(start - static_cast<char*>(mapped)));
-      // The tail starts at the page after the array's last byte: munmap takes whole pages only.
-      const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-      char* const tail = start + ((bytes + page - 1) & ~(page - 1));
-      munmap(tail, static_cast<std::size_t>(static_cast<char*>(mapped) + bytes + extra - tail));
-      madvise(start, bytes, MADV_HUGEPAGE);  // advice only: without it, small pages serve
+      if (start - page != first) munmap(first, static_cast<std::size_t>(start - page - first));
     }
+    // The tail starts at the page after the array's last byte: munmap takes whole pages only.
+    const std::size_t arrayPages = (bytes + page - 1) & ~(page - 1);
+    char* const tail = start + arrayPages;
+    char* const end = first + ((length + page - 1) & ~(page - 1));
+    if (tail < end) munmap(tail, static_cast<std::size_t>(end - tail));
+    *HeaderOf(start) = {CheckOf(start), page + arrayPages};
+    if (extra > 0) madvise(start, bytes, MADV_HUGEPAGE);  // advice only: small pages serve too
 #ifdef MADV_POPULATE_WRITE
     // One call maps them all instead of a fault each. Advice only: a kernel without it faults
     // them in one by one.
@@ -55,17 +81,22 @@ void* AllocateLarge(std::size_t bytes, [[maybe_unused]] bool populate) {
     return start;
   }
 #endif
-  return ::operator new(bytes);
+  auto* header = static_cast<TArrayHeader*>(::operator new(sizeof(TArrayHeader) + bytes));
+  *header = {CheckOf(header + 1), 0};
+  return header + 1;
 }
 
-void FreeLarge(void* memory, std::size_t bytes) {
+void FreeLarge(void* memory) {
+  TArrayHeader* const header = HeaderOf(memory);
+  if (header->Check != CheckOf(memory)) return;  // not handed out by AllocateLarge
 #ifdef __linux__
-  if (bytes >= kMapped) {
-    munmap(memory, bytes);
+  if (header->Mapped > 0) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    munmap(static_cast<char*>(memory) - page, header->Mapped);
     return;
   }
 #endif
-  ::operator delete(memory);
+  ::operator delete(header);
 }
 
 std::size_t TTypeKey::LongHash() const {

@@ -140,7 +140,8 @@ struct TTypeEqual {
 // would also miss the address cache. With `populate`, every page is mapped at once, for memory
 // that is about to be written all over.
 void* AllocateLarge(std::size_t bytes, bool populate);
-void FreeLarge(void* memory, std::size_t bytes);
+// Frees an array of AllocateLarge, whatever its size; memory it did not hand out stays as it is.
+void FreeLarge(void* memory);
 
 template <class T>
 struct TLargeAllocator {
@@ -149,7 +150,8 @@ struct TLargeAllocator {
   template <class U>
   TLargeAllocator(const TLargeAllocator<U>&) {}
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T), true)); }
-  void deallocate(T* memory, std::size_t n) { FreeLarge(memory, n * sizeof(T)); }
+  // Not by `n`: Abseil's tables give the size they were growing to when that growth failed.
+  void deallocate(T* memory, std::size_t /*n*/) { FreeLarge(memory); }
   friend bool operator==(const TLargeAllocator&, const TLargeAllocator&) { return true; }
 };
 

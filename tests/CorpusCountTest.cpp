@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -21,8 +23,15 @@
 
 #include "Fifo.h"
 #endif
+#ifdef __linux__
+#include <absl/container/flat_hash_set.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#endif
 
 #include "TestSupport.h"
+#include "TimeLimit.h"
 
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
@@ -574,12 +583,87 @@ TEST(TypeTableTest, FreedLargeArrayLeavesNothingMapped) {
   for (const std::size_t bytes : {kHugePage + 16, 2 * kHugePage, 3 * kHugePage - 100}) {
     void* memory = AllocateLarge(bytes, false);
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
-    FreeLarge(memory, bytes);
-    // Before the mapping's end comes the page after the array's last one, mapped before the
-    // array was freed whatever the alignment took from the front.
+    FreeLarge(memory);
+    // From the page before the array, which holds what it was given, to the page after its last
+    // one, mapped before the array was freed whatever the alignment took from the front.
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    EXPECT_FALSE(Mapped(at, at + ((bytes + page - 1) & ~(page - 1)) + 1)) << bytes;
+    EXPECT_FALSE(Mapped(at - page, at + ((bytes + page - 1) & ~(page - 1)) + 1)) << bytes;
   }
+}
+
+// The bytes of every mapping of this process, read without allocating.
+std::size_t MappedBytes() {
+  char text[64] = {};
+  const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 0;
+  const ssize_t got = read(file, text, sizeof text - 1);
+  close(file);
+  return got > 0
+             ? std::strtoull(text, nullptr, 10) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE))
+             : 0;
+}
+
+// Maps every gap between two mappings of this process, so that nothing freed can be free space.
+void FillAddressGaps() {
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+  {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+      const std::size_t dash = line.find('-');
+      ranges.emplace_back(std::stoull(line.substr(0, dash), nullptr, 16),
+                          std::stoull(line.substr(dash + 1), nullptr, 16));
+    }
+  }
+  for (std::size_t i = 1; i < ranges.size(); ++i) {
+    const std::uintptr_t from = ranges[i - 1].second;
+    const std::uintptr_t to = ranges[i].first;
+    if (to <= from) continue;
+    // Beyond the user's address space the call fails, which leaves nothing to fill.
+    mmap(reinterpret_cast<void*>(from), to - from, PROT_NONE,
+         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+  }
+}
+
+// Abseil's tables set the capacity they grow to before they allocate it: when that allocation
+// fails, the table frees its old array with the size of the one it could not have. A table grown
+// until the address space runs out must give back its old array and nothing else, not the
+// mappings that follow it (a library's code, in a count that crashed at random): with every gap
+// filled, what goes is less than the array it was growing to.
+TEST(TypeTableTest, TableWhoseGrowthFailedFreesOnlyItsOwnArray) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  using TSet = absl::flat_hash_set<std::uint64_t, absl::Hash<std::uint64_t>,
+                                   std::equal_to<std::uint64_t>, TLargeAllocator<std::uint64_t>>;
+  EXPECT_EXIT(
+      {
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());  // no heap given back
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = MappedBytes() + (std::size_t{64} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        std::optional<TSet> table(std::in_place);
+        bool failed = false;
+        try {
+          for (std::uint64_t i = 0;; ++i) table->insert(i);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+        limit.rlim_cur = unlimited;
+        setrlimit(RLIMIT_AS, &limit);
+        const std::size_t growingTo = table->capacity() * (sizeof(std::uint64_t) + 1);
+        FillAddressGaps();
+        const std::size_t before = MappedBytes();
+        table.reset();
+        const std::size_t freed = before - MappedBytes();
+        std::exit(failed && freed > 0 && freed < growingTo ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 #endif
 
@@ -616,9 +700,11 @@ TEST_P(WaitingInputTest, CancelEndsTheCountWithinASecond) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   observer.Cancel.store(true);
   const bool ended = count.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
-  // A count that did not end is let go, so that the test ends.
+  // A count that did not end is let go, so that the test ends; one of a device without end only
+  // the end of the test program can stop.
   if (!ended) fifo.ComeAndGo();
   EXPECT_TRUE(ended);
+  const test::TTimeLimit limit("WaitingInputTest: a cancelled count of " + file);
   EXPECT_EQ(count.get().Status, TCountStatus::Cancelled);
 }
 
@@ -668,8 +754,17 @@ TEST(WaitingInputTest, FifoWhoseWriterComesLateIsCountedWhole) {
     TCountSettings settings;
     settings.PieceSize = 1000;
     std::thread writer(WriteLate, fifo.Path, bytes, std::chrono::milliseconds(300));
-    const TCountResult late = CountCorpus({first, fifo.Path}, settings, observer);
-    writer.join();
+    TCountResult late;
+    {
+      // A count that misses the writer's end reads on for ever, and one that stops reading
+      // leaves the writer blocked.
+      const test::TTimeLimit limit(
+          "WaitingInputTest.FifoWhoseWriterComesLateIsCountedWhole: "
+          "the count of a FIFO of " +
+          std::to_string(bytes.size()) + " bytes and its writer");
+      late = CountCorpus({first, fifo.Path}, settings, observer);
+      writer.join();
+    }
     const TCountResult plain = CountCorpus({first, regular}, settings, observer);
     ASSERT_EQ(late.Status, TCountStatus::Counted);
     ASSERT_EQ(plain.Status, TCountStatus::Counted);

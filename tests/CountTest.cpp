@@ -25,6 +25,7 @@
 #include "Fifo.h"
 #include "ProcessRun.h"
 #include "TestSupport.h"
+#include "TimeLimit.h"
 #include "command/GrowthFit.h"
 
 namespace quorsel {
@@ -426,6 +427,28 @@ TEST(CountTest, StandardInputAsDashOrNoFile) {
   const TRun empty = RunCli({"--count"});  // standard input is /dev/null
   EXPECT_EQ(empty.Status, 0);
   EXPECT_EQ(empty.Out, "--tokens=0 --types=0 --hapax=0\n");
+}
+
+// A parent that leaves the pipe of standard input non-blocking and writes its data late, a part
+// at a time: the count waits for each part, as it does on any pipe, and counts them all.
+TEST(CountTest, NonBlockingStandardInputIsWaitedFor) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+  test::TProcess cli(QUORSEL_CLI_PATH, {"--count"}, ends[0]);
+  close(ends[0]);
+  // A program that has ended early makes a write fail, which must not end the test.
+  const auto kept = signal(SIGPIPE, SIG_IGN);
+  for (const std::string part : {"one ", "two ", "two\n"}) {
+    EXPECT_EQ(::write(ends[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  close(ends[1]);
+  signal(SIGPIPE, kept);
+  const TRun run = cli.Wait();
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "--tokens=3 --types=2 --hapax=1\n");
+  EXPECT_EQ(run.Err, "");
 }
 
 // quorsel-cli $(quorsel-cli --count corpus) --planned-tokens=... --times=2
@@ -1103,7 +1126,13 @@ TEST(CountTest, InterruptWhileWaitingForInput) {
   for (int i = 0; i < 6000 && cli.ErrSoFar().empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  feed.join();
+  {
+    // A count that stops reading leaves the feed blocked in a write for ever.
+    const test::TTimeLimit limit(
+        "CountTest.InterruptWhileWaitingForInput: writing 3 MB to the "
+        "count's standard input");
+    feed.join();
+  }
   cli.Interrupt();
   const TRun run = cli.Wait();
   close(writer);

@@ -1,15 +1,22 @@
 #include "ProcessRun.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +35,18 @@ std::string ReadAll(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The command line a failure names.
+std::string CommandLine(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = program;
+  for (const std::string& arg : args) line += ' ' + arg;
+  return line;
+}
+
+void FailTimedOut(const std::string& commandLine) {
+  ADD_FAILURE() << commandLine << " did not end within " << kTimeLimitSeconds
+                << " s and was ended by the test";
 }
 
 }  // namespace
@@ -90,12 +109,14 @@ HANDLE CreateCaptureFile(std::string& path) {
 struct TProcess::TImpl {
   PROCESS_INFORMATION Info{};
   std::string OutPath, ErrPath;
+  std::string CommandLine;
   bool Waited = false;
 };
 
 TProcess::TProcess(const std::string& program, const std::vector<std::string>& args,
                    const std::string& input)
     : impl_(std::make_unique<TImpl>()) {
+  impl_->CommandLine = CommandLine(program, args);
   std::string commandLine = Quoted(program);
   for (const std::string& arg : args) commandLine += ' ' + Quoted(arg);
 
@@ -154,13 +175,20 @@ void TProcess::Interrupt() {
 
 TProcessResult TProcess::Wait() {
   impl_->Waited = true;
-  WaitForSingleObject(impl_->Info.hProcess, INFINITE);
+  const DWORD limit = static_cast<DWORD>(kTimeLimitSeconds) * 1000;
+  const bool timedOut = WaitForSingleObject(impl_->Info.hProcess, limit) == WAIT_TIMEOUT;
+  if (timedOut) {
+    TerminateProcess(impl_->Info.hProcess, 1);
+    WaitForSingleObject(impl_->Info.hProcess, INFINITE);
+    FailTimedOut(impl_->CommandLine);
+  }
   DWORD code = 0;
   GetExitCodeProcess(impl_->Info.hProcess, &code);
   CloseHandle(impl_->Info.hProcess);
   CloseHandle(impl_->Info.hThread);
   TProcessResult result{ReadAll(impl_->OutPath), ReadAll(impl_->ErrPath)};
-  result.Status = static_cast<int>(code);
+  result.Status = timedOut ? -1 : static_cast<int>(code);
+  result.TimedOut = timedOut;
   DeleteFileA(impl_->OutPath.c_str());
   DeleteFileA(impl_->ErrPath.c_str());
   return result;
@@ -197,12 +225,17 @@ std::string CreateCaptureFile(int& fd) {
 struct TProcess::TImpl {
   pid_t Pid = 0;  // always a started child: the constructor throws otherwise
   std::string OutPath, ErrPath;
+  std::string CommandLine;
   bool Waited = false;
 };
 
-TProcess::TProcess(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& input)
-    : impl_(std::make_unique<TImpl>()) {
+namespace {
+
+// Starts `program` with standard input from the file `inputPath`, or when that is null, from the
+// descriptor `inputDescriptor`, its output to the files it names in `outPath` and `errPath`.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::string* inputPath, int inputDescriptor, std::string& outPath,
+            std::string& errPath) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     if (std::strncmp(*entry, "LC_ALL=", 7) != 0) environment.push_back(*entry);
@@ -218,23 +251,76 @@ TProcess::TProcess(const std::string& program, const std::vector<std::string>& a
 
   int out = -1;
   int err = -1;
-  impl_->OutPath = CreateCaptureFile(out);
-  impl_->ErrPath = CreateCaptureFile(err);
+  outPath = CreateCaptureFile(out);
+  errPath = CreateCaptureFile(err);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  if (inputPath) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath->c_str(), O_RDONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, inputDescriptor, STDIN_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-  const int error =
-      posix_spawn(&impl_->Pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out);
   close(err);
   if (error != 0) {
-    unlink(impl_->OutPath.c_str());
-    unlink(impl_->ErrPath.c_str());
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
     throw std::runtime_error(kNotStarted + "posix_spawn " + program + ": " + std::strerror(error));
   }
+  return pid;
+}
+
+// Whether the program ends within the time limit. It is not reaped here, so that its process id
+// stays its own until Wait has done with it; and no thread is started, which a test that starts
+// programs by the hundred on a busy machine might not get.
+bool EndsInTime(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+#ifdef SYS_pidfd_open
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (ended >= 0) {
+    int ready = 0;
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd wait{ended, POLLIN, 0};
+      ready = left.count() > 0 ? poll(&wait, 1, static_cast<int>(left.count())) : 0;
+    } while (ready < 0 && errno == EINTR);
+    close(ended);
+    return ready != 0;  // on an error, waitpid waits
+  }
+#endif
+  // A kernel without process descriptors: a look every few milliseconds.
+  for (auto pause = std::chrono::milliseconds(1); std::chrono::steady_clock::now() < deadline;
+       pause = std::min(2 * pause, std::chrono::milliseconds(20))) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno != EINTR) return true;  // waitpid says what is wrong
+    } else if (info.si_pid == pid) {
+      return true;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+  return false;
+}
+
+}  // namespace
+
+TProcess::TProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input)
+    : impl_(std::make_unique<TImpl>()) {
+  impl_->CommandLine = CommandLine(program, args);
+  impl_->Pid = Spawn(program, args, &input, -1, impl_->OutPath, impl_->ErrPath);
+}
+
+TProcess::TProcess(const std::string& program, const std::vector<std::string>& args, int input)
+    : impl_(std::make_unique<TImpl>()) {
+  impl_->CommandLine = CommandLine(program, args);
+  impl_->Pid = Spawn(program, args, nullptr, input, impl_->OutPath, impl_->ErrPath);
 }
 
 TProcess::~TProcess() {
@@ -245,13 +331,19 @@ void TProcess::Interrupt() { kill(impl_->Pid, SIGINT); }
 
 TProcessResult TProcess::Wait() {
   impl_->Waited = true;
+  const bool timedOut = !EndsInTime(impl_->Pid);
+  if (timedOut) {
+    kill(impl_->Pid, SIGKILL);
+    FailTimedOut(impl_->CommandLine);
+  }
   int status = 0;
   pid_t waited = 0;
   do {
     waited = waitpid(impl_->Pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
   TProcessResult result{ReadAll(impl_->OutPath), ReadAll(impl_->ErrPath)};
-  if (waited == impl_->Pid) {
+  result.TimedOut = timedOut;
+  if (waited == impl_->Pid && !timedOut) {
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.Signalled = WIFSIGNALED(status);
   }

@@ -1,11 +1,14 @@
 // Runs a program as a script would: arguments as given, standard input empty, standard output and
-// error captured byte for byte, and Ctrl-C on request. POSIX (posix_spawn) and Windows
-// (CreateProcess); the standard library and the system's process interface only.
+// error captured byte for byte, and Ctrl-C on request; a program that does not end within the
+// time limit is ended, and fails its test. POSIX (posix_spawn) and Windows (CreateProcess); the
+// standard library, the system's process interface and, for that failure, GoogleTest.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "TimeLimit.h"
 
 namespace quorsel::test {
 
@@ -26,6 +29,7 @@ struct TProcessResult {
   std::string Err;         // standard error, raw bytes
   int Status = -1;         // the exit status, 128 + the signal that ended the program, or -1
   bool Signalled = false;  // a signal ended the program: it did not exit by itself
+  bool TimedOut = false;   // still running after kTimeLimitSeconds, ended by the test: Status -1
 };
 
 // One started program. Its output goes to temporary files, not pipes: a program that leaves a
@@ -38,6 +42,11 @@ class TProcess {
   // are UTF-8 (on POSIX systems, bytes as they are).
   TProcess(const std::string& program, const std::vector<std::string>& args,
            const std::string& input = kNoInput);
+#ifndef _WIN32
+  // The same with standard input the caller's descriptor `input`, shared with the program as a
+  // shell's pipe is: its file status flags (O_NONBLOCK) are the program's too.
+  TProcess(const std::string& program, const std::vector<std::string>& args, int input);
+#endif
   TProcess(const TProcess&) = delete;
   TProcess& operator=(const TProcess&) = delete;
   ~TProcess();  // waits for the program when Wait has not
@@ -49,7 +58,8 @@ class TProcess {
   std::string OutSoFar() const;
   std::string ErrSoFar() const;
 
-  // Waits for the program to end; call once.
+  // Waits for the program to end, at most kTimeLimitSeconds: a program still running then is
+  // ended, and a test failure names its command line. Call once.
   TProcessResult Wait();
 
  private:

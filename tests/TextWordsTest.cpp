@@ -263,6 +263,58 @@ TEST_F(TextWordsTest, InvalidSequencesAreReportedWhereTheyStand) {
   EXPECT_EQ(Join(fast.Words), Join(icu.Words));
 }
 
+// A text of a whole number of 64-byte words of the bitmap whose last ASCII word ends at its last
+// byte: the word's end is read from the bit past the text, which only a bitmap one word longer
+// than the text holds. Each text is found by a finder of its own, whose bitmap has never been
+// longer, so that the sanitizers see a read past it.
+struct TEdgeCase {
+  const char* Name;
+  std::string Text;  // 64 * k bytes
+  std::string LastWord;
+};
+
+class TextWordsEdgeTest : public TextWordsTest, public ::testing::WithParamInterface<TEdgeCase> {};
+
+TEST_P(TextWordsEdgeTest, LastWordEndingAtAMultipleOf64BytesIsWhole) {
+  const TEdgeCase& c = GetParam();
+  ASSERT_EQ(c.Text.size() % 64, 0u);
+  const std::string expected = Join(Icu(c.Text).Words);
+  test::ForEachVectorUnit(TTextWords::VectorUnitName, [&] {
+    TTextWords fresh(TTextWords::TPath::Fast);
+    TCollected fast;
+    fresh.Find(c.Text, fast);
+    EXPECT_EQ(Join(fast.Words), expected);
+    ASSERT_FALSE(fast.Words.empty());
+    EXPECT_EQ(fast.Words.back(), c.LastWord);
+    EXPECT_EQ(fast.FoundFast, fast.Words.size());
+  });
+}
+
+// A sentence of words and spaces cut to `bytes`, its last byte a letter.
+std::string WordsOfLength(std::size_t bytes) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i) text += "word" + std::to_string(i) + ' ';
+  text.resize(bytes);
+  if (text.back() == ' ') text.back() = 'x';
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TextWordsEdgeTest,
+    ::testing::Values(TEdgeCase{"OneWordOf64Letters", std::string(64, 'a'), std::string(64, 'a')},
+                      TEdgeCase{"LettersAndDigitsOf64", std::string(32, 'Z') + std::string(32, '7'),
+                                std::string(32, 'Z') + std::string(32, '7')},
+                      TEdgeCase{"OneLetterAtTheEndOf128", std::string(127, ' ') + 'x', "x"},
+                      TEdgeCase{"WordAcrossTheSeamOf128",
+                                std::string(60, ' ') + std::string(68, 'b'), std::string(68, 'b')},
+                      TEdgeCase{"SentenceOf64", WordsOfLength(64), "word"},
+                      TEdgeCase{"SentenceOf128", WordsOfLength(128), "word1"},
+                      TEdgeCase{"SentenceOf320", WordsOfLength(320), "w"},
+                      TEdgeCase{"LastBlockOneWordOf64",
+                                std::string(256, ' ') + std::string(64, 'q'),
+                                std::string(64, 'q')}),
+    [](const ::testing::TestParamInfo<TEdgeCase>& test) { return std::string(test.param.Name); });
+
 struct TBoundaryCase {
   const char* Name;
   std::string Text;

@@ -5,14 +5,18 @@
 // sink instead of modal boxes.
 #include <QApplication>
 #include <QCategoryAxis>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +51,8 @@ class TChartFilesTest : public TWindowFixture {
   void FailedWriteLeavesNoFile();
   void SaveFollowsTheChosenFilter_data();
   void SaveFollowsTheChosenFilter();
+  void SaveDialogAddsTheChosenFiltersEnding_data();
+  void SaveDialogAddsTheChosenFiltersEnding();
   void AddedEndingAsksBeforeReplacing_data();
   void AddedEndingAsksBeforeReplacing();
   void EmptyTabSaysWhyAndSavesNothing_data();
@@ -165,6 +171,74 @@ void TChartFilesTest::SaveFollowsTheChosenFilter() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.read(start.size());
   QCOMPARE(bytes, start);
+}
+
+void TChartFilesTest::SaveDialogAddsTheChosenFiltersEnding_data() {
+  QTest::addColumn<int>("filter");  // in SaveFilters()
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<QByteArray>("start");  // of the file written
+  QTest::newRow("PNG image") << 0 << "chart.png" << QByteArray("\x89PNG");
+  QTest::newRow("SVG image") << 1 << "chart.svg" << QByteArray("<?xml");
+  QTest::newRow("CSV table") << 2 << "chart.csv" << QByteArray("tokens,");
+}
+
+// Save… itself, as a user goes through it: a type chosen in the dialog's list with the keyboard,
+// "chart" typed as the name and Enter pressed. The dialog gives the name the chosen type's ending
+// (its default suffix), and the window writes that file in that format.
+void TChartFilesTest::SaveDialogAddsTheChosenFiltersEnding() {
+  QFETCH(int, filter);
+  QFETCH(QString, written);
+  QFETCH(QByteArray, start);
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  // Qt's own dialog, whose controls a test can reach, on every platform.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  const auto nativeAgain =
+      qScopeGuard([] { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
+  bool seen = false;
+  QString fault;  // what the dialog lacked
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, this, [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+        dialog = found;
+    }
+    if (!dialog) return;
+    poll.stop();
+    seen = true;
+    dialog->setDirectory(folder.path());
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!types || !name) {
+      fault = QStringLiteral("no list of types or no name box in the dialog");
+      dialog->reject();
+      return;
+    }
+    types->setFocus();
+    while (types->currentIndex() < filter) QTest::keyClick(types, Qt::Key_Down);
+    if (types->currentText() != quorsel::chart::SaveFilters().value(filter))
+      fault = QStringLiteral("the list shows ") + types->currentText();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("chart"));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) {
+      fault = QStringLiteral("Enter left the dialog open");
+      dialog->reject();
+    }
+  });
+  poll.start(20);
+  QTest::mouseClick(frmChart->BtnSave, Qt::LeftButton);
+  poll.stop();
+  QVERIFY2(seen, "Save… showed no file dialog of Qt's own");
+  QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+  QFile file(folder.filePath(written));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.read(start.size()), start);
 }
 
 void TChartFilesTest::AddedEndingAsksBeforeReplacing_data() {

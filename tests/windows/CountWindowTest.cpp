@@ -28,6 +28,7 @@
 #include "WindowFixture.h"
 #ifndef _WIN32
 #include "tests/Fifo.h"
+#include "tests/TimeLimit.h"
 #endif
 
 #include "command/Backtest.h"
@@ -278,8 +279,14 @@ void TCountWindowTest::CancelEndsACountThatWaits() {
     QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
   }
   const bool ended = !finished.isEmpty() || finished.wait(1000);
-  // A count that goes on waiting is let go, so that the window can go.
-  if (!ended) fifo.ComeAndGo();
+  // A count that goes on waiting is let go, so that the window can go; one of a device without
+  // end only the end of the test program can stop.
+  if (!ended) {
+    fifo.ComeAndGo();
+    const quorsel::test::TTimeLimit limit("CancelEndsACountThatWaits: a count of " +
+                                          input.toStdString() + " that Cancel did not end");
+    while (window_->Calculating()) QTest::qWait(50);
+  }
   QVERIFY2(ended,
            qPrintable(QStringLiteral("still counting after %1 ms").arg(cancelled.elapsed())));
   QCOMPARE(window_->LabelStaryTokenu->text(), QStringLiteral("5"));

@@ -284,7 +284,7 @@ void TMainWindowTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
     }
   }
   // The panel's button and list show their whole text, in the part of them the style draws it
-  // in.
+  // in; the list's with a space after it, so that its last letter does not touch the arrow.
   const QPushButton* calculate = window_->Pocitej;
   QStyleOptionButton buttonOption;
   buttonOption.initFrom(calculate);
@@ -299,9 +299,13 @@ void TMainWindowTest::LabelsShowTheirWholeTextClearOfTheNextControl() {
   const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &listOption,
                                                     QStyle::SC_ComboBoxEditField, list);
   for (int item = 0; item < list->count(); ++item) {
-    QVERIFY2(field.width() >= list->fontMetrics().horizontalAdvance(list->itemText(item)),
-             qPrintable(list->itemText(item) +
-                        QStringLiteral(" in %1 pixels of the list").arg(field.width())));
+    const int needed =
+        list->fontMetrics().horizontalAdvance(list->itemText(item) + QLatin1Char(' '));
+    QVERIFY2(field.width() >= needed,
+             qPrintable(QStringLiteral("'%1' in %2 pixels of the list, needing %3")
+                            .arg(list->itemText(item))
+                            .arg(field.width())
+                            .arg(needed)));
   }
   for (const QWidget* container :
        {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->Panel2)}) {
