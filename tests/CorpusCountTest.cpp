@@ -702,20 +702,31 @@ TEST(WaitingInputTest, FileThatDoesNotOpenStopsTheCountBeforeAnyRead) {
   EXPECT_EQ(result.SystemError, ENOENT);
 }
 
+// Says when reading began, which is after every file was tried.
+class TReadingSeen : public TCancelFlag {
+ public:
+  void Progress(std::uint64_t, std::uint64_t) override { Reading.store(true); }
+  std::atomic<bool> Reading{false};
+};
+
 // A regular file is opened again when its turn comes, not held open from the start: one removed
-// while the count waits for the FIFO before it cannot be opened then, and says so.
+// while the count waits for the FIFO before it cannot be opened then, and says so. It is removed
+// once the first file was read, so that every file has surely been tried by then.
 TEST(WaitingInputTest, RegularFileIsOpenedWhenItsTurnComes) {
   TFixture fixture;
   test::TFifo fifo((fixture.folder / "fifo").string());
   ASSERT_TRUE(fifo.Made());
   const std::string removed = fixture.Write("removed", "one two\n");
   const std::string kept = fixture.Write("kept", "three\n");
-  TCancelFlag observer;
+  TReadingSeen observer;
   TCountSettings settings;
   auto count = std::async(std::launch::async, [&] {
     return CountCorpus({kept, fifo.Path, removed}, settings, observer);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!observer.Reading.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(observer.Reading.load());
   std::filesystem::remove(removed);
   fifo.ComeAndGo();
   const bool ended = count.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
