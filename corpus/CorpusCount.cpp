@@ -411,16 +411,23 @@ void CountPieces(TWorker& worker, TPieceQueue& queue) {
   }
 }
 
+// A file that did not open or read, met by the reading thread: every byte a counting thread
+// saw came before it.
+bool IsReadFault(TCountStatus status) {
+  return status == TCountStatus::CannotOpen || status == TCountStatus::CannotRead;
+}
+
 // The figures of all threads together, or the earliest fault any of them met.
 void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsigned threads,
                     TCountResult& result, TCorpusOrder* order) {
   for (const auto& worker : workers) {
     if (worker->Fault == TCountStatus::Counted) continue;
-    if (result.Status == TCountStatus::Counted ||
+    if (result.Status == TCountStatus::Counted || IsReadFault(result.Status) ||
         std::pair(worker->FaultFile, worker->FaultLine) < std::pair(result.File, result.Line)) {
       result.Status = worker->Fault;
       result.File = worker->FaultFile;
       result.Line = worker->FaultLine;
+      result.SystemError = 0;
     }
   }
   if (result.Status != TCountStatus::Counted) return;
@@ -487,10 +494,12 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       [&](unsigned t) {
         if (t != 0) return CountPieces(*workers[t - 1], queue);
         ReadPieces(inputs, settings, observer, queue, result);
-        queue.Close(result.Status != TCountStatus::Counted);
+        // The pieces read before a file failed are still counted, so that a fault in them is
+        // the one reported.
+        queue.Close(result.Status == TCountStatus::Cancelled);
       },
       [&] { queue.Close(true); });
-  if (result.Status != TCountStatus::Counted) return result;
+  if (result.Status == TCountStatus::Cancelled) return result;
   CollectFigures(workers, threads, result, order);
   return result;
 }

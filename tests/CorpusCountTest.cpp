@@ -797,20 +797,35 @@ TEST(WaitingInputTest, FileThatDoesNotOpenStopsTheCountBeforeAnyRead) {
   EXPECT_EQ(result.SystemError, ENOENT);
 }
 
+// Says when reading began, which is after every file was tried.
+class TReadingSeen : public TCancelFlag {
+ public:
+  void Progress(std::uint64_t, std::uint64_t) override { Reading.store(true); }
+  // Whether reading began within five seconds.
+  bool WaitForReading() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Reading.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Reading.load();
+  }
+  std::atomic<bool> Reading{false};
+};
+
 // A regular file is opened again when its turn comes, not held open from the start: one removed
-// while the count waits for the FIFO before it cannot be opened then, and says so.
+// while the count waits for the FIFO before it cannot be opened then, and says so. It is removed
+// once the first file was read, so that every file has surely been tried by then.
 TEST(WaitingInputTest, RegularFileIsOpenedWhenItsTurnComes) {
   TFixture fixture;
   test::TFifo fifo((fixture.folder / "fifo").string());
   ASSERT_TRUE(fifo.Made());
   const std::string removed = fixture.Write("removed", "one two\n");
   const std::string kept = fixture.Write("kept", "three\n");
-  TCancelFlag observer;
+  TReadingSeen observer;
   TCountSettings settings;
   auto count = std::async(std::launch::async, [&] {
     return CountCorpus({kept, fifo.Path, removed}, settings, observer);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(observer.WaitForReading());
   std::filesystem::remove(removed);
   fifo.ComeAndGo();
   const bool ended = count.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
@@ -820,6 +835,36 @@ TEST(WaitingInputTest, RegularFileIsOpenedWhenItsTurnComes) {
   EXPECT_EQ(result.Status, TCountStatus::CannotOpen);
   EXPECT_EQ(result.File, 2u);
   EXPECT_EQ(result.SystemError, ENOENT);
+}
+
+// A fault in what was read comes before a later file that no longer opens or reads, on one
+// counting thread and on several.
+TEST(WaitingInputTest, FaultBeforeAFileThatNoLongerOpensIsTheOneReported) {
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    TFixture fixture;
+    test::TFifo fifo((fixture.folder / "fifo").string());
+    ASSERT_TRUE(fifo.Made());
+    const std::string malformed = fixture.Write("malformed", "a\t1\nno tab\n");
+    const std::string removed = fixture.Write("removed", "b\t2\n");
+    TReadingSeen observer;
+    TCountSettings settings;
+    settings.Format = TInputFormat::FrequencyList;
+    settings.Threads = threads;
+    auto count = std::async(std::launch::async, [&] {
+      return CountCorpus({malformed, fifo.Path, removed}, settings, observer);
+    });
+    EXPECT_TRUE(observer.WaitForReading());
+    std::filesystem::remove(removed);
+    fifo.ComeAndGo();
+    const bool ended = count.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!ended) observer.Cancel.store(true);
+    ASSERT_TRUE(ended);
+    const TCountResult result = count.get();
+    EXPECT_EQ(result.Status, TCountStatus::MalformedLine);
+    EXPECT_EQ(result.File, 0u);
+    EXPECT_EQ(result.Line, 2u);
+  }
 }
 #endif
 

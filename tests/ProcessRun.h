@@ -38,8 +38,8 @@ class TProcess {
  public:
   // Starts `program` (a path) with `args` in the C locale, standard input read from the file
   // `input`; throws std::runtime_error, its message kNotStarted and the system's reason, when the
-  // program cannot be started. Names and arguments
-  // are UTF-8 (on POSIX systems, bytes as they are).
+  // program cannot be started. Names and arguments are UTF-8 (on POSIX systems, bytes as they
+  // are).
   TProcess(const std::string& program, const std::vector<std::string>& args,
            const std::string& input = kNoInput);
 #ifndef _WIN32

@@ -35,6 +35,9 @@ case $kind in
     printf '%s\n' "[ RUN      ] Fake.Test" "CliTest.cpp:120: Failure" "Value of: ok" \
       "  Actual: false" "Expected: true" "unknown file: Failure" "$notStarted" \
       "[  FAILED  ] Fake.Test (5 ms)" ;;
+  fails-printing-not-started)
+    printf '%s\n' "[ RUN      ] Fake.Test" "$notStarted" "CliTest.cpp:120: Failure" \
+      "Value of: ok" "  Actual: false" "Expected: true" "[  FAILED  ] Fake.Test (5 ms)" ;;
 esac
 exit 1
 EOF
@@ -80,6 +83,7 @@ check NotStartedTwiceFails fail \
   "Passed when run again" not-started-always
 check RealFailureBesideNotStartedFailsAtOnce fail "" "run once more" not-started-once fails
 check RealFailureBeforeANotStartedOneFailsAtOnce fail "" "run once more" fails-and-not-started
+check NotStartedTextOutsideAFailureIsNoneOfIt fail "" "run once more" fails-printing-not-started
 check SilentAndNotStartedAreRunAgainTogether pass \
   "Passed when run again: silent_once not_started_once" "" silent-once not-started-once
 check AllPassed pass "" "run once more" passes
