@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "cli/BatchInput.h"
+#include "cli/BatchOutput.h"
 #include "cli/Complaint.h"
 #include "cli/CountCommand.h"
 #include "cli/EscapedError.h"
@@ -164,7 +165,16 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
   }
 
   try {
-    const TBatchOutcome outcome = RunBatch(in, std::cout, settings, progress, rowsTotal);
+#ifdef _WIN32
+    // Standard output in text mode, as every other mode writes it: a failed write may leave part
+    // of a group of rows.
+    std::ostream& out = std::cout;
+#else
+    // Nothing goes through stdout's buffer while the batch writes past it.
+    std::fflush(stdout);
+    TDescriptorOutput out(STDOUT_FILENO);
+#endif
+    const TBatchOutcome outcome = RunBatch(in, out, settings, progress, rowsTotal);
     progress.Clear();
     return outcome == TBatchOutcome::Cancelled ? 130 : 0;
   } catch (const TBatchInputError& error) {

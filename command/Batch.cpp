@@ -493,11 +493,11 @@ class TCsvSource : public TRowSource {
   TCsvReader& reader_;
 };
 
-// Each row as a line of the input's fields with result, status and messages, flushed after each
-// group.
+// Each row as a line of the input's fields with result, status and messages; a group of rows
+// goes out in one write, so that a failed one leaves no row in part.
 class TCsvSink : public TRowSink {
  public:
-  TCsvSink(std::ostream& out, char separator) : out_(out), separator_(separator) {}
+  TCsvSink(TBatchOutput& out, char separator) : out_(out), separator_(separator) {}
 
   void Put(TRowOutcome&& row) override {
     std::string messages;
@@ -507,10 +507,26 @@ class TCsvSink : public TRowSink {
     row.Fields.push_back(std::move(row.Result));
     row.Fields.push_back(StatusText(row.Status));
     row.Fields.push_back(std::move(messages));
-    out_ << CsvLine(row.Fields, separator_);
+    group_ += CsvLine(row.Fields, separator_);
   }
 
   void EndGroup() override {
+    out_.Write(group_);
+    group_.clear();
+  }
+
+ private:
+  TBatchOutput& out_;
+  char separator_;
+  std::string group_;
+};
+
+class TStreamOutput : public TBatchOutput {
+ public:
+  explicit TStreamOutput(std::ostream& out) : out_(out) {}
+  void Write(const std::string& lines) override {
+    errno = 0;
+    out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
     out_.flush();
     if (!out_) {
       const int error = errno;
@@ -520,7 +536,6 @@ class TCsvSink : public TRowSink {
 
  private:
   std::ostream& out_;
-  char separator_;
 };
 
 // Rows given as box texts: the fields are the six boxes, the mode's number and the growth
@@ -579,7 +594,7 @@ bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
 
 }  // namespace
 
-TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
+TBatchOutcome RunBatch(std::istream& in, TBatchOutput& out, const TBatchSettings& settings,
                        TBatchMonitor& monitor, std::uint64_t rowsTotal) {
   TCsvReader reader(in);
   std::vector<std::string> header;
@@ -590,14 +605,18 @@ TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings
   }
   const TColumns columns = FindColumns(header);
   header.insert(header.end(), {"result", "status", "messages"});
-  out << CsvLine(header, reader.Separator());
-  out.flush();
-  if (!out) throw TBatchOutputError(errno != 0 ? std::strerror(errno) : "the output failed");
+  out.Write(CsvLine(header, reader.Separator()));
 
   TCsvSource source(reader);
   TCsvSink sink(out, reader.Separator());
   return RunRows(source, sink, columns, settings, monitor, rowsTotal) ? TBatchOutcome::Done
                                                                       : TBatchOutcome::Cancelled;
+}
+
+TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
+                       TBatchMonitor& monitor, std::uint64_t rowsTotal) {
+  TStreamOutput stream(out);
+  return RunBatch(in, stream, settings, monitor, rowsTotal);
 }
 
 std::optional<std::vector<TBatchRowResult>> RunBatchRows(const std::vector<TBatchRow>& rows,

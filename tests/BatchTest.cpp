@@ -627,5 +627,62 @@ TEST(BatchTest, FailedWriteIsAnError) {
   }
 }
 
+// Takes the writes of a batch until the one numbered `failing`, which fails; keeps each one.
+class TRecordingOutput : public TBatchOutput {
+ public:
+  explicit TRecordingOutput(std::size_t failing) : failing_(failing) {}
+  void Write(const std::string& lines) override {
+    if (Writes.size() == failing_) throw TBatchOutputError("No space left on device");
+    Writes.push_back(lines);
+  }
+  std::vector<std::string> Writes;
+
+ private:
+  std::size_t failing_;
+};
+
+// Every write is the header or whole rows, so that an output that fails in one can end at the
+// last whole row; none comes after the one that failed.
+TEST(BatchTest, EveryWriteIsWholeRows) {
+  std::string text = "label,planned-tokens\n";
+  for (int i = 0; i < 40; ++i) {
+    text += "\"row\n" + std::to_string(i) + "\"," + std::to_string(100000001 + i * 1000) + "\n";
+  }
+  for (std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+    std::istringstream in(text);
+    TRecordingOutput out(failing);
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    settings.Jobs = 2;
+    TBatchMonitor monitor;
+    if (failing < 1000) {
+      EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchOutputError) << failing;
+      EXPECT_EQ(out.Writes.size(), failing);
+    } else {
+      EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+    }
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < out.Writes.size(); ++i) {
+      const std::string& write = out.Writes[i];
+      ASSERT_FALSE(write.empty()) << i;
+      EXPECT_EQ(write.back(), '\n') << write;
+      std::istringstream lines(write);
+      TCsvReader reader(lines);
+      std::vector<std::string> fields;
+      ASSERT_TRUE(reader.ReadHeader(fields));  // the write's first line
+      do {
+        EXPECT_EQ(fields.size(), 5u) << write;
+        if (i > 0) {
+          EXPECT_TRUE(fields[0].starts_with("row\n")) << write;
+        }
+        ++records;
+      } while (reader.ReadRow(fields));
+    }
+    if (failing == 1000) {
+      EXPECT_EQ(records, 41u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorsel

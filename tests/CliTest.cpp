@@ -691,6 +691,47 @@ TEST(CliTest, WritingToAFullDiskFails) {
   std::filesystem::remove(path);
   std::filesystem::remove(count);
 }
+
+// A batch whose output file reaches the file-size limit (what a full disk does to it, without a
+// file system of its own) ends with the reason and status 2, the file cut back to its last whole
+// row: every line has all its fields.
+TEST(CliTest, BatchOutputCutByAFileSizeLimitEndsInAWholeRow) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorsel-limit-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string rows = (folder / "rows.csv").string();
+  const std::string out = (folder / "out.csv").string();
+  {
+    std::ofstream file(rows);
+    file << "label,planned-tokens\n";
+    for (int i = 0; i < 200; ++i) file << "row " << i << "," << 100000001 + i << "\n";
+  }
+  // 2 blocks of 512 bytes: some 25 rows of 200. An ignored SIGXFSZ stays ignored after exec.
+  const test::TProcessResult run = test::RunProcess(
+      "/bin/sh",
+      {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" $1 > \"$2\"", QUORSEL_CLI_PATH,
+       "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
+  std::ifstream file(out, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  file.close();
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.Status, 2) << run.Err;
+  EXPECT_EQ(run.Err, "quorsel-cli: cannot write standard output: File too large\n");
+  ASSERT_FALSE(written.empty());
+  EXPECT_LE(written.size(), 1024u);
+  EXPECT_EQ(written.back(), '\n') << written;
+  std::istringstream in(written);
+  TCsvReader reader(in);
+  std::vector<std::string> fields;
+  ASSERT_TRUE(reader.ReadHeader(fields));
+  std::size_t count = 0;
+  for (; reader.ReadRow(fields); ++count) {
+    ASSERT_EQ(fields.size(), 5u) << written;
+    EXPECT_EQ(fields[0], "row " + std::to_string(count));
+    EXPECT_EQ(fields[3], "ok");
+  }
+  EXPECT_GT(count, 0u) << written;
+}
 #endif
 
 }  // namespace
