@@ -567,6 +567,11 @@ class TListSink : public TRowSink {
   std::vector<TBatchRowResult> Results;
 };
 
+TBatchInputError UnclosedQuote(const TCsvReader& reader) {
+  return TBatchInputError("a quote opened in line " + std::to_string(reader.UnclosedQuoteLine()) +
+                          " is never closed");
+}
+
 // Runs the rows of `source` into `sink` on the lanes and the side threads; false when cancelled.
 bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
              const TBatchSettings& settings, TBatchMonitor& monitor, std::uint64_t rowsTotal) {
@@ -601,6 +606,7 @@ TBatchOutcome RunBatch(std::istream& in, TBatchOutput& out, const TBatchSettings
   if (!reader.ReadHeader(header)) {
     // A read that gave up on a cancel while waiting for the header.
     if (monitor.CancelRequested()) return TBatchOutcome::Cancelled;
+    if (reader.UnclosedQuoteLine() != 0) throw UnclosedQuote(reader);
     throw TBatchInputError(reader.Failed() ? "the input cannot be read" : "the input is empty");
   }
   const TColumns columns = FindColumns(header);
@@ -609,8 +615,12 @@ TBatchOutcome RunBatch(std::istream& in, TBatchOutput& out, const TBatchSettings
 
   TCsvSource source(reader);
   TCsvSink sink(out, reader.Separator());
-  return RunRows(source, sink, columns, settings, monitor, rowsTotal) ? TBatchOutcome::Done
-                                                                      : TBatchOutcome::Cancelled;
+  if (!RunRows(source, sink, columns, settings, monitor, rowsTotal)) {
+    return TBatchOutcome::Cancelled;
+  }
+  // The rows before the quote are written; the rest of the file is one field, not rows.
+  if (reader.UnclosedQuoteLine() != 0) throw UnclosedQuote(reader);
+  return TBatchOutcome::Done;
 }
 
 TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,

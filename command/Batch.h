@@ -47,7 +47,8 @@ class TBatchMonitor {
 
 // The batch cannot start: its input is empty or unreadable, or its header names none of the
 // columns; or its input failed after it started, when the rows done before may have been
-// written. what() says which.
+// written; or a quote in it is never closed, when every row before the quote's has been written.
+// what() says which.
 class TBatchInputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

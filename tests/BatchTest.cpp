@@ -627,6 +627,37 @@ TEST(BatchTest, FailedWriteIsAnError) {
   }
 }
 
+// A quote never closed ends the batch with the line it opened in, after the rows before it are
+// written: the rest of the file is no row, and the batch is not done.
+TEST(BatchTest, UnclosedQuoteIsAnErrorAfterTheRowsBeforeIt) {
+  const struct {
+    std::string text;
+    std::size_t rows;
+    const char* what;
+  } cases[] = {
+      {"\"label,planned-tokens\n1,110000000\n", 0, "a quote opened in line 1 is never closed"},
+      {"label,planned-tokens\r\"a\rb\",110000000\r\"c,120000000\rd,130000000\r", 1,
+       "a quote opened in line 4 is never closed"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    std::ostringstream out;
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    settings.Jobs = 2;
+    TBatchMonitor monitor;
+    try {
+      RunBatch(in, out, settings, monitor);
+      ADD_FAILURE() << "an unclosed quote passed: " << c.text;
+    } catch (const TBatchInputError& error) {
+      EXPECT_STREQ(error.what(), c.what);
+    }
+    const auto rows = ReadAll(out.str());
+    EXPECT_EQ(rows.size(), c.rows == 0 ? 0 : c.rows + 1) << out.str();
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][3], "ok") << out.str();
+  }
+}
+
 // Takes the writes of a batch until the one numbered `failing`, which fails; keeps each one.
 class TRecordingOutput : public TBatchOutput {
  public:

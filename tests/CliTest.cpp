@@ -548,6 +548,43 @@ TEST(CliTest, FileNamesInAnyScript) {
 }
 #endif
 
+// A batch file of old Mac line ends (CR alone) is read as one of LF; a quote never closed ends
+// the batch with status 2 and the line it opened in, after the rows before it.
+TEST(CliTest, BatchFileOfCrEndsAndOfAnUnclosedQuote) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("quorsel-batch-ends-" + std::to_string(std::random_device()()) + ".csv"))
+          .string();
+  const std::vector<std::string> corpus = {"--tokens=100000000", "--types=2000000",
+                                           "--hapax=1000000", "--times=1", "--batch=" + path};
+  const std::string single =
+      Lines(RunCli({"--tokens=100000000", "--types=2000000", "--hapax=1000000", "--times=1",
+                    "--planned-tokens=110000000"})
+                .Out)
+          .at(0);
+  const std::string header = "label,planned-tokens,result,status,messages\n";
+  const struct {
+    const char* text;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"label,planned-tokens\ra,110000000\rb,110000000\r", 0,
+       header + "a,110000000," + single + ",ok,\nb,110000000," + single + ",ok,\n", ""},
+      {"label,planned-tokens\na,110000000\n\"b,110000000\nc,110000000\n", 2,
+       header + "a,110000000," + single + ",ok,\n",
+       "quorsel-cli: " + path + ": a quote opened in line 3 is never closed\n"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    const test::TProcessResult run = RunCli(corpus);
+    EXPECT_EQ(run.Status, c.status) << c.text;
+    EXPECT_EQ(run.Out, PlatformLines(c.out)) << c.text;
+    EXPECT_EQ(run.Err, PlatformLines(c.err)) << c.text;
+  }
+  std::filesystem::remove(path);
+}
+
 #ifndef _WIN32
 // A FIFO the test writes to. It is held open for reading and writing, so that the program's
 // reading end opens at once and its input never ends while the FIFO is open; closing it ends the
