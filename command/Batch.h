@@ -59,8 +59,9 @@ extern const std::array<const char*, 6> kBoxColumns;
 extern const char* const kModeColumn;
 extern const char* const kGrowthExponentColumn;
 
-// Writing a row to the output failed (a full disk, a closed pipe); what() gives the system's
-// reason. The rows before it may have been written.
+// Writing a row to the output failed (a full disk, a pipe whose reader has gone where SIGPIPE does
+// not end the program first); what() gives the system's reason. The rows before it may have been
+// written.
 class TBatchOutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -13,6 +14,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -499,6 +501,72 @@ TEST(CliTest, BatchRowsAreWrittenAsTheyAreDoneAndKeptOnCtrlC) {
                 single.substr(0, single.size() - PlatformLines("\n").size()) +
                 PlatformLines(",ok,\n"));
 }
+
+#ifndef _WIN32
+// SIGTERM (kill, timeout, systemd) and SIGHUP (a closed terminal) end a batch as Ctrl-C does:
+// the rows done are written whole, and the status is 128 + the signal, the program ending itself.
+TEST(CliTest, TermAndHangUpEndABatchAsCtrlCDoes) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorsel-batch-signal-" + std::to_string(getpid()) + ".csv"))
+                               .string();
+  // Many short rows before a long one: a signal while they are written finds rows half out.
+  {
+    std::ofstream file(path);
+    file << "label,planned-tokens\n";
+    for (int i = 0; i < 2000; ++i) file << "row " << i << "," << 100000001 + i << "\n";
+    file << "long,9000000000\n";
+  }
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    test::TProcess cli(QUORSEL_CLI_PATH, {"--tokens=100000000", "--types=2000000",
+                                          "--hapax=1000000", "--times=1", "--batch=" + path});
+    const bool someRows =
+        AwaitOutput(cli, [](const test::TProcess& p) { return Lines(p.OutSoFar()).size() >= 2; });
+    cli.Signal(signal);
+    const test::TProcessResult run = cli.Wait();
+    ASSERT_TRUE(someRows) << signal;
+    EXPECT_EQ(run.Status, 128 + signal) << run.Err;
+    EXPECT_FALSE(run.Signalled) << signal;
+    ASSERT_FALSE(run.Out.empty());
+    EXPECT_EQ(run.Out.back(), '\n') << signal;
+    std::istringstream in(run.Out);
+    TCsvReader reader(in);
+    std::vector<std::string> fields;
+    ASSERT_TRUE(reader.ReadHeader(fields));
+    std::size_t rows = 0;
+    for (; reader.ReadRow(fields); ++rows) {
+      ASSERT_EQ(fields.size(), 5u) << signal;
+      EXPECT_EQ(fields[0], "row " + std::to_string(rows)) << signal;
+      EXPECT_EQ(fields[3], "ok") << signal;
+    }
+    EXPECT_GE(rows, 1u) << signal;
+    EXPECT_LE(rows, 2000u) << signal;
+  }
+  std::filesystem::remove(path);
+}
+
+// A reader that goes away (`| head -c 1`) ends the program quietly with SIGPIPE's status, as
+// filters end, in every mode that writes much: no message, not the status of a full disk.
+TEST(CliTest, ClosedPipeEndsQuietlyAsFiltersDo) {
+  std::signal(SIGPIPE, SIG_DFL);  // a signal ignored here would be ignored by the program too
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorsel-batch-pipe-" + std::to_string(getpid()) + ".csv"))
+                               .string();
+  {
+    std::ofstream file(path);
+    file << "planned-tokens\n";
+    for (int i = 0; i < 5000; ++i) file << 100000001 + i << "\n";
+  }
+  const std::string corpus = "--tokens=100000000 --types=2000000 --hapax=1000000 ";
+  for (const std::string& args : {corpus + "--planned-tokens=200000000 --times=2 --curve=100000",
+                                  corpus + "--times=1 --batch=" + path}) {
+    const test::TProcessResult run = test::RunProcess(
+        "/bin/sh", {"-c", "{ \"$0\" $1; echo \"status $?\" >&2; } | head -c 1 > /dev/null",
+                    QUORSEL_CLI_PATH, args});
+    EXPECT_EQ(run.Err, "status 141\n") << args;
+  }
+  std::filesystem::remove(path);
+}
+#endif
 
 #ifdef QUORSEL_CLI_COUNTS
 std::string Utf8(const std::filesystem::path& path) {

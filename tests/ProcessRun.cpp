@@ -242,6 +242,8 @@ TProcess::~TProcess() {
 
 void TProcess::Interrupt() { kill(impl_->Pid, SIGINT); }
 
+void TProcess::Signal(int signal) { kill(impl_->Pid, signal); }
+
 TProcessResult TProcess::Wait() {
   impl_->Waited = true;
   int status = 0;

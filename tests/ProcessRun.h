@@ -38,6 +38,10 @@ class TProcess {
 
   // What Ctrl-C does in a terminal: SIGINT on POSIX, a Ctrl-C console event on Windows.
   void Interrupt();
+#ifndef _WIN32
+  // What kill, timeout or a closed terminal does: `signal` sent to the program.
+  void Signal(int signal);
+#endif
 
   // What the program has written to standard output and standard error so far.
   std::string OutSoFar() const;
