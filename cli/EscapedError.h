@@ -16,6 +16,8 @@ constexpr int kInternalErrorStatus = 70;
 // (`| head -1`) ends the program quietly by SIGPIPE instead, status 141, as it ends every filter;
 // only where SIGPIPE is ignored, or on Windows, which has none, is it this error.
 constexpr int kOutputErrorStatus = 2;
+// The threads a run needs could not be started (an address-space limit): the surroundings' fault.
+constexpr int kNoThreadStatus = 2;
 
 struct TEscapedError {
   int Status;

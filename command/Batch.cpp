@@ -580,8 +580,8 @@ bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
       settings.Jobs != 0 ? settings.Jobs : std::max(1u, std::thread::hardware_concurrency());
   try {
     // Worker 0 reads the input on the calling thread, where the user's signals go (Ctrl-C ends a
-    // read that waits there); worker 1 runs the lanes (on `threads` threads of their own), the
-    // others the long walks.
+    // read that waits there); worker 1 runs the lanes (on `threads` threads of their own, or as
+    // many as the system grants), the others the long walks, which one of them can do alone.
     RunWorkers(
         2 + threads,
         [&](unsigned worker) {
@@ -590,7 +590,7 @@ bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
           GrowInLanes(feed, threads);
           feed.LanesEnded();
         },
-        [&] { feed.Stop(); });
+        [&] { feed.Stop(); }, 3);
   } catch (const TCancelled&) {
     return false;
   }

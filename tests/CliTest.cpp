@@ -544,6 +544,38 @@ TEST(CliTest, TermAndHangUpEndABatchAsCtrlCDoes) {
   std::filesystem::remove(path);
 }
 
+// --jobs=15 under a limit of address space (`ulimit -v 800000`) runs the batch, whatever number
+// of threads the system grants it, with the results of a run without the limit.
+TEST(CliTest, BatchOfManyJobsRunsUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorsel-batch-jobs-" + std::to_string(getpid()) + ".csv"))
+                               .string();
+  {
+    std::ofstream file(path);
+    file << "planned-tokens\n";
+    for (int i = 0; i < 50; ++i) file << 100000001 + i * 1000 << "\n";
+  }
+  const std::string args =
+      "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --jobs=15 --batch=" + path;
+  const test::TProcessResult free =
+      test::RunProcess("/bin/sh", {"-c", "exec \"$0\" $1", QUORSEL_CLI_PATH, args});
+  const test::TProcessResult limited = test::RunProcess(
+      "/bin/sh", {"-c", "ulimit -v 800000 && exec \"$0\" $1", QUORSEL_CLI_PATH, args});
+  std::filesystem::remove(path);
+  EXPECT_EQ(free.Status, 0) << free.Err;
+  EXPECT_EQ(Lines(free.Out).size(), 51u);
+  EXPECT_EQ(limited.Status, 0) << limited.Err;
+  EXPECT_EQ(limited.Err, "");
+  EXPECT_EQ(limited.Out, free.Out);
+}
+
 // A reader that goes away (`| head -c 1`) ends the program quietly with SIGPIPE's status, as
 // filters end, in every mode that writes much: no message, not the status of a full disk.
 TEST(CliTest, ClosedPipeEndsQuietlyAsFiltersDo) {
