@@ -19,6 +19,9 @@
 #include <unistd.h>
 #endif
 
+#ifndef _WIN32
+#include "Fifo.h"
+#endif
 #include "ProcessRun.h"
 #include "SolverCases.h"
 #include "TestSupport.h"
@@ -575,6 +578,56 @@ TEST(CliTest, BatchOfManyJobsRunsUnderAnAddressSpaceLimit) {
   EXPECT_EQ(limited.Err, "");
   EXPECT_EQ(limited.Out, free.Out);
 }
+
+// True once the process `pid` has `path` open, within a bound far beyond the time that takes.
+bool AwaitOpenFile(int pid, const std::string& path) {
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 500; ++i) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class CliFifoWithoutWriterTest : public ::testing::TestWithParam<int> {};
+
+// A --batch FIFO that no writer has opened yet is opened at once, without waiting for one, so
+// that Ctrl-C or SIGTERM ends the batch while no writer comes; a writer let in after a bound ends
+// a program that waited in the open all the same.
+TEST_P(CliFifoWithoutWriterTest, SignalEndsTheBatchWhileNoWriterCame) {
+  test::TFifo fifo((std::filesystem::temp_directory_path() /
+                    ("quorsel-batch-nowriter-" + std::to_string(getpid())))
+                       .string());
+  ASSERT_TRUE(fifo.Made());
+  test::TProcess cli(QUORSEL_CLI_PATH, {"--tokens=100000000", "--types=2000000", "--hapax=1000000",
+                                        "--times=1", "--batch=" + fifo.Path});
+  const bool opened = AwaitOpenFile(cli.Pid(), fifo.Path);
+  cli.Signal(GetParam());
+  std::promise<void> ended;
+  std::future<void> waited = ended.get_future();
+  bool writerLetIn = false;
+  std::thread bound([&] {
+    if (waited.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    writerLetIn = true;
+    fifo.ComeAndGo();
+  });
+  const test::TProcessResult run = cli.Wait();
+  ended.set_value();
+  bound.join();
+  EXPECT_TRUE(opened) << "the FIFO was not opened while no writer came";
+  EXPECT_FALSE(writerLetIn) << "the signal did not end the program while no writer came";
+  EXPECT_EQ(run.Status, 128 + GetParam()) << run.Err;
+  EXPECT_FALSE(run.Signalled);
+  EXPECT_EQ(run.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliFifoWithoutWriterTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return std::string(signal.param == SIGINT ? "CtrlC" : "Term");
+                         });
 
 // A reader that goes away (`| head -c 1`) ends the program quietly with SIGPIPE's status, as
 // filters end, in every mode that writes much: no message, not the status of a full disk.

@@ -244,6 +244,8 @@ void TProcess::Interrupt() { kill(impl_->Pid, SIGINT); }
 
 void TProcess::Signal(int signal) { kill(impl_->Pid, signal); }
 
+int TProcess::Pid() const { return static_cast<int>(impl_->Pid); }
+
 TProcessResult TProcess::Wait() {
   impl_->Waited = true;
   int status = 0;

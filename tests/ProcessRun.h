@@ -41,6 +41,8 @@ class TProcess {
 #ifndef _WIN32
   // What kill, timeout or a closed terminal does: `signal` sent to the program.
   void Signal(int signal);
+  // The program's process id, for what /proc tells of it.
+  int Pid() const;
 #endif
 
   // What the program has written to standard output and standard error so far.
