@@ -58,14 +58,16 @@ class TCountProgress : public TCountObserver {
   const std::atomic<bool>& interrupted_;
 };
 
-// Ctrl-C must also end a read that waits for a terminal or a pipe, so the handler no longer
-// restarts interrupted reads.
+// Ctrl-C, SIGTERM and SIGHUP must also end a read that waits for a terminal or a pipe, so their
+// handler no longer restarts interrupted reads.
 void InterruptReads() {
 #ifndef _WIN32
-  struct sigaction action;
-  if (sigaction(SIGINT, nullptr, &action) == 0) {
-    action.sa_flags &= ~SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action;
+    if (sigaction(signal, nullptr, &action) == 0) {
+      action.sa_flags &= ~SA_RESTART;
+      sigaction(signal, &action, nullptr);
+    }
   }
 #endif
 }

@@ -5,6 +5,7 @@
 #include "cli/Complaint.h"
 #include "command/Messages.h"
 #include "model/FloatArithmetic.h"
+#include "threads/Workers.h"
 
 namespace quorsel {
 
@@ -14,6 +15,8 @@ TEscapedError ReportEscapedError(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const TFloatError& fault) {
     return {kFloatErrorStatus, ErrorReportText(FaultText(fault.Fault()))};
+  } catch (const TThreadsUnavailable& refused) {
+    return {kNoThreadStatus, ComplaintLine(refused.what())};
   } catch (const std::bad_alloc&) {
     return {kInternalErrorStatus, internal + "out of memory"};
   } catch (const std::exception& other) {

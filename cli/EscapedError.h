@@ -11,9 +11,13 @@ namespace quorsel {
 // Exit statuses of escaped errors. 70 is sysexits' EX_SOFTWARE, an internal software error.
 constexpr int kFloatErrorStatus = 3;
 constexpr int kInternalErrorStatus = 70;
-// Standard output could not be written (a full disk, a closed pipe): like a file that cannot be
-// read, a fault of the surroundings rather than of the program.
+// Standard output could not be written (a full disk, a file-size limit): like a file that cannot
+// be read, a fault of the surroundings rather than of the program. A pipe whose reader has gone
+// (`| head -1`) ends the program quietly by SIGPIPE instead, status 141, as it ends every filter;
+// only where SIGPIPE is ignored, or on Windows, which has none, is it this error.
 constexpr int kOutputErrorStatus = 2;
+// The threads a run needs could not be started (an address-space limit): the surroundings' fault.
+constexpr int kNoThreadStatus = 2;
 
 struct TEscapedError {
   int Status;

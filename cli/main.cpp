@@ -28,6 +28,7 @@
 #include <mutex>
 
 #include "cli/BatchInput.h"
+#include "cli/BatchOutput.h"
 #include "cli/Complaint.h"
 #include "cli/CountCommand.h"
 #include "cli/EscapedError.h"
@@ -53,13 +54,35 @@ constexpr const char* kCannotWrite = "cannot write standard output: ";
 // is no answer a script may take as one.
 constexpr int kUnreachedStatus = 4;
 
-// Set by Ctrl-C and read by every thread of a calculation, a batch or a count.
+// Set by Ctrl-C, SIGTERM or SIGHUP and read by every thread of a calculation, a batch or a count;
+// the signal that set it first gives the exit status.
 std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler sets them");
 
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
+extern "C" void OnInterrupt(int signal) {
+  int none = 0;
+  interruptSignal.compare_exchange_strong(none, signal);
+  interrupted.store(true);
+}
 
-void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
+// timeout, kill, systemd and job schedulers stop a program with SIGTERM, a closed terminal with
+// SIGHUP: each ends it as Ctrl-C does, with every row done written whole.
+void CatchInterrupt() {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+#ifdef SIGHUP
+  std::signal(SIGHUP, OnInterrupt);
+#endif
+}
+
+// The status of a run that a signal cancelled: 128 + the signal, as a shell reports a program
+// that the signal ended.
+int CancelledStatus() {
+  const int signal = interruptSignal.load();
+  return 128 + (signal != 0 ? signal : SIGINT);
+}
 
 // The boxes are the options' texts; messages and progress go to standard error.
 class TCommandLineWindow : public TTextWindow {
@@ -204,9 +227,18 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
   }
 
   try {
-    const TBatchOutcome outcome = RunBatch(in, std::cout, settings, progress, rowsTotal);
+#ifdef _WIN32
+    // Standard output in text mode, as every other mode writes it: a failed write may leave part
+    // of a group of rows.
+    std::ostream& out = std::cout;
+#else
+    // Nothing goes through stdout's buffer while the batch writes past it.
+    std::fflush(stdout);
+    TDescriptorOutput out(STDOUT_FILENO);
+#endif
+    const TBatchOutcome outcome = RunBatch(in, out, settings, progress, rowsTotal);
     progress.Clear();
-    return outcome == TBatchOutcome::Cancelled ? 130 : 0;
+    return outcome == TBatchOutcome::Cancelled ? CancelledStatus() : 0;
   } catch (const TBatchInputError& error) {
     progress.Clear();
     Complain((fromStdin ? std::string("standard input") : *options.Batch) + ": " + error.what());
@@ -233,8 +265,10 @@ void Print(const char* text) {
   if (std::fputs(text, stdout) == EOF && outputError == 0) outputError = errno != 0 ? errno : EIO;
 }
 
-// Everything written to standard output must have reached it: a full disk or a closed pipe is an
-// error, never a silent success. A run that failed otherwise has said so already.
+// Everything written to standard output must have reached it: a full disk is an error, never a
+// silent success. A pipe whose reader has gone ends the program by SIGPIPE before this, quietly
+// and with status 141, as filters end (see kOutputErrorStatus). A run that failed otherwise has
+// said so already.
 int FlushOutput(int status) {
   if (status != 0 && status != kUnreachedStatus) return status;
   errno = 0;
@@ -273,7 +307,11 @@ int Run(const std::vector<std::string>& args) {
   CatchInterrupt();
   if (options.Batch) return RunBatchCommand(options, format, showProgress);
 
-  if (options.Count) return RunCount(options, format, showProgress, interrupted);
+  if (options.Count) {
+    // The count's cancel is 130 whichever signal asked for it.
+    const int status = RunCount(options, format, showProgress, interrupted);
+    return status == 130 && interrupted.load() ? CancelledStatus() : status;
+  }
   TCommandLineWindow window(options, std::move(format), showProgress);
   NameUnreadBoxes(options, window);
   try {
@@ -293,13 +331,13 @@ int Run(const std::vector<std::string>& args) {
       table = window.Result + "\n";
     }
     window.ClearProgress();
-    if (interrupted.load()) return 130;
+    if (interrupted.load()) return CancelledStatus();
     if (outcome == TCalculateOutcome::Stopped) return 1;
     Print(table.c_str());
     return outcome == TCalculateOutcome::Unreached ? kUnreachedStatus : 0;
   } catch (const TCancelled&) {
     window.ClearProgress();
-    return 130;
+    return CancelledStatus();
   } catch (...) {
     window.ClearProgress();
     const TEscapedError report = ReportEscapedError(std::current_exception());

@@ -495,11 +495,11 @@ class TCsvSource : public TRowSource {
   TCsvReader& reader_;
 };
 
-// Each row as a line of the input's fields with result, status and messages, flushed after each
-// group.
+// Each row as a line of the input's fields with result, status and messages; a group of rows
+// goes out in one write, so that a failed one leaves no row in part.
 class TCsvSink : public TRowSink {
  public:
-  TCsvSink(std::ostream& out, char separator) : out_(out), separator_(separator) {}
+  TCsvSink(TBatchOutput& out, char separator) : out_(out), separator_(separator) {}
 
   void Put(TRowOutcome&& row) override {
     std::string messages;
@@ -509,10 +509,26 @@ class TCsvSink : public TRowSink {
     row.Fields.push_back(std::move(row.Result));
     row.Fields.push_back(StatusText(row.Status));
     row.Fields.push_back(std::move(messages));
-    out_ << CsvLine(row.Fields, separator_);
+    group_ += CsvLine(row.Fields, separator_);
   }
 
   void EndGroup() override {
+    out_.Write(group_);
+    group_.clear();
+  }
+
+ private:
+  TBatchOutput& out_;
+  char separator_;
+  std::string group_;
+};
+
+class TStreamOutput : public TBatchOutput {
+ public:
+  explicit TStreamOutput(std::ostream& out) : out_(out) {}
+  void Write(const std::string& lines) override {
+    errno = 0;
+    out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
     out_.flush();
     if (!out_) {
       const int error = errno;
@@ -522,7 +538,6 @@ class TCsvSink : public TRowSink {
 
  private:
   std::ostream& out_;
-  char separator_;
 };
 
 // Rows given as box texts: the fields are the six boxes, the mode's number and the growth
@@ -554,6 +569,11 @@ class TListSink : public TRowSink {
   std::vector<TBatchRowResult> Results;
 };
 
+TBatchInputError UnclosedQuote(const TCsvReader& reader) {
+  return TBatchInputError("a quote opened in line " + std::to_string(reader.UnclosedQuoteLine()) +
+                          " is never closed");
+}
+
 // Runs the rows of `source` into `sink` on the lanes and the side threads; false when cancelled.
 bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
              const TBatchSettings& settings, TBatchMonitor& monitor, std::uint64_t rowsTotal) {
@@ -562,8 +582,8 @@ bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
       settings.Jobs != 0 ? settings.Jobs : std::max(1u, std::thread::hardware_concurrency());
   try {
     // Worker 0 reads the input on the calling thread, where the user's signals go (Ctrl-C ends a
-    // read that waits there); worker 1 runs the lanes (on `threads` threads of their own), the
-    // others the long walks.
+    // read that waits there); worker 1 runs the lanes (on `threads` threads of their own, or as
+    // many as the system grants), the others the long walks, which one of them can do alone.
     RunWorkers(
         2 + threads,
         [&](unsigned worker) {
@@ -572,7 +592,7 @@ bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
           GrowInLanes(feed, threads);
           feed.LanesEnded();
         },
-        [&] { feed.Stop(); });
+        [&] { feed.Stop(); }, 3);
   } catch (const TCancelled&) {
     return false;
   }
@@ -581,25 +601,34 @@ bool RunRows(TRowSource& source, TRowSink& sink, const TColumns& columns,
 
 }  // namespace
 
-TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
+TBatchOutcome RunBatch(std::istream& in, TBatchOutput& out, const TBatchSettings& settings,
                        TBatchMonitor& monitor, std::uint64_t rowsTotal) {
   TCsvReader reader(in);
   std::vector<std::string> header;
   if (!reader.ReadHeader(header)) {
     // A read that gave up on a cancel while waiting for the header.
     if (monitor.CancelRequested()) return TBatchOutcome::Cancelled;
+    if (reader.UnclosedQuoteLine() != 0) throw UnclosedQuote(reader);
     throw TBatchInputError(reader.Failed() ? "the input cannot be read" : "the input is empty");
   }
   const TColumns columns = FindColumns(header);
   header.insert(header.end(), {"result", "status", "messages"});
-  out << CsvLine(header, reader.Separator());
-  out.flush();
-  if (!out) throw TBatchOutputError(errno != 0 ? std::strerror(errno) : "the output failed");
+  out.Write(CsvLine(header, reader.Separator()));
 
   TCsvSource source(reader);
   TCsvSink sink(out, reader.Separator());
-  return RunRows(source, sink, columns, settings, monitor, rowsTotal) ? TBatchOutcome::Done
-                                                                      : TBatchOutcome::Cancelled;
+  if (!RunRows(source, sink, columns, settings, monitor, rowsTotal)) {
+    return TBatchOutcome::Cancelled;
+  }
+  // The rows before the quote are written; the rest of the file is one field, not rows.
+  if (reader.UnclosedQuoteLine() != 0) throw UnclosedQuote(reader);
+  return TBatchOutcome::Done;
+}
+
+TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
+                       TBatchMonitor& monitor, std::uint64_t rowsTotal) {
+  TStreamOutput stream(out);
+  return RunBatch(in, stream, settings, monitor, rowsTotal);
 }
 
 std::optional<std::vector<TBatchRowResult>> RunBatchRows(const std::vector<TBatchRow>& rows,

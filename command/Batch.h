@@ -47,7 +47,8 @@ class TBatchMonitor {
 
 // The batch cannot start: its input is empty or unreadable, or its header names none of the
 // columns; or its input failed after it started, when the rows done before may have been
-// written. what() says which.
+// written; or a quote in it is never closed, when every row before the quote's has been written.
+// what() says which.
 class TBatchInputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -58,8 +59,9 @@ extern const std::array<const char*, 6> kBoxColumns;
 extern const char* const kModeColumn;
 extern const char* const kGrowthExponentColumn;
 
-// Writing a row to the output failed (a full disk, a closed pipe); what() gives the system's
-// reason. The rows before it may have been written.
+// Writing a row to the output failed (a full disk, a pipe whose reader has gone where SIGPIPE does
+// not end the program first); what() gives the system's reason. The rows before it may have been
+// written.
 class TBatchOutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -67,9 +69,20 @@ class TBatchOutputError : public std::runtime_error {
 
 enum class TBatchOutcome { Done, Cancelled };
 
+// Where the lines of a batch go. Each Write hands over whole lines (the header, or a group of
+// rows), so that an output that fails can end at the last of them written whole.
+class TBatchOutput {
+ public:
+  virtual ~TBatchOutput() = default;
+  // Writes every byte of `lines` or throws TBatchOutputError with the system's reason; after a
+  // failure the output must end where it ended before this call, or hold none of it that a reader
+  // could take for a row.
+  virtual void Write(const std::string& lines) = 0;
+};
+
 // Reads the rows of `in`, writes the header and every row with its result, status and messages
-// to `out`, flushing after each group of rows. `rowsTotal` is the number of rows when known, for
-// progress. Throws TBatchInputError before anything is written when the batch cannot start, or
+// to `out`, one Write for each group of rows done. `rowsTotal` is the number of rows when known,
+// for progress. Throws TBatchInputError before anything is written when the batch cannot start, or
 // when reading `in` fails after it started, TBatchOutputError when `out` fails. The growths run in
 // the lanes of the growth engine; the solvers' long scalar walks (a frequency search, the classes
 // of a high frequency) run on threads of their own beside it, so that they hold up no lane.
@@ -78,6 +91,11 @@ enum class TBatchOutcome { Done, Cancelled };
 // however long the input keeps the next one waiting. A read that waits must end by itself when
 // the monitor asks to cancel or is told StopReading; the rows read up to a cancel, the last one
 // perhaps cut short by it, are dropped.
+TBatchOutcome RunBatch(std::istream& in, TBatchOutput& out, const TBatchSettings& settings,
+                       TBatchMonitor& monitor, std::uint64_t rowsTotal = 0);
+
+// The same into a stream, flushed after each group. A stream cannot be cut back: after a failed
+// write it may hold part of the group.
 TBatchOutcome RunBatch(std::istream& in, std::ostream& out, const TBatchSettings& settings,
                        TBatchMonitor& monitor, std::uint64_t rowsTotal = 0);
 

@@ -7,9 +7,22 @@ int TCsvReader::Get() {
   return in_.get();
 }
 
+int TCsvReader::Peek() {
+  if (lineAt_ < line_.size()) return static_cast<unsigned char>(line_[lineAt_]);
+  return in_.peek();
+}
+
 bool TCsvReader::ReadHeader(std::vector<std::string>& fields) {
-  if (!std::getline(in_, line_)) return false;
-  if (!in_.eof()) line_ += '\n';
+  // The first line, up to its end of any kind, holds the separator.
+  for (int c = in_.get(); c != EOF; c = in_.get()) {
+    line_ += static_cast<char>(c);
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (in_.peek() == '\n') line_ += static_cast<char>(in_.get());
+      break;
+    }
+  }
+  if (line_.empty()) return false;
   if (line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
   for (const char candidate : {'\t', ';', ','}) {
     if (line_.find(candidate) != std::string::npos) {
@@ -29,13 +42,15 @@ bool TCsvReader::ReadRow(std::vector<std::string>& fields) {
 
 bool TCsvReader::ReadRecord(std::vector<std::string>& fields) {
   fields.assign(1, std::string());
+  if (unclosedQuoteLine_ != 0) return false;
   int c = Get();
   if (c == EOF) return false;
   bool quoted = false;
-  // The last character of the field came from outside quotes: only such a CR ends a line.
-  bool lastBare = false;
+  std::uint64_t quoteLine = 0;
   for (; c != EOF; c = Get()) {
     std::string& field = fields.back();
+    // A line end of any kind counts once, inside quotes too, for the line a quote opened in.
+    if (c == '\n' || (c == '\r' && Peek() != '\n')) ++lineEnds_;
     if (quoted) {
       if (c != '"') {
         field += static_cast<char>(c);
@@ -43,26 +58,30 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& fields) {
         field += '"';
       } else {
         quoted = false;
-        if (next == EOF) break;
+        if (next == EOF) return true;
         c = next;
+        if (c == '\n' || (c == '\r' && Peek() != '\n')) ++lineEnds_;
       }
-      lastBare = false;
       if (quoted) continue;
     }
     if (c == '"' && field.empty()) {
       quoted = true;
+      quoteLine = lineEnds_ + 1;
     } else if (c == separator_) {
       fields.emplace_back();
-      lastBare = false;
     } else if (c == '\n') {
-      if (lastBare && field.back() == '\r') field.pop_back();
+      return true;
+    } else if (c == '\r') {
+      if (Peek() == '\n') ++lineEnds_, Get();
       return true;
     } else {
       field += static_cast<char>(c);
-      lastBare = true;
     }
   }
-  if (lastBare && fields.back().back() == '\r') fields.back().pop_back();
+  if (quoted) {
+    unclosedQuoteLine_ = quoteLine;
+    return false;
+  }
   return true;
 }
 

@@ -410,10 +410,11 @@ void GrowInLanes(TGrowthFeed& feed, unsigned threads) {
   VectorUnitName();
   const TWorker::TAdvance advance = HWY_DYNAMIC_DISPATCH(AdvanceLanes);
   TCrew crew;
-  // A worker's fault stops the others; it is rethrown here once all have stopped.
+  // A worker's fault stops the others; it is rethrown here once all have stopped. Each worker
+  // takes its growths from the feed, so fewer than asked, down to this thread's, do them all.
   RunWorkers(
       threads, [&](unsigned) { std::make_unique<TWorker>(feed, crew, advance)->Run(); },
-      [&] { crew.Stop(); });
+      [&] { crew.Stop(); }, 1);
   if (crew.Cancelled()) throw TCancelled();
 }
 

@@ -1,21 +1,30 @@
-// The input of --batch on POSIX: a pipe is read to its end whatever pieces it comes in, a read
-// that waits gives up when asked, and a read that fails leaves the stream bad.
+// The input and output of --batch on POSIX: a pipe is read to its end whatever pieces it comes
+// in, a read that waits gives up when asked, and a read that fails leaves the stream bad; a write
+// that fails leaves the file ending in a whole group of rows.
 #include "cli/BatchInput.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "TestSupport.h"
+#include "cli/BatchOutput.h"
 #include "command/Batch.h"
 
 namespace quorsel {
@@ -121,6 +130,78 @@ TEST(BatchInputTest, UnreadableFileIsAFailedInput) {
   }
   EXPECT_EQ(out.str(), "");
   EXPECT_FALSE(TBatchInput("/nonexistent/rows.csv", [] { return false; }).IsOpen());
+}
+
+struct TFileSizeCase {
+  const char* name;
+  rlim_t limit;            // bytes the file may grow to
+  int failingWrite;        // the write that fails, -1 for none
+  std::size_t keptWrites;  // the writes the file holds at the end
+};
+
+void PrintTo(const TFileSizeCase& c, std::ostream* out) { *out << c.name; }
+
+class DescriptorOutputTest : public ::testing::TestWithParam<TFileSizeCase> {};
+
+// A file that may grow to a few bytes only (a full disk without a file system of its own: the
+// process's file-size limit, in a child process) ends with the writes made whole before the one
+// that failed, whether that one wrote part of itself or nothing.
+TEST_P(DescriptorOutputTest, FailedWriteLeavesTheFileAtTheLastWholeWrite) {
+  const std::vector<std::string> writes = {"header\n", "row 1\nrow 2\n", "row 3\n"};
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorsel-output-" + std::to_string(getpid()) + ".csv"))
+                               .string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{GetParam().limit, GetParam().limit};
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) _exit(101);
+    TDescriptorOutput out(fd);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      try {
+        out.Write(writes[i]);
+      } catch (const TBatchOutputError& error) {
+        _exit(std::strcmp(error.what(), std::strerror(EFBIG)) == 0 ? static_cast<int>(10 + i)
+                                                                   : 102);
+      }
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::ifstream file(path, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(path);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().failingWrite < 0 ? 0 : 10 + GetParam().failingWrite);
+  std::string expected;
+  for (std::size_t i = 0; i < GetParam().keptWrites; ++i) expected += writes[i];
+  EXPECT_EQ(kept, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, DescriptorOutputTest,
+                         ::testing::Values(TFileSizeCase{"InTheHeader", 3, 0, 0},
+                                           TFileSizeCase{"InTheFirstGroup", 10, 1, 1},
+                                           TFileSizeCase{"AtTheEndOfAGroup", 19, 2, 2},
+                                           TFileSizeCase{"InTheLastGroup", 22, 2, 2},
+                                           TFileSizeCase{"RoomForAll", 25, -1, 3}),
+                         test::CaseName<TFileSizeCase>);
+
+// A device that takes nothing is the system's reason, with nothing to cut back.
+TEST(DescriptorOutputTest, FullDeviceIsTheSystemsReason) {
+  const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  TDescriptorOutput out(fd);
+  try {
+    out.Write("header\n");
+    ADD_FAILURE() << "a write to /dev/full succeeded";
+  } catch (const TBatchOutputError& error) {
+    EXPECT_STREQ(error.what(), std::strerror(ENOSPC));
+  }
+  close(fd);
 }
 
 }  // namespace

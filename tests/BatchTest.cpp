@@ -658,5 +658,93 @@ TEST(BatchTest, FailedWriteIsAnError) {
   }
 }
 
+// A quote never closed ends the batch with the line it opened in, after the rows before it are
+// written: the rest of the file is no row, and the batch is not done.
+TEST(BatchTest, UnclosedQuoteIsAnErrorAfterTheRowsBeforeIt) {
+  const struct {
+    std::string text;
+    std::size_t rows;
+    const char* what;
+  } cases[] = {
+      {"\"label,planned-tokens\n1,110000000\n", 0, "a quote opened in line 1 is never closed"},
+      {"label,planned-tokens\r\"a\rb\",110000000\r\"c,120000000\rd,130000000\r", 1,
+       "a quote opened in line 4 is never closed"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    std::ostringstream out;
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    settings.Jobs = 2;
+    TBatchMonitor monitor;
+    try {
+      RunBatch(in, out, settings, monitor);
+      ADD_FAILURE() << "an unclosed quote passed: " << c.text;
+    } catch (const TBatchInputError& error) {
+      EXPECT_STREQ(error.what(), c.what);
+    }
+    const auto rows = ReadAll(out.str());
+    EXPECT_EQ(rows.size(), c.rows == 0 ? 0 : c.rows + 1) << out.str();
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][3], "ok") << out.str();
+  }
+}
+
+// Takes the writes of a batch until the one numbered `failing`, which fails; keeps each one.
+class TRecordingOutput : public TBatchOutput {
+ public:
+  explicit TRecordingOutput(std::size_t failing) : failing_(failing) {}
+  void Write(const std::string& lines) override {
+    if (Writes.size() == failing_) throw TBatchOutputError("No space left on device");
+    Writes.push_back(lines);
+  }
+  std::vector<std::string> Writes;
+
+ private:
+  std::size_t failing_;
+};
+
+// Every write is the header or whole rows, so that an output that fails in one can end at the
+// last whole row; none comes after the one that failed.
+TEST(BatchTest, EveryWriteIsWholeRows) {
+  std::string text = "label,planned-tokens\n";
+  for (int i = 0; i < 40; ++i) {
+    text += "\"row\n" + std::to_string(i) + "\"," + std::to_string(100000001 + i * 1000) + "\n";
+  }
+  for (std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+    std::istringstream in(text);
+    TRecordingOutput out(failing);
+    TBatchSettings settings;
+    settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
+    settings.Jobs = 2;
+    TBatchMonitor monitor;
+    if (failing < 1000) {
+      EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchOutputError) << failing;
+      EXPECT_EQ(out.Writes.size(), failing);
+    } else {
+      EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
+    }
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < out.Writes.size(); ++i) {
+      const std::string& write = out.Writes[i];
+      ASSERT_FALSE(write.empty()) << i;
+      EXPECT_EQ(write.back(), '\n') << write;
+      std::istringstream lines(write);
+      TCsvReader reader(lines);
+      std::vector<std::string> fields;
+      ASSERT_TRUE(reader.ReadHeader(fields));  // the write's first line
+      do {
+        EXPECT_EQ(fields.size(), 5u) << write;
+        if (i > 0) {
+          EXPECT_TRUE(fields[0].starts_with("row\n")) << write;
+        }
+        ++records;
+      } while (reader.ReadRow(fields));
+    }
+    if (failing == 1000) {
+      EXPECT_EQ(records, 41u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorsel

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -13,10 +14,14 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#ifndef _WIN32
+#include "Fifo.h"
+#endif
 #include "ProcessRun.h"
 #include "SolverCases.h"
 #include "TestSupport.h"
@@ -551,6 +556,154 @@ TEST(CliTest, BatchRowsAreWrittenAsTheyAreDoneAndKeptOnCtrlC) {
                 PlatformLines(",ok,\n"));
 }
 
+#ifndef _WIN32
+// SIGTERM (kill, timeout, systemd) and SIGHUP (a closed terminal) end a batch as Ctrl-C does:
+// the rows done are written whole, and the status is 128 + the signal, the program ending itself.
+TEST(CliTest, TermAndHangUpEndABatchAsCtrlCDoes) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorsel-batch-signal-" + std::to_string(getpid()) + ".csv"))
+                               .string();
+  // Many short rows before a long one: a signal while they are written finds rows half out.
+  {
+    std::ofstream file(path);
+    file << "label,planned-tokens\n";
+    for (int i = 0; i < 2000; ++i) file << "row " << i << "," << 100000001 + i << "\n";
+    file << "long,9000000000\n";
+  }
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    test::TProcess cli(QUORSEL_CLI_PATH, {"--tokens=100000000", "--types=2000000",
+                                          "--hapax=1000000", "--times=1", "--batch=" + path});
+    const bool someRows =
+        AwaitOutput(cli, [](const test::TProcess& p) { return Lines(p.OutSoFar()).size() >= 2; });
+    cli.Signal(signal);
+    const test::TProcessResult run = cli.Wait();
+    ASSERT_TRUE(someRows) << signal;
+    EXPECT_EQ(run.Status, 128 + signal) << run.Err;
+    EXPECT_FALSE(run.Signalled) << signal;
+    ASSERT_FALSE(run.Out.empty());
+    EXPECT_EQ(run.Out.back(), '\n') << signal;
+    std::istringstream in(run.Out);
+    TCsvReader reader(in);
+    std::vector<std::string> fields;
+    ASSERT_TRUE(reader.ReadHeader(fields));
+    std::size_t rows = 0;
+    for (; reader.ReadRow(fields); ++rows) {
+      ASSERT_EQ(fields.size(), 5u) << signal;
+      EXPECT_EQ(fields[0], "row " + std::to_string(rows)) << signal;
+      EXPECT_EQ(fields[3], "ok") << signal;
+    }
+    EXPECT_GE(rows, 1u) << signal;
+    EXPECT_LE(rows, 2000u) << signal;
+  }
+  std::filesystem::remove(path);
+}
+
+// --jobs=15 under a limit of address space (`ulimit -v 800000`) runs the batch, whatever number
+// of threads the system grants it, with the results of a run without the limit.
+TEST(CliTest, BatchOfManyJobsRunsUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorsel-batch-jobs-" + std::to_string(getpid()) + ".csv"))
+                               .string();
+  {
+    std::ofstream file(path);
+    file << "planned-tokens\n";
+    for (int i = 0; i < 50; ++i) file << 100000001 + i * 1000 << "\n";
+  }
+  const std::string args =
+      "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --jobs=15 --batch=" + path;
+  const test::TProcessResult free =
+      test::RunProcess("/bin/sh", {"-c", "exec \"$0\" $1", QUORSEL_CLI_PATH, args});
+  const test::TProcessResult limited = test::RunProcess(
+      "/bin/sh", {"-c", "ulimit -v 800000 && exec \"$0\" $1", QUORSEL_CLI_PATH, args});
+  std::filesystem::remove(path);
+  EXPECT_EQ(free.Status, 0) << free.Err;
+  EXPECT_EQ(Lines(free.Out).size(), 51u);
+  EXPECT_EQ(limited.Status, 0) << limited.Err;
+  EXPECT_EQ(limited.Err, "");
+  EXPECT_EQ(limited.Out, free.Out);
+}
+
+// True once the process `pid` has `path` open, within a bound far beyond the time that takes.
+bool AwaitOpenFile(int pid, const std::string& path) {
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 500; ++i) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class CliFifoWithoutWriterTest : public ::testing::TestWithParam<int> {};
+
+// A --batch FIFO that no writer has opened yet is opened at once, without waiting for one, so
+// that Ctrl-C or SIGTERM ends the batch while no writer comes; a writer let in after a bound ends
+// a program that waited in the open all the same.
+TEST_P(CliFifoWithoutWriterTest, SignalEndsTheBatchWhileNoWriterCame) {
+  test::TFifo fifo((std::filesystem::temp_directory_path() /
+                    ("quorsel-batch-nowriter-" + std::to_string(getpid())))
+                       .string());
+  ASSERT_TRUE(fifo.Made());
+  test::TProcess cli(QUORSEL_CLI_PATH, {"--tokens=100000000", "--types=2000000", "--hapax=1000000",
+                                        "--times=1", "--batch=" + fifo.Path});
+  const bool opened = AwaitOpenFile(cli.Pid(), fifo.Path);
+  cli.Signal(GetParam());
+  std::promise<void> ended;
+  std::future<void> waited = ended.get_future();
+  bool writerLetIn = false;
+  std::thread bound([&] {
+    if (waited.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    writerLetIn = true;
+    fifo.ComeAndGo();
+  });
+  const test::TProcessResult run = cli.Wait();
+  ended.set_value();
+  bound.join();
+  EXPECT_TRUE(opened) << "the FIFO was not opened while no writer came";
+  EXPECT_FALSE(writerLetIn) << "the signal did not end the program while no writer came";
+  EXPECT_EQ(run.Status, 128 + GetParam()) << run.Err;
+  EXPECT_FALSE(run.Signalled);
+  EXPECT_EQ(run.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliFifoWithoutWriterTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return std::string(signal.param == SIGINT ? "CtrlC" : "Term");
+                         });
+
+// A reader that goes away (`| head -c 1`) ends the program quietly with SIGPIPE's status, as
+// filters end, in every mode that writes much: no message, not the status of a full disk.
+TEST(CliTest, ClosedPipeEndsQuietlyAsFiltersDo) {
+  std::signal(SIGPIPE, SIG_DFL);  // a signal ignored here would be ignored by the program too
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorsel-batch-pipe-" + std::to_string(getpid()) + ".csv"))
+                               .string();
+  {
+    std::ofstream file(path);
+    file << "planned-tokens\n";
+    for (int i = 0; i < 5000; ++i) file << 100000001 + i << "\n";
+  }
+  const std::string corpus = "--tokens=100000000 --types=2000000 --hapax=1000000 ";
+  for (const std::string& args : {corpus + "--planned-tokens=200000000 --times=2 --curve=100000",
+                                  corpus + "--times=1 --batch=" + path}) {
+    const test::TProcessResult run = test::RunProcess(
+        "/bin/sh", {"-c", "{ \"$0\" $1; echo \"status $?\" >&2; } | head -c 1 > /dev/null",
+                    QUORSEL_CLI_PATH, args});
+    EXPECT_EQ(run.Err, "status 141\n") << args;
+  }
+  std::filesystem::remove(path);
+}
+#endif
+
 #ifdef QUORSEL_CLI_COUNTS
 std::string Utf8(const std::filesystem::path& path) {
   const std::u8string name = path.u8string();
@@ -598,6 +751,43 @@ TEST(CliTest, FileNamesInAnyScript) {
   std::filesystem::remove_all(folder);
 }
 #endif
+
+// A batch file of old Mac line ends (CR alone) is read as one of LF; a quote never closed ends
+// the batch with status 2 and the line it opened in, after the rows before it.
+TEST(CliTest, BatchFileOfCrEndsAndOfAnUnclosedQuote) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("quorsel-batch-ends-" + std::to_string(std::random_device()()) + ".csv"))
+          .string();
+  const std::vector<std::string> corpus = {"--tokens=100000000", "--types=2000000",
+                                           "--hapax=1000000", "--times=1", "--batch=" + path};
+  const std::string single =
+      Lines(RunCli({"--tokens=100000000", "--types=2000000", "--hapax=1000000", "--times=1",
+                    "--planned-tokens=110000000"})
+                .Out)
+          .at(0);
+  const std::string header = "label,planned-tokens,result,status,messages\n";
+  const struct {
+    const char* text;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"label,planned-tokens\ra,110000000\rb,110000000\r", 0,
+       header + "a,110000000," + single + ",ok,\nb,110000000," + single + ",ok,\n", ""},
+      {"label,planned-tokens\na,110000000\n\"b,110000000\nc,110000000\n", 2,
+       header + "a,110000000," + single + ",ok,\n",
+       "quorsel-cli: " + path + ": a quote opened in line 3 is never closed\n"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    const test::TProcessResult run = RunCli(corpus);
+    EXPECT_EQ(run.Status, c.status) << c.text;
+    EXPECT_EQ(run.Out, PlatformLines(c.out)) << c.text;
+    EXPECT_EQ(run.Err, PlatformLines(c.err)) << c.text;
+  }
+  std::filesystem::remove(path);
+}
 
 #ifndef _WIN32
 // A FIFO the test writes to. It is held open for reading and writing, so that the program's
@@ -745,6 +935,47 @@ TEST(CliTest, WritingToAFullDiskFails) {
   }
   std::filesystem::remove(path);
   std::filesystem::remove(count);
+}
+
+// A batch whose output file reaches the file-size limit (what a full disk does to it, without a
+// file system of its own) ends with the reason and status 2, the file cut back to its last whole
+// row: every line has all its fields.
+TEST(CliTest, BatchOutputCutByAFileSizeLimitEndsInAWholeRow) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorsel-limit-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string rows = (folder / "rows.csv").string();
+  const std::string out = (folder / "out.csv").string();
+  {
+    std::ofstream file(rows);
+    file << "label,planned-tokens\n";
+    for (int i = 0; i < 200; ++i) file << "row " << i << "," << 100000001 + i << "\n";
+  }
+  // 2 blocks of 512 bytes: some 25 rows of 200. An ignored SIGXFSZ stays ignored after exec.
+  const test::TProcessResult run = test::RunProcess(
+      "/bin/sh",
+      {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" $1 > \"$2\"", QUORSEL_CLI_PATH,
+       "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
+  std::ifstream file(out, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  file.close();
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.Status, 2) << run.Err;
+  EXPECT_EQ(run.Err, "quorsel-cli: cannot write standard output: File too large\n");
+  ASSERT_FALSE(written.empty());
+  EXPECT_LE(written.size(), 1024u);
+  EXPECT_EQ(written.back(), '\n') << written;
+  std::istringstream in(written);
+  TCsvReader reader(in);
+  std::vector<std::string> fields;
+  ASSERT_TRUE(reader.ReadHeader(fields));
+  std::size_t count = 0;
+  for (; reader.ReadRow(fields); ++count) {
+    ASSERT_EQ(fields.size(), 5u) << written;
+    EXPECT_EQ(fields[0], "row " + std::to_string(count));
+    EXPECT_EQ(fields[3], "ok");
+  }
+  EXPECT_GT(count, 0u) << written;
 }
 #endif
 

@@ -1,10 +1,11 @@
 // The batch's CSV: what its reader takes from a field and its writer makes of it, for the awkward
-// fields users send (doubled quotes, line breaks, CR LF inside quotes), and the choice of the
-// separator from the header row.
+// fields users send (doubled quotes, line breaks, CR LF inside quotes), every kind of line end,
+// a quote never closed, and the choice of the separator from the header row.
 #include "command/Csv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,85 @@ TEST(CsvReadTest, CrLfEndsTheLineAfterAnyField) {
   EXPECT_EQ(read.rows,
             (std::vector<std::vector<std::string>>{{"1", "quoted"}, {"quoted", "2"}, {"3", "4"}}));
 }
+
+struct TLineEndCase {
+  const char* name;
+  std::string text;
+  std::vector<std::vector<std::string>> rows;  // the header first
+};
+
+void PrintTo(const TLineEndCase& c, std::ostream* out) { *out << c.name; }
+
+class CsvLineEndTest : public ::testing::TestWithParam<TLineEndCase> {};
+
+// LF, CR LF and CR alone (as old Mac files end lines) each end a line, in the header too, and
+// may be mixed; inside quotes each stays in the field as it is.
+TEST_P(CsvLineEndTest, EveryKindEndsALine) {
+  const TRead read = ReadCsv(GetParam().text);
+  std::vector<std::vector<std::string>> rows = read.rows;
+  rows.insert(rows.begin(), read.header);
+  EXPECT_EQ(rows, GetParam().rows);
+  EXPECT_EQ(read.separator, ',');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, CsvLineEndTest,
+    ::testing::Values(
+        TLineEndCase{"CrAlone", "a,b\r1,2\r3,4\r", {{"a", "b"}, {"1", "2"}, {"3", "4"}}},
+        TLineEndCase{"CrAloneWithoutLastEnd", "a,b\r1,2", {{"a", "b"}, {"1", "2"}}},
+        TLineEndCase{"CrAloneAfterAQuotedField",
+                     "a,b\r\"x\",2\r3,\"y\"\r",
+                     {{"a", "b"}, {"x", "2"}, {"3", "y"}}},
+        TLineEndCase{"CrAloneInsideQuotesStays",
+                     "a,b\r\"first\rsecond\",2\r",
+                     {{"a", "b"}, {"first\rsecond", "2"}}},
+        TLineEndCase{"MixedEnds",
+                     "a,b\r1,2\r\n3,4\n5,6\r",
+                     {{"a", "b"}, {"1", "2"}, {"3", "4"}, {"5", "6"}}},
+        // Two CRs are an empty line, skipped as an empty line of LFs is; CR LF is one end.
+        TLineEndCase{
+            "EmptyLinesOfCr", "a,b\r\r1,2\r\n\r\n3,4", {{"a", "b"}, {"1", "2"}, {"3", "4"}}},
+        // The separator is looked for in the header's line alone, not in the rows after a CR.
+        TLineEndCase{"SeparatorFromTheFirstLineOnly", "a,b\r1;2\r", {{"a", "b"}, {"1;2"}}}),
+    test::CaseName<TLineEndCase>);
+
+struct TUnclosedCase {
+  const char* name;
+  std::string text;
+  std::size_t rows;  // read before the quote
+  std::uint64_t line;
+};
+
+void PrintTo(const TUnclosedCase& c, std::ostream* out) { *out << c.name; }
+
+class CsvUnclosedQuoteTest : public ::testing::TestWithParam<TUnclosedCase> {};
+
+// A quote that the input ends in before it is closed ends the rows, is no row itself, and is
+// named by the line it opened in, counted with every kind of line end and with the line breaks
+// inside quoted fields before it.
+TEST_P(CsvUnclosedQuoteTest, NamesTheLineItOpenedIn) {
+  std::istringstream in(GetParam().text);
+  TCsvReader reader(in);
+  std::vector<std::string> fields;
+  std::size_t rows = 0;
+  if (reader.ReadHeader(fields)) {
+    while (reader.ReadRow(fields)) ++rows;
+  }
+  EXPECT_EQ(rows, GetParam().rows);
+  EXPECT_EQ(reader.UnclosedQuoteLine(), GetParam().line);
+  EXPECT_FALSE(reader.ReadRow(fields));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CsvUnclosedQuoteTest,
+    ::testing::Values(TUnclosedCase{"InTheHeader", "\"a,b\n1,2\n", 0, 1},
+                      TUnclosedCase{"InALaterRow", "a,b\n1,2\n3,\"4\n5,6\n7,8\n", 1, 3},
+                      TUnclosedCase{"AfterCrLfAndCrEnds", "a,b\r\n1,2\r3,4\r\n\"5,6\r", 2, 4},
+                      TUnclosedCase{"AfterLineBreaksInsideQuotes", "a,b\n\"x\r\ny\rz\",2\n\n3,\"4",
+                                    1, 6},
+                      TUnclosedCase{"QuoteOpenedAtTheEnd", "a,b\n1,2\n\"", 1, 3},
+                      TUnclosedCase{"ClosedAtTheEndIsNoFault", "a,b\n1,\"2\"", 1, 0}),
+    test::CaseName<TUnclosedCase>);
 
 // The batch carries a label column through its reader and writer unchanged.
 TEST(CsvBatchTest, LabelsComeBackByteForByte) {

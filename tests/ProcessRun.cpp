@@ -329,6 +329,10 @@ TProcess::~TProcess() {
 
 void TProcess::Interrupt() { kill(impl_->Pid, SIGINT); }
 
+void TProcess::Signal(int signal) { kill(impl_->Pid, signal); }
+
+int TProcess::Pid() const { return static_cast<int>(impl_->Pid); }
+
 TProcessResult TProcess::Wait() {
   impl_->Waited = true;
   const bool timedOut = !EndsInTime(impl_->Pid);

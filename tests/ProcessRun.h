@@ -53,6 +53,12 @@ class TProcess {
 
   // What Ctrl-C does in a terminal: SIGINT on POSIX, a Ctrl-C console event on Windows.
   void Interrupt();
+#ifndef _WIN32
+  // What kill, timeout or a closed terminal does: `signal` sent to the program.
+  void Signal(int signal);
+  // The program's process id, for what /proc tells of it.
+  int Pid() const;
+#endif
 
   // What the program has written to standard output and standard error so far.
   std::string OutSoFar() const;
