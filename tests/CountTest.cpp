@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "Fifo.h"
+#include "Fortunes.h"
 #include "ProcessRun.h"
 #include "TestSupport.h"
 #include "command/GrowthFit.h"
@@ -444,7 +445,7 @@ TEST(CountTest, ProgressIsDrawnAndCleared) {
 
 // Memory that runs out on the counting threads is reported as the program's own fault, with its
 // status, not as a crash: 3 million types do not fit in 100 MB of address space (a tiny count needs
-// some 70 MB).
+// some 70 MB). Two threads, as threads for every core need more address space than that to start.
 TEST(CountTest, OutOfMemoryIsAnInternalError) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
@@ -462,8 +463,9 @@ TEST(CountTest, OutOfMemoryIsAnInternalError) {
   }
   const std::string corpus = folder.Write("many.vert", words);
   const TRun run = test::RunProcess(
-      "/bin/sh", {"-c", "ulimit -v 100000 && exec \"$0\" --count --input-format=vertical \"$1\"",
-                  QUORSEL_CLI_PATH, corpus});
+      "/bin/sh",
+      {"-c", "ulimit -v 100000 && exec \"$0\" --count --jobs=2 --input-format=vertical \"$1\"",
+       QUORSEL_CLI_PATH, corpus});
   EXPECT_EQ(run.Status, 70) << run.Err;
   EXPECT_FALSE(run.Signalled);
   EXPECT_EQ(run.Out, "");
@@ -697,21 +699,7 @@ TEST(CountCheckTest, PredictionsAreSingleCalculationsOfThePrefixesFigures) {
   }
 }
 
-// Debian's fortunes (package fortunes) as a real corpus, when they are installed.
-std::vector<std::string> Fortunes() {
-  const std::filesystem::path folder = "/usr/share/games/fortunes";
-  std::vector<std::string> files;
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().string();
-      if (entry.is_regular_file() && !name.ends_with(".dat") && !name.ends_with(".u8")) {
-        files.push_back(name);
-      }
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using test::Fortunes;
 
 TEST(CountCheckTest, FortunesAreCheckedSanely) {
   const std::vector<std::string> files = Fortunes();
@@ -922,6 +910,32 @@ TEST(CountFitTest, ExponentOfAKnownGrowthIsTheCurvesSlope) {
   }
 }
 
+// The fortunes counted on 2, 3 and 8 threads print what one thread prints, byte for byte: the
+// figures, the curve, the fit and the check, with folding and normalisation.
+TEST(CountThreadsTest, FortunesGiveOneThreadsOutputOnAnyNumberOfThreads) {
+  const std::vector<std::string> files = Fortunes();
+  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
+  const std::vector<std::vector<std::string>> variants = {
+      {"--normalize", "--fold-case"}, {"--curve=1001", "--fold-case"}, {"--check"}};
+  for (const std::vector<std::string>& variant : variants) {
+    auto run = [&](const std::string& jobs) {
+      std::vector<std::string> args = {"--count", "--jobs=" + jobs};
+      args.insert(args.end(), variant.begin(), variant.end());
+      args.insert(args.end(), files.begin(), files.end());
+      return RunCli(args);
+    };
+    const TRun one = run("1");
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    ASSERT_GT(one.Out.size(), 30u);
+    for (const std::string jobs : {"2", "3", "8"}) {
+      const TRun many = run(jobs);
+      EXPECT_EQ(many.Status, 0) << jobs;
+      EXPECT_EQ(many.Out, one.Out) << variant.front() << " on " << jobs << " threads";
+      EXPECT_EQ(many.Err, one.Err) << variant.front() << " on " << jobs << " threads";
+    }
+  }
+}
+
 TEST(CountFitTest, FortunesExponentIsTheCurvesSlope) {
   const std::vector<std::string> files = Fortunes();
   if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
@@ -1109,9 +1123,10 @@ TEST(CountTest, InterruptWhileAFifoWaits) {
   }
 }
 
-// The largest resident size, in kilobytes, of quorsel-cli counting `file`, or -1.
+// The largest resident size, in kilobytes, of quorsel-cli counting `file` on two threads, or -1.
+// Each thread more holds a piece and the types it gathers, a few megabytes.
 long PeakKilobytesOfCount(const std::string& file) {
-  std::vector<std::string> args = {QUORSEL_CLI_PATH, "--count", file};
+  std::vector<std::string> args = {QUORSEL_CLI_PATH, "--count", "--jobs=2", file};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
