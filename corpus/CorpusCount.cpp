@@ -445,8 +445,9 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
 
   const unsigned threads =
       settings.Threads != 0 ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
-  // A few pieces ahead keep the threads busy; more would only take memory, a piece's buffer each.
-  TPieceQueue queue(std::min<std::size_t>(2 * std::size_t{threads}, 4));
+  // Two pieces ahead keep the threads busy, as a piece is read far faster than it is counted;
+  // more would only take memory, a piece's buffer each.
+  TPieceQueue queue(2);
   // The threads fill one table together, so that its memory grows with the types alone; a single
   // thread fills its own, without locks.
   const auto shared = threads > 1 ? std::make_unique<TCountTables>() : nullptr;
