@@ -10,6 +10,9 @@
 // from the same Zipfian words: the speed of English, Russian and Japanese text of the same size,
 // and the peak memory of a Russian and a Japanese text on one line against the same text with a
 // line break after each sentence (the same types, in pieces cut at line breaks).
+// Then the count on 1, 2, 4 and 8 threads and on all hardware threads: its speed against one
+// thread's on the vertical corpus and on running text, plain and in reading order (--curve), and
+// its peak memory on the file of distinct tokens against one thread's.
 // Last, English-like running text (commas, full stops, capitals, possessives and numbers) against
 // its vertical form, whole processes in turn, and the median of the pairs' ratios.
 // Usage: quorsel-count-bench [tokens] [rounds] [distinct tokens for the memory figure]
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -331,6 +335,67 @@ bool TextAgainstVertical(const std::string& cli, const fs::path& folder, double 
   return true;
 }
 
+// The thread counts compared: 1, 2, 4, 8 and all hardware threads.
+std::vector<unsigned> ThreadCounts() {
+  std::vector<unsigned> counts = {1, 2, 4, 8};
+  const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+  if (std::find(counts.begin(), counts.end(), all) == counts.end()) counts.push_back(all);
+  return counts;
+}
+
+// The count of `file` with `options` on each number of threads, the numbers taking turns in each
+// round; prints the median of the rounds' ratios of one thread's time to each one's. False when
+// the outputs differ.
+bool SpeedOnThreads(const std::string& cli, const char* label, const std::string& options,
+                    const std::string& file, int rounds) {
+  const std::vector<unsigned> counts = ThreadCounts();
+  std::vector<std::vector<double>> speedups(counts.size());
+  std::string expected;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<double> seconds(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      // Every other round the other way round, so that no count always follows the same one.
+      const std::size_t at = round % 2 ? counts.size() - 1 - i : i;
+      const auto [out, took] =
+          Run(cli + " --count --jobs=" + std::to_string(counts[at]) + " " + options + " " + file);
+      if (expected.empty()) expected = out;
+      if (out != expected) {
+        std::fprintf(stderr, "%s on %u threads differs: %s%s", label, counts[at], out.c_str(),
+                     expected.c_str());
+        return false;
+      }
+      seconds[at] = took;
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) speedups[i].push_back(seconds[0] / seconds[i]);
+  }
+  std::printf("  %s, one thread's time / each one's:", label);
+  for (std::size_t i = 1; i < counts.size(); ++i)
+    std::printf(" %u: %.2f", counts[i], Median(speedups[i]));
+  std::printf("   [target: 8 at least %s, all no less than 8]\n",
+              std::string(label).starts_with("vertical") ? "6" : "5");
+  return true;
+}
+
+// The peak memory of the count of `file` with `options` on each number of threads against one
+// thread's.
+void MemoryOnThreads(const std::string& cli, const char* label,
+                     const std::vector<std::string>& options, const std::string& file) {
+  const std::vector<unsigned> counts = ThreadCounts();
+  std::vector<long> peaks;
+  for (const unsigned count : counts) {
+    std::vector<std::string> args = {cli, "--count", "--jobs=" + std::to_string(count)};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(file);
+    peaks.push_back(PeakKilobytes(args));
+  }
+  std::printf("  %s, peak memory / one thread's (%.1f MB):", label,
+              static_cast<double>(peaks[0]) / 1024.0);
+  for (std::size_t i = 1; i < counts.size(); ++i)
+    std::printf(" %u: %.2f", counts[i],
+                static_cast<double>(peaks[i]) / static_cast<double>(peaks[0]));
+  std::printf("   [target: at most 1.25]\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -516,6 +581,21 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(distinct), static_cast<double>(peak) / 1024.0,
       static_cast<double>(peak - base) * 1024.0 / static_cast<double>(distinct),
       static_cast<double>(base) / 1024.0);
+  std::printf("threads (%u hardware threads):\n",
+              std::max(1u, std::thread::hardware_concurrency()));
+  MemoryOnThreads(cli, "distinct types", {"--input-format=vertical"}, many);
+  MemoryOnThreads(cli, "distinct types, --curve", {"--curve=1001", "--input-format=vertical"},
+                  many);
+  const std::string runningText = (folder / "running.txt").string();
+  WriteText(runningText, TScript::English, 100.0, TLayout::Lines);
+  if (!SpeedOnThreads(cli, "vertical", "--input-format=vertical", corpus, rounds) ||
+      !SpeedOnThreads(cli, "vertical --curve", "--curve=1001 --input-format=vertical", corpus,
+                      rounds) ||
+      !SpeedOnThreads(cli, "running text", "", runningText, rounds) ||
+      !SpeedOnThreads(cli, "running text --curve", "--curve=1001", runningText, rounds)) {
+    return 1;
+  }
+  fs::remove(runningText);
   const long curveBase =
       PeakKilobytes({cli, "--count", "--curve=1001", "--input-format=vertical", tiny});
   const long curvePeak =

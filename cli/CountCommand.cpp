@@ -152,6 +152,7 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   settings.Format = options.InputFormat;
   settings.FoldCase = options.FoldCase;
   settings.Normalize = options.Normalize;
+  settings.Threads = options.Jobs;
   TCountProgress progress(showProgress, interrupted);
   TCountResult result;
   const bool inOrder = options.CurvePoints || options.Check || options.Fit;

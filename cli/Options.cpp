@@ -17,7 +17,7 @@ namespace quorsel {
   "       quorsel-cli --curve=POINTS [box options]\n"                                       \
   "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
   "       quorsel-cli --count [--input-format=FORMAT] [--normalize] [--fold-case]\n"        \
-  "                           [--progress] FILE...\n"                                       \
+  "                           [--progress] [--jobs=N] FILE...\n"                            \
   "       quorsel-cli --count --curve=POINTS [--input-format=FORMAT] [--normalize]\n"       \
   "                           [--fold-case] FILE...\n"                                      \
   "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"  \
@@ -53,7 +53,8 @@ const char* const kHelpText =
     "                         empty growth-exponent fields. Writes every row with the columns\n"
     "                         result, status (ok, unreached, stopped, error, invalid) and\n"
     "                         messages.\n"
-    "  --jobs=N               threads for --batch (default: one per hardware thread)\n"
+    "  --jobs=N               threads for --batch or --count (default: one per hardware\n"
+    "                         thread)\n"
     "  --curve=POINTS         instead of the result, a CSV table of tokens, types, hapax and\n"
     "                         the selected count along the calculation's growth, at most\n"
     "                         POINTS rows (2 to 1000000), each growth step once\n"
@@ -220,7 +221,7 @@ constexpr TOptionRule kOptions[] = {
        options.Batch = std::string(value);
        return std::nullopt;
      }},
-    {"--jobs", true, TOptionUse::Calculation,
+    {"--jobs", true, TOptionUse::Any,
      [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
        const std::optional<std::size_t> jobs = ParseCount(value, 1, 1024);
        if (!jobs) return "--jobs takes a number of threads from 1 to 1024";
@@ -299,7 +300,9 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
       1) {
     return "--batch, --curve and --spectrum exclude each other";
   }
-  if (options.Jobs != 0 && !options.Batch) return "--jobs goes with --batch";
+  if (options.Jobs != 0 && !options.Batch && !options.Count) {
+    return "--jobs goes with --batch or --count";
+  }
   if (options.SpectrumRows && !options.BoxGiven[3]) return "--spectrum needs --planned-tokens";
   return std::nullopt;
 }

@@ -29,7 +29,7 @@ struct TCliOptions {
   TProgressChoice Progress = TProgressChoice::Auto;
   // --batch=FILE: the rows of a CSV file ("-" for standard input), each one calculation.
   std::optional<std::string> Batch;
-  // --jobs=N: threads for a batch; 0 for one per hardware thread.
+  // --jobs=N: threads for a batch or a count; 0 for one per hardware thread.
   unsigned Jobs = 0;
   // --curve=POINTS: the path of the calculation instead of its result; with --count, the
   // corpus's own growth.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #ifdef _WIN32
 #include <system_error>
@@ -101,9 +102,11 @@ class TPieceQueue {
   bool closed_ = false;
 };
 
-// A counting thread: its own counter and table, and the first fault it met.
+// A counting thread: its own counter, which fills the tables all threads share, and the first
+// fault it met.
 struct TWorker {
-  TWorker(const TCountSettings& settings, bool inOrder) : Counter(settings, inOrder) {}
+  TWorker(const TCountSettings& settings, bool inOrder, TCountTables* tables)
+      : Counter(settings, inOrder, tables) {}
   TPieceCounter Counter;
   TCountStatus Fault = TCountStatus::Counted;
   std::size_t FaultFile = 0;
@@ -432,7 +435,6 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
   }
   if (result.Status != TCountStatus::Counted) return;
 
-  std::vector<TTypeTable*> tables;
   for (const auto& worker : workers) {
     const TPieceCounter& counter = worker->Counter;
     result.Tokens += counter.Tokens;
@@ -444,29 +446,27 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
       result.FirstReplacedOffset = counter.FirstReplacedOffset;
     }
     result.ReplacedBytes += counter.ReplacedBytes;
-    tables.push_back(&worker->Counter.Table);
   }
   if (result.Tokens > kMaxCount) {
     result.Status = TCountStatus::TooManyTokens;
     return;
   }
   if (!order) {
-    const TTypeFigures figures = TTypeTable::Merge(tables, threads);
+    const TTypeFigures figures = TTypeTable::Merge({&workers.front()->Counter.Table}, threads);
     result.Types = figures.Types;
     result.Hapax = figures.Hapax;
     return;
   }
-  std::vector<TOccurrenceTable*> occurrences;
   std::vector<std::uint64_t> pieceTokens;
   for (const auto& worker : workers) {
-    occurrences.push_back(&worker->Counter.Occurrences);
     for (const auto& [number, tokens] : worker->Counter.PieceTokens) {
       if (number >= pieceTokens.size()) pieceTokens.resize(number + 1);
       pieceTokens[number] = tokens;
     }
   }
-  const TTypeFigures figures = TOccurrenceTable::Merge(occurrences, threads);
-  order->Take(std::move(*occurrences.front()), figures, std::move(pieceTokens));
+  TOccurrenceTable& occurrences = workers.front()->Counter.Occurrences;
+  const TTypeFigures figures = TOccurrenceTable::Merge({&occurrences}, threads);
+  order->Take(std::move(occurrences), figures, std::move(pieceTokens));
   result.Types = order->Whole().Types;
   result.Hapax = order->Whole().Hapax;
 }
@@ -482,11 +482,17 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
   TInputs inputs;
   if (!inputs.Open(files, result)) return result;
 
-  const unsigned threads = std::max(1u, settings.Threads);
-  TPieceQueue queue(2 * std::size_t{threads});
+  const unsigned threads =
+      settings.Threads != 0 ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
+  // Two pieces ahead keep the threads busy, as a piece is read far faster than it is counted;
+  // more would only take memory, a piece's buffer each.
+  TPieceQueue queue(2);
+  // The threads fill one table together, so that its memory grows with the types alone; a single
+  // thread fills its own, without locks.
+  const auto shared = threads > 1 ? std::make_unique<TCountTables>() : nullptr;
   std::vector<std::unique_ptr<TWorker>> workers;
   for (unsigned t = 0; t < threads; ++t)
-    workers.push_back(std::make_unique<TWorker>(settings, order != nullptr));
+    workers.push_back(std::make_unique<TWorker>(settings, order != nullptr, shared.get()));
   // The calling thread reads; the others count. A fault of either kind closes the queue, which
   // stops the rest; it is rethrown here once every thread has ended.
   RunWorkers(

@@ -35,7 +35,8 @@ struct TCountSettings {
   // Running text's words all found by ICU's break iterator, without the fast path for simple
   // runs: the reference the fast path is tested against.
   bool IcuOnly = false;
-  unsigned Threads = 2;
+  // Counting threads; 0 for one per hardware thread.
+  unsigned Threads = 0;
   // Files are handed to the threads in pieces of about this size, cut at a line break (or, in
   // text without one near, after white space or punctuation, or at a word boundary).
   std::size_t PieceSize = std::size_t{1} << 20;

@@ -29,7 +29,8 @@ void ForShards(std::size_t shards, unsigned threads, TWork&& work) {
 void TOccurrenceTable::Add(const THashedKey& key, std::uint64_t position) {
   bool added = false;
   const auto entry = ShardOf(key).lazy_emplace(key, [&](const auto& construct) {
-    const TTypeKey kept = key.Key.InPlace() ? key.Key : TTypeKey::Of(arena_.Keep(key.Key.View()));
+    const TTypeKey kept =
+        key.Key.InPlace() ? key.Key : TTypeKey::Of(arenas_[ShardIndex(key)].Keep(key.Key.View()));
     construct(kept, TFirstTwo{position, kNowhere});
     added = true;
   });
@@ -40,8 +41,9 @@ TTypeFigures TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& table
                                      unsigned threads) {
   TOccurrenceTable& whole = *tables.front();
   for (TOccurrenceTable* other : tables) {
-    other->Flush();
-    if (other != &whole) whole.arena_.TakeBlocks(other->arena_);
+    if (other == &whole) continue;
+    for (std::size_t s = 0; s < whole.arenas_.size(); ++s)
+      whole.arenas_[s].TakeBlocks(other->arenas_[s]);
   }
   std::vector<TTypeFigures> parts(std::clamp<unsigned>(threads, 1, kShards));
   ForShards(whole.shards_.size(), threads, [&](unsigned thread, std::size_t s) {

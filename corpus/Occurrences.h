@@ -50,30 +50,15 @@ struct TFirstTwo {
   }
 };
 
-// A thread's table of types with their first two positions while counting.
+// A table of types with their first two positions while counting, filled by one thread or, shard
+// by shard, by several at once (TypeBatch.h).
 class TOccurrenceTable {
  public:
-  // One occurrence of a type at `position`. Out of line, as TTypeTable::Add.
+  // One occurrence of a type at `position`. Touches only the key's shard, as TTypeTable::Add.
   void Add(const THashedKey& key, std::uint64_t position);
 
-  // As TTypeTable::AddSoon: the look-up is prefetched now and done a few tokens later.
-  void AddSoon(const TTypeKey& type, std::uint64_t position) {
-    const THashedKey key(type);
-    if (!type.InPlace()) {
-      Add(key, position);  // the bytes it views may change before then
-      return;
-    }
-    ShardOf(key).prefetch(key);
-    TSoon& slot = soon_[soonNext_++ % kAhead];
-    if (soonNext_ > kAhead) Add(slot.Key, slot.Position);
-    slot = {key, position};
-  }
-
-  void Flush() {
-    for (std::size_t i = 0; i < std::min(soonNext_, kAhead); ++i)
-      Add(soon_[i].Key, soon_[i].Position);
-    soonNext_ = 0;
-  }
+  // As TTypeTable::Prefetch.
+  void Prefetch(const THashedKey& key) const { shards_[ShardIndex(key)].prefetch(key); }
 
   // Merges the other tables into the first, shard by shard on `threads` threads, each type
   // keeping its two earliest positions, and returns the figures of the whole. The others are left
@@ -84,19 +69,11 @@ class TOccurrenceTable {
   friend class TCorpusOrder;
   using TShard = absl::flat_hash_map<TTypeKey, TFirstTwo, TTypeHash, TTypeEqual,
                                      TLargeAllocator<std::pair<const TTypeKey, TFirstTwo>>>;
-  // Further ahead than the type table: its slots are twice the size, so a look-up waits longer.
-  static constexpr std::size_t kAhead = 16;
-  struct TSoon {
-    THashedKey Key;
-    std::uint64_t Position = 0;
-  };
 
   TShard& ShardOf(const THashedKey& key) { return shards_[ShardIndex(key)]; }
 
-  std::array<TShard, std::size_t{1} << kTypeShardBits> shards_;
-  std::array<TSoon, kAhead> soon_{};
-  std::size_t soonNext_ = 0;
-  TTypeArena arena_;
+  std::array<TShard, kTypeShards> shards_;
+  std::array<TTypeArena, kTypeShards> arenas_;  // as the type table's
 };
 
 // A counted corpus in reading order (CountCorpus with an order to fill): the figures of any of

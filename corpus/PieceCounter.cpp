@@ -93,8 +93,15 @@ void TPieceBytes::AssignTail(const TPieceBytes& from, std::size_t at) {
   if (size_ > 0) std::memcpy(bytes_, from.bytes_ + at, size_);
 }
 
-TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder)
-    : settings_(settings), inOrder_(inOrder), wordsAsTheyStand_(!settings.FoldCase && !inOrder) {
+TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder, TCountTables* shared)
+    : own_(shared ? nullptr : std::make_unique<TCountTables>()),
+      Table((shared ? shared : own_.get())->Table),
+      Occurrences((shared ? shared : own_.get())->Occurrences),
+      tables_(shared ? *shared : *own_),
+      locks_(shared ? &shared->Locks : nullptr),
+      settings_(settings),
+      inOrder_(inOrder),
+      wordsAsTheyStand_(!settings.FoldCase && !inOrder) {
   if (settings_.Format == TInputFormat::Text) {
     words_.emplace(settings_.IcuOnly ? TTextWords::TPath::IcuOnly : TTextWords::TPath::Fast);
   }
@@ -122,6 +129,25 @@ TCountStatus TPieceCounter::Count(const TPiece& piece) {
     PieceTokens.emplace_back(piece.Number, Tokens - before);
   }
   return status;
+}
+
+void TPieceCounter::Flush() {
+  if (inOrder_) {
+    batch_.AddTo(tables_.Occurrences, locks_);
+  } else {
+    batch_.AddTo(tables_.Table, locks_);
+  }
+}
+
+void TPieceCounter::PendAfter(std::size_t full, const TTypeKey& type, std::uint64_t value) {
+  if (full == TTypeBatch::kAll) {
+    Flush();
+  } else if (inOrder_) {
+    batch_.AddShard(tables_.Occurrences, locks_, full);
+  } else {
+    batch_.AddShard(tables_.Table, locks_, full);
+  }
+  batch_.Put(type, value);
 }
 
 void TPieceCounter::NoteReplaced(const TPiece& piece, std::size_t at, std::size_t bytes) {
@@ -308,7 +334,7 @@ TCountStatus TPieceCounter::CountLines(const TPiece& piece) {
         MalformedLine = line;
         return TCountStatus::MalformedLine;
       }
-      Table.Add(TypeOf(field, piece, at), count);
+      Pend(TTypeKey::Of(TypeOf(field, piece, at)), count);
       Tokens += count;  // both are at most kMaxCount, so the sum cannot wrap
       if (Tokens > kMaxCount) return TCountStatus::TooManyTokens;
     }

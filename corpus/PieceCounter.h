@@ -1,6 +1,6 @@
-// Counts the tokens of one piece of a file into a thread's own type table, in each input format.
-// A piece begins and ends at a boundary the format cannot run across (a line break, or in running
-// text a place TTextCut finds). Uses ICU.
+// Counts the tokens of one piece of a file into a type table, its own or one that the counters of
+// other threads share, in each input format. A piece begins and ends at a boundary the format
+// cannot run across (a line break, or in running text a place TTextCut finds). Uses ICU.
 #pragma once
 
 #include <unicode/normalizer2.h>
@@ -16,6 +16,7 @@
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
 #include "corpus/TextWords.h"
+#include "corpus/TypeBatch.h"
 #include "corpus/TypeTable.h"
 
 namespace quorsel {
@@ -63,18 +64,32 @@ struct TPiece {
   std::uint64_t Number = 0;     // of the piece among all pieces, in reading order
 };
 
+// The tables that counters fill: those of one counter, or those that the counters of several
+// threads share, each shard under its lock.
+struct TCountTables {
+  TTypeTable Table;
+  TOccurrenceTable Occurrences;
+  TShardLocks Locks;
+};
+
 class TPieceCounter {
+  // Before the references to the tables, which it may hold.
+  std::unique_ptr<TCountTables> own_;
+
  public:
   // With `inOrder`, each token's position goes into Occurrences instead of Table, and the tokens
-  // of each piece into PieceTokens.
-  TPieceCounter(const TCountSettings& settings, bool inOrder = false);
+  // of each piece into PieceTokens. Without `shared`, the counter has tables of its own; with
+  // them, `shared` must outlive it.
+  TPieceCounter(const TCountSettings& settings, bool inOrder = false,
+                TCountTables* shared = nullptr);
 
   // Counted, or the fault that stopped the piece: a malformed frequency-list line (its number
   // in MalformedLine) or a total beyond kMaxCount.
   TCountStatus Count(const TPiece& piece);
 
-  TTypeTable Table;
-  TOccurrenceTable Occurrences;
+  // Hold the types of every piece counted once Count has returned.
+  TTypeTable& Table;
+  TOccurrenceTable& Occurrences;
   // The tokens of each piece counted here: its number and its tokens.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> PieceTokens;
   std::uint64_t Tokens = 0;
@@ -85,17 +100,18 @@ class TPieceCounter {
 
  private:
   void AddToken(const TTypeKey& type) {
-    if (inOrder_) {
-      Occurrences.AddSoon(type, pieceBase_ + Tokens);
-    } else {
-      Table.AddSoon(type);
-    }
+    Pend(type, inOrder_ ? pieceBase_ + Tokens : 1);
     ++Tokens;
   }
-  void Flush() {
-    Table.Flush();
-    Occurrences.Flush();
+  // A type with its count or position for the tables, added to them with the batch it goes in.
+  void Pend(const TTypeKey& type, std::uint64_t value) {
+    const std::size_t full = batch_.Put(type, value);
+    if (full != TTypeBatch::kPut) PendAfter(full, type, value);
   }
+  // Adds the types pending in the shard that has no room, or all of them, and puts the type in.
+  void PendAfter(std::size_t full, const TTypeKey& type, std::uint64_t value);
+  // Adds the types pending to the tables.
+  void Flush();
   void CountText(const TPiece& piece);
   struct TTextSink;
   TCountStatus CountLines(const TPiece& piece);
@@ -107,7 +123,7 @@ class TPieceCounter {
   // case is inline in the scanner's loop, the rest out of line.
   void AddUtf8(std::string_view word) {
     if (word.size() <= TTypeKey::kInPlace && wordsAsTheyStand_) {
-      Table.AddSoon(TTypeKey::InPlaceFrom(word.data(), word.size()));
+      Pend(TTypeKey::InPlaceFrom(word.data(), word.size()), 1);
       ++Tokens;
       return;
     }
@@ -119,6 +135,9 @@ class TPieceCounter {
   std::string_view Utf8Of(const char16_t* text, std::int32_t length);
   void NoteReplaced(const TPiece& piece, std::size_t at, std::size_t bytes);
 
+  TCountTables& tables_;
+  TShardLocks* locks_;  // for shared tables only
+  TTypeBatch batch_;
   TCountSettings settings_;
   bool inOrder_;
   // Neither folded nor kept in order: a short word's key is its bytes, added to Table.

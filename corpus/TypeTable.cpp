@@ -108,7 +108,8 @@ void TTypeTable::Add(const THashedKey& key, std::uint64_t count) {
   // A long type is copied into the arena only when it is new.
   bool added = false;
   const auto entry = ShardOf(key).lazy_emplace(key, [&](const auto& construct) {
-    const TTypeKey kept = key.Key.InPlace() ? key.Key : TTypeKey::Of(arena_.Keep(key.Key.View()));
+    const TTypeKey kept =
+        key.Key.InPlace() ? key.Key : TTypeKey::Of(arenas_[ShardIndex(key)].Keep(key.Key.View()));
     if (count > 1) kept.MarkRepeated();
     construct(kept);
     added = true;
@@ -147,10 +148,10 @@ void TTypeArena::TakeBlocks(TTypeArena& other) {
 TTypeFigures TTypeTable::Merge(const std::vector<TTypeTable*>& tables, unsigned threads) {
   TTypeTable& whole = *tables.front();
   for (TTypeTable* other : tables) {
-    other->Flush();
     if (other == &whole) continue;
     // The arenas move, so the views of the other tables' keys stay valid without a copy.
-    whole.arena_.TakeBlocks(other->arena_);
+    for (std::size_t s = 0; s < whole.arenas_.size(); ++s)
+      whole.arenas_[s].TakeBlocks(other->arenas_[s]);
   }
   threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(whole.shards_.size()));
   std::vector<TTypeFigures> figures(threads);

@@ -3,8 +3,8 @@
 // UTF-8 in place, and a longer one as a view into an arena that keeps its bytes, with a mark for
 // a type seen again. Most words are short, so most look-ups compare two machine words and never
 // leave the table, and a word seen often is written to only once. The table is cut into shards by
-// hash, so that the tables of several threads merge shard by shard on all of them at once. A table
-// belongs to one thread.
+// hash; a shard belongs to one thread at a time, so that several threads may fill one table, each
+// holding the shards it writes to (TypeBatch.h), and tables merge shard by shard on all of them.
 #pragma once
 
 #include <absl/container/flat_hash_set.h>
@@ -174,8 +174,11 @@ class TTypeArena {
   std::size_t left_ = 0;
 };
 
-// Tables are cut into 2^kTypeShardBits shards by the top bits of the types' hashes.
-inline constexpr unsigned kTypeShardBits = 4;
+// Tables are cut into 2^kTypeShardBits shards by the top bits of the types' hashes: enough that
+// the threads that fill one table at once (TypeBatch.h) seldom want the same shard, and that a
+// shard's growth, when its array is rehashed into one twice the size, is a small part of the whole.
+inline constexpr unsigned kTypeShardBits = 6;
+inline constexpr std::size_t kTypeShards = std::size_t{1} << kTypeShardBits;
 static_assert(sizeof(std::size_t) == 8, "the shard is the top bits of a 64-bit hash");
 
 inline std::size_t ShardIndex(const THashedKey& key) { return key.Hash >> (64 - kTypeShardBits); }
@@ -187,28 +190,12 @@ class TTypeTable {
     Add(THashedKey(TTypeKey::Of(type)), count);
   }
 
-  // Out of line, so that the callers of AddSoon keep their keys in registers.
+  // Touches only the key's shard, so that threads holding different shards may add at once.
   void Add(const THashedKey& key, std::uint64_t count);
 
-  // Adds one occurrence of a type kept in place a little later: the table's memory for it is
-  // fetched now, so that the look-ups of the next few types overlap their waits for memory.
-  void AddSoon(const TTypeKey& type) {
-    if (!type.InPlace()) {
-      Add(THashedKey(type), 1);  // the bytes it views may change before then
-      return;
-    }
-    const std::size_t hash = type.Hash();
-    ShardOf(hash).prefetch(THashedKey(type, hash));
-    THashedKey& slot = soon_[soonNext_++ % kAhead];
-    if (soonNext_ > kAhead) Add(slot, 1);
-    slot.Key.CopyFrom(type);
-    slot.Hash = hash;
-  }
-
-  void Flush() {
-    for (std::size_t i = 0; i < std::min(soonNext_, kAhead); ++i) Add(soon_[i], 1);
-    soonNext_ = 0;
-  }
+  // Fetches the table's memory for the key now, so that the look-ups of the next few keys
+  // overlap their waits for memory. Reads the key's shard, as Add does.
+  void Prefetch(const THashedKey& key) const { ShardOf(key.Hash).prefetch(key); }
 
   // Merges the other tables into the first, shard by shard on `threads` threads, and returns the
   // figures of the whole. The others are left empty, their arenas moved to the first.
@@ -217,15 +204,14 @@ class TTypeTable {
  private:
   using TShard = absl::flat_hash_set<TTypeKey, TTypeHash, TTypeEqual, TLargeAllocator<TTypeKey>>;
   static constexpr unsigned kShardBits = kTypeShardBits;
-  static constexpr std::size_t kAhead = 8;
 
   TShard& ShardOf(const THashedKey& key) { return ShardOf(key.Hash); }
   TShard& ShardOf(std::size_t hash) { return shards_[hash >> (64 - kShardBits)]; }
+  const TShard& ShardOf(std::size_t hash) const { return shards_[hash >> (64 - kShardBits)]; }
 
   std::array<TShard, std::size_t{1} << kShardBits> shards_;
-  std::array<THashedKey, kAhead> soon_{};
-  std::size_t soonNext_ = 0;
-  TTypeArena arena_;
+  // An arena for each shard, so that a long type is kept by whoever holds its shard.
+  std::array<TTypeArena, std::size_t{1} << kShardBits> arenas_;
 };
 
 }  // namespace quorsel

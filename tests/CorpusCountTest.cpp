@@ -148,7 +148,7 @@ TEST(ChunkSplitTest, MalformedLineNumberCountsEveryEarlierPiece) {
   const std::string good = fixture.Write("good", list);
   list += "w\t1\nbad line\nw\t0\n";  // lines 5002 and 5003 are malformed
   const std::string bad = fixture.Write("bad", list);
-  for (const auto& [threads, chunk] : {std::pair{1u, 1 << 20}, {2u, 64}, {2u, 3}}) {
+  for (const auto& [threads, chunk] : {std::pair{1u, 1 << 20}, {2u, 64}, {2u, 3}, {8u, 64}}) {
     const TCountResult result = Count({good, bad}, TInputFormat::FrequencyList, false, threads,
                                       static_cast<std::size_t>(chunk));
     EXPECT_EQ(result.Status, TCountStatus::MalformedLine);
@@ -329,6 +329,204 @@ TEST(ChunkSplitTest, CountsBeyondTwoToThe53InAllAreAnError) {
   const std::string list = fixture.Write("list", "a\t9007199254740992\nb\t1\n");
   EXPECT_EQ(Count({list}, TInputFormat::FrequencyList, false, 2, 8).Status,
             TCountStatus::TooManyTokens);
+}
+
+// A word of many types: its rank's digits in one of several alphabets, some long enough to be
+// kept outside a key, some in capitals or with a combining accent (equal to others only when
+// folded or normalised), some with a byte of invalid UTF-8.
+std::string ManyTypesWord(std::uint32_t rank) {
+  static const char* const kLetters[][4] = {{"a", "b", "c", "d"},
+                                            {"\u0430", "\u0431", "\u0432", "\u0433"},
+                                            {"A", "B", "C", "D"},
+                                            {"\u00e9", "e\u0301", "\u00c9", "E\u0301"}};
+  std::string word;
+  const auto& letters = kLetters[rank % 4];
+  for (std::uint32_t r = rank / 4;; r /= 4) {
+    word += letters[r % 4];
+    if (r < 4) break;
+  }
+  if (rank % 7 == 0) word += "-with-a-tail-longer-than-a-key";
+  if (rank % 101 == 0) word += "\xFF";
+  return word;
+}
+
+// About `tokens` words of a skewed choice of ranks, so that many types occur once and some very
+// often, in a format: one a line (vertical), words between spaces, punctuation and line breaks
+// (text, on one line when `oneLine`), or an item and a count a line (a frequency list).
+std::string ManyTypesCorpus(TInputFormat format, std::size_t tokens, unsigned seed,
+                            bool oneLine = false) {
+  std::mt19937 random(seed);
+  std::string bytes;
+  for (std::size_t i = 0; i < tokens; ++i) {
+    const auto rank = static_cast<std::uint32_t>(random() % 40000 * (random() % 40000) / 40000);
+    bytes += ManyTypesWord(rank);
+    if (format == TInputFormat::FrequencyList) {
+      bytes += "\t" + std::to_string(1 + random() % 3 / 2) + "\n";
+    } else if (format == TInputFormat::Vertical) {
+      bytes += random() % 5 == 0 ? "\tX\r\n" : "\n";
+    } else {
+      bytes += !oneLine && random() % 9 == 0 ? "\n" : random() % 6 == 0 ? ", " : " ";
+    }
+  }
+  return bytes;
+}
+
+struct TThreadsCase {
+  const char* name;
+  TInputFormat format;
+  bool fold;
+  bool normalize;
+};
+
+class ThreadCountTest : public ::testing::TestWithParam<TThreadsCase> {};
+
+TCountSettings SettingsOf(const TThreadsCase& c, unsigned threads, std::size_t pieceSize) {
+  TCountSettings settings;
+  settings.Format = c.format;
+  settings.FoldCase = c.fold;
+  settings.Normalize = c.normalize;
+  settings.Threads = threads;
+  settings.PieceSize = pieceSize;
+  return settings;
+}
+
+void ExpectSameCount(const TCountResult& many, const TCountResult& one, const std::string& what) {
+  ASSERT_EQ(many.Status, TCountStatus::Counted) << what;
+  EXPECT_EQ(many.Tokens, one.Tokens) << what;
+  EXPECT_EQ(many.Types, one.Types) << what;
+  EXPECT_EQ(many.Hapax, one.Hapax) << what;
+  EXPECT_EQ(many.ReplacedBytes, one.ReplacedBytes) << what;
+  EXPECT_EQ(many.FirstReplacedFile, one.FirstReplacedFile) << what;
+  EXPECT_EQ(many.FirstReplacedOffset, one.FirstReplacedOffset) << what;
+}
+
+// Corpora of many types counted on 2, 3 and 8 threads, in pieces of several sizes, have the
+// figures of one thread, and in reading order the figures of every prefix of a curve (from which
+// the fit and the check come) too.
+TEST_P(ThreadCountTest, ManyTypesGiveTheFiguresOfOneThread) {
+  const TThreadsCase& c = GetParam();
+  TFixture fixture;
+  const std::vector<std::string> files = {
+      fixture.Write("a", ManyTypesCorpus(c.format, 60000, 1)),
+      fixture.Write("b", "\xEF\xBB\xBF" + ManyTypesCorpus(c.format, 9000, 2))};
+  const bool ordered = c.format != TInputFormat::FrequencyList;
+  TNoObserver observer;
+  TCorpusOrder oneOrder;
+  const TCountResult one =
+      CountCorpus(files, SettingsOf(c, 1, 4096), observer, ordered ? &oneOrder : nullptr);
+  ASSERT_EQ(one.Status, TCountStatus::Counted);
+  ASSERT_GT(one.Types, 10000u);
+  ASSERT_GT(one.Hapax, 1000u);
+  ASSERT_LT(one.Hapax, one.Types);
+  ASSERT_GT(one.ReplacedBytes, 0u);
+  const std::vector<TCorpusFigures> oneCurve =
+      ordered ? oneOrder.FiguresAt(CurveSizes(one.Tokens, 1001)) : std::vector<TCorpusFigures>{};
+  for (const auto& [threads, pieceSize] :
+       {std::pair{2u, 4096}, {3u, 777}, {8u, 4096}, {8u, 100000}}) {
+    const std::string what =
+        std::to_string(threads) + " threads, pieces of " + std::to_string(pieceSize) + " bytes";
+    const TCountResult plain =
+        CountCorpus(files, SettingsOf(c, threads, static_cast<std::size_t>(pieceSize)), observer);
+    ExpectSameCount(plain, one, what);
+    if (!ordered) continue;
+    TCorpusOrder order;
+    const TCountResult inOrder = CountCorpus(
+        files, SettingsOf(c, threads, static_cast<std::size_t>(pieceSize)), observer, &order);
+    ExpectSameCount(inOrder, one, what + ", in order");
+    EXPECT_EQ(order.FiguresAt(CurveSizes(one.Tokens, 1001), threads), oneCurve) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpora, ThreadCountTest,
+    ::testing::Values(
+        TThreadsCase{"Vertical", TInputFormat::Vertical, false, false},
+        TThreadsCase{"VerticalFoldedAndNormalised", TInputFormat::Vertical, true, true},
+        TThreadsCase{"Text", TInputFormat::Text, false, false},
+        TThreadsCase{"TextFolded", TInputFormat::Text, true, false},
+        TThreadsCase{"TextNormalised", TInputFormat::Text, false, true},
+        TThreadsCase{"FrequencyList", TInputFormat::FrequencyList, false, false},
+        TThreadsCase{"FrequencyListFoldedAndNormalised", TInputFormat::FrequencyList, true, true}),
+    test::CaseName<TThreadsCase>);
+
+// Running text all on one line, cut into pieces where its words allow, counts on any number of
+// threads as the same words in many files, one thread each.
+TEST(ThreadCountTest, OneLineCountsAsTheSameWordsInManyFiles) {
+  TFixture fixture;
+  const std::string line = ManyTypesCorpus(TInputFormat::Text, 300000, 3, true);
+  const std::vector<std::string> whole = {fixture.Write("line", line)};
+  std::vector<std::string> parts;
+  for (std::size_t at = 0, part = 0; at < line.size(); ++part) {
+    // Each part ends after a space, so that no word is cut in two.
+    std::size_t end = std::min(line.size(), at + line.size() / 40);
+    while (end < line.size() && line[end - 1] != ' ') ++end;
+    parts.push_back(fixture.Write("part" + std::to_string(part), line.substr(at, end - at)));
+    at = end;
+  }
+  ASSERT_GT(parts.size(), 30u);
+  const TThreadsCase text{"Text", TInputFormat::Text, false, false};
+  TNoObserver observer;
+  TCorpusOrder partsOrder;
+  const TCountResult byParts =
+      CountCorpus(parts, SettingsOf(text, 1, std::size_t{1} << 24), observer, &partsOrder);
+  ASSERT_EQ(byParts.Status, TCountStatus::Counted);
+  ASSERT_GT(byParts.Types, 10000u);
+  const std::vector<std::uint64_t> sizes = CurveSizes(byParts.Tokens, 501);
+  for (const unsigned threads : {1u, 2u, 8u}) {
+    TCorpusOrder order;
+    const TCountResult result =
+        CountCorpus(whole, SettingsOf(text, threads, 1 << 16), observer, &order);
+    ExpectSameCount(result, byParts, std::to_string(threads) + " threads");
+    EXPECT_EQ(order.FiguresAt(sizes), partsOrder.FiguresAt(sizes)) << threads << " threads";
+  }
+}
+
+// More threads than pieces: the threads without a piece add nothing, and an empty corpus stays
+// empty.
+TEST(ThreadCountTest, MoreThreadsThanPiecesGiveTheFiguresOfOne) {
+  TFixture fixture;
+  const std::vector<std::string> files = {
+      fixture.Write("a", ManyTypesCorpus(TInputFormat::Vertical, 300, 4)),
+      fixture.Write("b", ManyTypesCorpus(TInputFormat::Vertical, 200, 5)),
+      fixture.Write("empty", "")};
+  const TThreadsCase vertical{"Vertical", TInputFormat::Vertical, false, false};
+  TNoObserver observer;
+  const TCountResult one = CountCorpus(files, SettingsOf(vertical, 1, 1 << 20), observer);
+  ASSERT_GT(one.Types, 50u);
+  for (const unsigned threads : {3u, 16u}) {
+    TCorpusOrder order;
+    const TCountResult many =
+        CountCorpus(files, SettingsOf(vertical, threads, 1 << 20), observer, &order);
+    ExpectSameCount(many, one, std::to_string(threads) + " threads");
+    EXPECT_EQ(order.Whole(), (TCorpusFigures{one.Tokens, one.Types, one.Hapax}));
+  }
+  const TCountResult empty = CountCorpus({files[2]}, SettingsOf(vertical, 8, 1 << 20), observer);
+  EXPECT_EQ(empty.Status, TCountStatus::Counted);
+  EXPECT_EQ((TCorpusFigures{empty.Tokens, empty.Types, empty.Hapax}), TCorpusFigures{});
+}
+
+// A cancel asked for while every thread counts ends the count as cancelled.
+class TCancelAfterProgress : public TCountObserver {
+ public:
+  void Progress(std::uint64_t, std::uint64_t) override { ++calls_; }
+  bool CancelRequested() override { return calls_ >= 5; }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST(ThreadCountTest, CancelWhileEveryThreadCountsEndsTheCount) {
+  TFixture fixture;
+  const std::vector<std::string> files = {
+      fixture.Write("a", ManyTypesCorpus(TInputFormat::Vertical, 60000, 6))};
+  for (const bool ordered : {false, true}) {
+    TCancelAfterProgress observer;
+    TCorpusOrder order;
+    const TCountResult result =
+        CountCorpus(files, SettingsOf({"Vertical", TInputFormat::Vertical, false, false}, 8, 512),
+                    observer, ordered ? &order : nullptr);
+    EXPECT_EQ(result.Status, TCountStatus::Cancelled) << ordered;
+  }
 }
 
 // The figures of a vertical file worked out the plain way: lines, their first fields, a map.

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "Fifo.h"
+#include "Fortunes.h"
 #include "ProcessRun.h"
 #include "TestSupport.h"
 #include "TimeLimit.h"
@@ -490,7 +491,7 @@ TEST(CountTest, ProgressIsDrawnAndCleared) {
 
 // Memory that runs out on the counting threads is reported as the program's own fault, with its
 // status, not as a crash: 3 million types do not fit in 100 MB of address space (a tiny count needs
-// some 70 MB).
+// some 70 MB). Two threads, as threads for every core need more address space than that to start.
 TEST(CountTest, OutOfMemoryIsAnInternalError) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
@@ -508,8 +509,9 @@ TEST(CountTest, OutOfMemoryIsAnInternalError) {
   }
   const std::string corpus = folder.Write("many.vert", words);
   const TRun run = test::RunProcess(
-      "/bin/sh", {"-c", "ulimit -v 100000 && exec \"$0\" --count --input-format=vertical \"$1\"",
-                  QUORSEL_CLI_PATH, corpus});
+      "/bin/sh",
+      {"-c", "ulimit -v 100000 && exec \"$0\" --count --jobs=2 --input-format=vertical \"$1\"",
+       QUORSEL_CLI_PATH, corpus});
   EXPECT_EQ(run.Status, 70) << run.Err;
   EXPECT_FALSE(run.Signalled);
   EXPECT_EQ(run.Out, "");
@@ -743,30 +745,7 @@ TEST(CountCheckTest, PredictionsAreSingleCalculationsOfThePrefixesFigures) {
   }
 }
 
-// Debian's fortunes as a real corpus, when they are installed: the files of the packages fortunes
-// and fortunes-min in the fortunes folder itself, without the index files (.dat, .u8), in the
-// order of their names. Other packages put files into that folder too (fortunes-mario,
-// fortunes-zh): by the packages' own lists, the corpus is the same on every machine.
-std::vector<std::string> Fortunes() {
-  const std::string folder = "/usr/share/games/fortunes/";
-  std::vector<std::string> files;
-  TRun listed;
-  try {
-    listed = test::RunProcess("/usr/bin/dpkg", {"-L", "fortunes", "fortunes-min"});
-  } catch (const std::runtime_error&) {
-    return files;  // not Debian
-  }
-  if (listed.Status != 0) return files;  // one of the packages is not installed
-  std::istringstream lines(listed.Out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(folder) && line.size() > folder.size() &&
-        line.find_first_of("/.", folder.size()) == std::string::npos) {
-      files.push_back(line);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using test::Fortunes;
 
 TEST(CountCheckTest, FortunesAreCheckedSanely) {
   const std::vector<std::string> files = Fortunes();
@@ -977,6 +956,32 @@ TEST(CountFitTest, ExponentOfAKnownGrowthIsTheCurvesSlope) {
   }
 }
 
+// The fortunes counted on 2, 3 and 8 threads print what one thread prints, byte for byte: the
+// figures, the curve, the fit and the check, with folding and normalisation.
+TEST(CountThreadsTest, FortunesGiveOneThreadsOutputOnAnyNumberOfThreads) {
+  const std::vector<std::string> files = Fortunes();
+  if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
+  const std::vector<std::vector<std::string>> variants = {
+      {"--normalize", "--fold-case"}, {"--curve=1001", "--fold-case"}, {"--check"}};
+  for (const std::vector<std::string>& variant : variants) {
+    auto run = [&](const std::string& jobs) {
+      std::vector<std::string> args = {"--count", "--jobs=" + jobs};
+      args.insert(args.end(), variant.begin(), variant.end());
+      args.insert(args.end(), files.begin(), files.end());
+      return RunCli(args);
+    };
+    const TRun one = run("1");
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    ASSERT_GT(one.Out.size(), 30u);
+    for (const std::string jobs : {"2", "3", "8"}) {
+      const TRun many = run(jobs);
+      EXPECT_EQ(many.Status, 0) << jobs;
+      EXPECT_EQ(many.Out, one.Out) << variant.front() << " on " << jobs << " threads";
+      EXPECT_EQ(many.Err, one.Err) << variant.front() << " on " << jobs << " threads";
+    }
+  }
+}
+
 TEST(CountFitTest, FortunesExponentIsTheCurvesSlope) {
   const std::vector<std::string> files = Fortunes();
   if (files.size() < 5) GTEST_SKIP() << "Debian's fortunes are not installed";
@@ -1170,9 +1175,10 @@ TEST(CountTest, InterruptWhileAFifoWaits) {
   }
 }
 
-// The largest resident size, in kilobytes, of quorsel-cli counting `file`, or -1.
+// The largest resident size, in kilobytes, of quorsel-cli counting `file` on two threads, or -1.
+// Each thread more holds a piece and the types it gathers, a few megabytes.
 long PeakKilobytesOfCount(const std::string& file) {
-  std::vector<std::string> args = {QUORSEL_CLI_PATH, "--count", file};
+  std::vector<std::string> args = {QUORSEL_CLI_PATH, "--count", "--jobs=2", file};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
