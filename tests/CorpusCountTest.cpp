@@ -663,7 +663,9 @@ TEST(CorpusOrderTest, EveryPrefixHasTheFiguresCountedTokenByToken) {
   TFixture fixture;
   std::vector<std::string> files;
   for (std::size_t f = 0; f < corpus.files.size(); ++f) {
-    files.push_back(fixture.Write("v" + std::to_string(f), corpus.files[f]));
+    std::string name = "v";  // GCC 12 warns wrongly (restrict) on "v" + std::to_string(f)
+    name += std::to_string(f);
+    files.push_back(fixture.Write(name, corpus.files[f]));
   }
   std::vector<std::uint64_t> sizes(corpus.byHand.size());
   for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
