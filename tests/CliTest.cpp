@@ -222,6 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
             "the "
             "decimal point '.', so it was taken as the empty box and calculated",
             nullptr},
+        // A current corpus that the window's checks stop at is no calculation, so nothing was
+        // taken as the empty box.
+        TCliCase{"UnreadPlannedFigureBesideAWrongCorpusIsNoWarning",
+                 C({"--hapax=300000", "--planned-tokens=1,5e7", "--planned-types=26000",
+                    "--times=2", "--mode=exactly"}),
+                 1, "", nullptr,
+                 "quorsel-cli: --planned-tokens: cannot read '1,5e7' as a finite number with the "
+                 "decimal point '.'\nThe number of hapax legomena cannot be greater than the "
+                 "number of all types.\n"},
         TCliCase{"PlannedFiguresThatAllReadAreNotNamed",
                  C({"--planned-tokens=11000000", "--times=1", "--planned-types="}), 0, "209762\n",
                  nullptr, "Your current corpus is quite small"},
