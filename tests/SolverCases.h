@@ -111,6 +111,11 @@ inline const std::vector<TSolverCase>& SolverCases() {
       {"FreqA1_1250_OrLessIsNotFewer", 1e4, 2e3, 1e3, 1, 1250, kNoTimes, TMode::OrLess, 1,
        std::nullopt},
       {"FreqA1_1250p5_OrLess", 1e4, 2e3, 1e3, 1, 1250.5, kNoTimes, TMode::OrLess, 2, std::nullopt},
+      // Types whose occurrences make up exactly the planned tokens fit the planned corpus.
+      {"FreqA2000_TokensHeldExactly_OrMore", 1e4, 2e3, 1e3, 2000, 1000, kNoTimes, TMode::OrMore, 2,
+       std::nullopt},
+      {"FreqA1248_TokensHeldExactly_Exactly", 1e4, 2e3, 1e3, 1248, 624, kNoTimes, TMode::Exactly, 2,
+       std::nullopt},
       // The current corpus's 2000 types are no count of the planned one, which is smaller.
       {"FreqA1_MoreTypesThanCorpus_OrMore", 1e4, 2e3, 1e3, 1, 5000, kNoTimes, TMode::OrMore, 1,
        std::nullopt, BeyondTokens(1, 5000)},
