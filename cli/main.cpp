@@ -170,7 +170,7 @@ void NameUnreadBoxes(const TCliOptions& options, const TTextWindow& window) {
     const std::string text =
         "--" + std::string(kBoxColumns[i]) + ": cannot read '" + options.Boxes[i] + "' as " +
         (static_cast<TBox>(i) == TBox::LabeKolikrat
-             ? std::string("a whole number")
+             ? std::string("a whole number from -2147483648 to 2147483647")
              : "a finite number with the decimal point '" + format.DecimalSeparator + "'");
     if (i >= 3 && takenAsEmpty) {
       Warn(text + ", so it was taken as the empty box and calculated");

@@ -211,7 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
             "'.'\n"},
         TCliCase{"FrequencyNotAWholeNumberIsNamed", C({"--planned-tokens=11000000", "--times=1.5"}),
                  1, "", "Exactly two boxes should be filled.",
-                 "quorsel-cli: --times: cannot read '1.5' as a whole number\n"},
+                 "quorsel-cli: --times: cannot read '1.5' as a whole number from -2147483648 to "
+                 "2147483647\n"},
+        // A whole number beyond the box's 32 bits is no typo of its form: the range is named.
+        TCliCase{"FrequencyBeyondItsRangeIsNamed",
+                 C({"--planned-tokens=11000000", "--times=3000000000"}), 1, "",
+                 "Exactly two boxes should be filled.",
+                 "quorsel-cli: --times: cannot read '3000000000' as a whole number from "
+                 "-2147483648 to 2147483647\n"},
         // Three given, one not read: the calculation goes on with that box as the empty one, and
         // says so.
         TCliCase{
