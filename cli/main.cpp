@@ -181,14 +181,19 @@ void NameUnreadBoxes(const TCliOptions& options, const TTextWindow& window) {
   }
   // A spectrum reads the current corpus and the planned tokens alone.
   const std::size_t read = options.SpectrumRows ? 4 : reads.size();
-  const bool takenAsEmpty =
-      !options.SpectrumRows && int{reads[3]} + int{reads[4]} + int{reads[5]} == 2;
+  // A planned figure is taken as the empty box only where the window's checks let the
+  // calculation go on: a current corpus they stop at is calculated with nothing.
+  TTextWindow trial(format);
+  trial.Boxes = window.Boxes;
+  trial.ModeIndex = window.ModeIndex;
+  trial.GrowthExponent = window.GrowthExponent;
+  const bool takenAsEmpty = !options.SpectrumRows && PrepareCalculation(trial, format).has_value();
   for (std::size_t i = 0; i < read; ++i) {
     if (!options.BoxGiven[i] || reads[i] || window.Boxes[i].empty()) continue;
     const std::string text =
         "--" + std::string(kBoxColumns[i]) + ": cannot read '" + options.Boxes[i] + "' as " +
         (static_cast<TBox>(i) == TBox::LabeKolikrat
-             ? std::string("a whole number")
+             ? std::string("a whole number from -2147483648 to 2147483647")
              : "a finite number with the decimal point '" + format.DecimalSeparator + "'");
     if (i >= 3 && takenAsEmpty) {
       Warn(text + ", so it was taken as the empty box and calculated");

@@ -160,8 +160,10 @@ void RemarkOnFrequency(const TSolverCall& call, double a, double h, std::int32_t
   if (call.mód != TMode::OrLess && std::isfinite(occurrences) && occurrences > call.novytokenu) {
     context.ShowNotice({TReason::FrequencyBeyondTokens, occurrences});
   }
+  // Below the current size nothing grew, and h is the current corpus's count: its types are no
+  // figure of the planned corpus.
   const double types = h / a;
-  if (std::isfinite(types) && types < call.novytypu) {
+  if (call.novytokenu >= call.StaryTokenu && std::isfinite(types) && types < call.novytypu) {
     context.ShowNotice({TReason::FewerTypesInAll, types});
   }
 }

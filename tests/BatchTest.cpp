@@ -626,7 +626,7 @@ TEST(BatchTest, UnreachedTypesAndImpossibleFrequenciesAreSaid) {
   std::istringstream in(
       "tokens,types,hapax,planned-tokens,planned-types,times\n"
       "9999999990,1000,500,,1000.5,1\n"
-      "10000,2000,1000,1,5000,\n");
+      "10000,2000,1000,20000,30000,\n");
   std::ostringstream out;
   TBatchSettings settings;
   settings.Jobs = 2;
@@ -640,8 +640,8 @@ TEST(BatchTest, UnreachedTypesAndImpossibleFrequenciesAreSaid) {
                          MessageText({TReason::TypesBeyondCap, kGrowthCap}, point)}));
   EXPECT_EQ(rows[2][6], "1");
   EXPECT_EQ(rows[2][7], "ok");
-  const std::string remarks = MessageText({TReason::FrequencyBeyondTokens, 5000}, point) + " | " +
-                              MessageText({TReason::FewerTypesInAll, 2000}, point);
+  const std::string remarks = MessageText({TReason::FrequencyBeyondTokens, 30000}, point) + " | " +
+                              MessageText({TReason::FewerTypesInAll, 2828.48}, point);
   EXPECT_TRUE(rows[2][8].ends_with(" | " + remarks)) << rows[2][8];
 }
 

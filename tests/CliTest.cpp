@@ -45,6 +45,30 @@ test::TProcessResult RunCli(const std::vector<std::string>& args) {
   return test::RunProcess(QUORSEL_CLI_PATH, args);
 }
 
+// A folder of one test's own under the system's temporary folder, removed with its files: two
+// runs of the suite at once never write into each other's files.
+class TScratchFolder {
+ public:
+  TScratchFolder() {
+    std::random_device seed;
+    do {
+      path_ = std::filesystem::temp_directory_path() /
+              ("quorsel-cli-test-" + std::to_string(seed()) + std::to_string(seed()));
+    } while (!std::filesystem::create_directory(path_));
+  }
+  ~TScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
 const char* const kTooSmall =
     "Your current corpus is too small to use this algorithm. It gives reasonable results for 10 M "
     "corpora and larger and reliable results for 100 M corpora and larger.";
@@ -192,7 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
             "'.'\n"},
         TCliCase{"FrequencyNotAWholeNumberIsNamed", C({"--planned-tokens=11000000", "--times=1.5"}),
                  1, "", "Exactly two boxes should be filled.",
-                 "quorsel-cli: --times: cannot read '1.5' as a whole number\n"},
+                 "quorsel-cli: --times: cannot read '1.5' as a whole number from -2147483648 to "
+                 "2147483647\n"},
+        // A whole number beyond the box's 32 bits is no typo of its form: the range is named.
+        TCliCase{"FrequencyBeyondItsRangeIsNamed",
+                 C({"--planned-tokens=11000000", "--times=3000000000"}), 1, "",
+                 "Exactly two boxes should be filled.",
+                 "quorsel-cli: --times: cannot read '3000000000' as a whole number from "
+                 "-2147483648 to 2147483647\n"},
         // Three given, one not read: the calculation goes on with that box as the empty one, and
         // says so.
         TCliCase{
@@ -203,6 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
             "the "
             "decimal point '.', so it was taken as the empty box and calculated",
             nullptr},
+        // A current corpus that the window's checks stop at is no calculation, so nothing was
+        // taken as the empty box.
+        TCliCase{"UnreadPlannedFigureBesideAWrongCorpusIsNoWarning",
+                 C({"--hapax=300000", "--planned-tokens=1,5e7", "--planned-types=26000",
+                    "--times=2", "--mode=exactly"}),
+                 1, "", nullptr,
+                 "quorsel-cli: --planned-tokens: cannot read '1,5e7' as a finite number with the "
+                 "decimal point '.'\nThe number of hapax legomena cannot be greater than the "
+                 "number of all types.\n"},
         TCliCase{"PlannedFiguresThatAllReadAreNotNamed",
                  C({"--planned-tokens=11000000", "--times=1", "--planned-types="}), 0, "209762\n",
                  nullptr, "Your current corpus is quite small"},
@@ -319,8 +359,8 @@ TEST(CliTest, BatchRowsAreSingleRuns) {
       {"110000000", "100", "", "or less"},
       {"1E17", "", "1", "or more"},
   };
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "quorsel-batch-rows.csv").string();
+  const TScratchFolder scratch;
+  const std::string path = scratch.File("batch-rows.csv");
   {
     std::ofstream file(path);
     file << "planned-tokens,planned-types,times,mode\n";
@@ -332,7 +372,6 @@ TEST(CliTest, BatchRowsAreSingleRuns) {
   std::vector<std::string> args = corpus;
   args.insert(args.end(), {"--batch=" + path, "--jobs=2"});
   const test::TProcessResult batch = RunCli(args);
-  std::filesystem::remove(path);
   ASSERT_EQ(batch.Status, 0) << batch.Err;
   const std::vector<std::string> lines = Lines(batch.Out);
   ASSERT_EQ(lines.size(), rows.size() + 1);
@@ -385,15 +424,14 @@ TEST(CliTest, GrowthExponentReachesEveryCalculation) {
   EXPECT_EQ(RunCli(C({"--planned-tokens=11000000", "--spectrum=3", "--growth-exponent=0.8"})).Out,
             PlatformLines(SpectrumTable(*spectrum)));
 
-  const std::string file =
-      (std::filesystem::temp_directory_path() / "quorsel-growth-exponent.csv").string();
+  const TScratchFolder scratch;
+  const std::string file = scratch.File("growth-exponent.csv");
   {
     std::ofstream rows(file);
     rows << "planned-tokens,growth-exponent\n11000000,\n11000000,0.8\n11000000,0.5\n";
   }
   const test::TProcessResult batch =
       RunCli(C({"--times=2", "--mode=exactly", "--growth-exponent=0.8", "--batch=" + file}));
-  std::filesystem::remove(file);
   const std::vector<std::string> lines = Lines(batch.Out);
   ASSERT_EQ(lines.size(), 4u) << batch.Err;
   EXPECT_EQ(lines[1].substr(0, lines[1].find(",ok")), "11000000,," + window.Result);
@@ -534,8 +572,8 @@ TEST(CliTest, InterruptCancels) {
 // Each row of a batch is written as soon as it and the rows before it are done: a script reads
 // the first row while the second still grows, and Ctrl-C then leaves the rows done.
 TEST(CliTest, BatchRowsAreWrittenAsTheyAreDoneAndKeptOnCtrlC) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "quorsel-batch-early.csv").string();
+  const TScratchFolder scratch;
+  const std::string path = scratch.File("batch-early.csv");
   std::ofstream(path) << "label,planned-tokens\nshort,110000000\nlong,9000000000\n";
   test::TProcess cli(QUORSEL_CLI_PATH, {"--tokens=100000000", "--types=2000000", "--hapax=1000000",
                                         "--times=1", "--batch=" + path});
@@ -543,7 +581,6 @@ TEST(CliTest, BatchRowsAreWrittenAsTheyAreDoneAndKeptOnCtrlC) {
       AwaitOutput(cli, [](const test::TProcess& p) { return Lines(p.OutSoFar()).size() >= 2; });
   cli.Interrupt();
   const test::TProcessResult run = cli.Wait();
-  std::filesystem::remove(path);
   ASSERT_TRUE(firstRow) << run.Out;
   EXPECT_EQ(run.Status, 130);
   EXPECT_FALSE(run.Signalled);
@@ -909,11 +946,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CliWaitingBatchTest,
 
 // A full disk is an error in every mode, never a silent success.
 TEST(CliTest, WritingToAFullDiskFails) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "quorsel-batch-full.csv").string();
+  const TScratchFolder scratch;
+  const std::string path = scratch.File("batch-full.csv");
   std::ofstream(path) << "planned-tokens\n110000000\n";
-  const std::string count =
-      (std::filesystem::temp_directory_path() / "quorsel-count-full.txt").string();
+  const std::string count = scratch.File("count-full.txt");
   std::ofstream(count) << "a b a\n";
   const std::string corpus = "--tokens=100000000 --types=2000000 --hapax=1000000 ";
   for (const std::string& args :
@@ -933,8 +969,6 @@ TEST(CliTest, WritingToAFullDiskFails) {
               "quorsel-cli: cannot write standard output: No space left on device")
         << args;
   }
-  std::filesystem::remove(path);
-  std::filesystem::remove(count);
 }
 
 // A batch whose output file reaches the file-size limit (what a full disk does to it, without a

@@ -564,13 +564,13 @@ void TMainWindowTest::AnswerRemarksStandInTheResultArea_data() {
   QTest::newRow("FrequencyTimesTypesAboveThePlannedTokens")
       << QStringList{"10000", "2000", "1000", "20000", "10", ""} << QStringLiteral("25983")
       << beyondTokens.arg(259830);
-  // Planned below the current corpus: no step, and its 2000 types are all there are. The two
-  // remarks run on, so that they fit the area's lines.
+  // Corpus A grown to 20000 tokens has 2828 types. The two remarks run on, so that they fit the
+  // area's lines.
   QTest::newRow("FewerTypesInAllThanAsked")
-      << QStringList{"10000", "2000", "1000", "1", "5000", ""} << QStringLiteral("1")
-      << beyondTokens.arg(5000) + QLatin1Char(' ') +
+      << QStringList{"10000", "2000", "1000", "20000", "30000", ""} << QStringLiteral("1")
+      << beyondTokens.arg(30000) + QLatin1Char(' ') +
              QStringLiteral(
-                 "The planned corpus has only 2000 types in all, fewer than asked "
+                 "The planned corpus has only 2828 types in all, fewer than asked "
                  "for.");
   QTest::newRow("PossibleAnswerHasNone")
       << QStringList{"10000", "2000", "1000", "20000", "1000", ""} << QStringLiteral("3")
@@ -589,6 +589,14 @@ void TMainWindowTest::AnswerRemarksStandInTheResultArea() {
   QCOMPARE(shown_, (QStringList{kTooSmall, kQuiteSmall}));
   QCOMPARE(window_->LabelFitted->text(), area);
   QCOMPARE(window_->LabelFitted->isVisible(), !area.isEmpty());
+  // Whole within the area's lines.
+  const QLabel* label = window_->LabelFitted;
+  const QRect room = label->contentsRect();
+  const QRect wrapped = label->fontMetrics().boundingRect(
+      room, static_cast<int>(label->alignment()) | Qt::TextWordWrap, area);
+  QVERIFY2(wrapped.height() <= room.height(),
+           qPrintable(
+               QStringLiteral("%1 pixels of text in %2").arg(wrapped.height()).arg(room.height())));
   // The remark belongs to the answer: an edited box takes it away.
   QTest::keyClick(window_->LabelNovyTokenu, Qt::Key_0);
   QVERIFY(window_->LabelFitted->isHidden());
