@@ -117,6 +117,8 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
     if (outcome.Kind == TSolveOutcome::TKind::Result) {
       TBoxes boxes(*this);
       quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
+      written_ = TWrittenAnswer{order.Target, QString::fromStdString(boxes.Text(order.Target)),
+                                order.Call};
       if (outcome.Plan && outcome.Plan->Fitted) {
         ShowFitted(QString::fromStdString(quorsel::FittedForecastText(
             *outcome.Plan->Fitted, order.Call, format,
@@ -212,6 +214,15 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
     if (frmChart) frmChart->ShowCount(*countedFigures_, outcome.Observed);
     BtnChart->setEnabled(frmChart && (frmChart->Plan() || frmChart->Observed()));
     TBoxes boxes(*this);
+    // The last answer was about the corpus the boxes held: with another one there, its box is
+    // empty again, so that the next Calculate asks the same question of the counted corpus. An
+    // answer the user has typed over is theirs and stays.
+    if (written_ && !IsCountedCorpus(written_->Call, *countedFigures_)) {
+      if (QString::fromStdString(boxes.Text(written_->Box)) == written_->Text) {
+        boxes.SetText(written_->Box, {});
+      }
+      written_.reset();
+    }
     boxes.SetText(quorsel::TBox::LabelStaryTokenu, std::to_string(result.Tokens));
     boxes.SetText(quorsel::TBox::LabelStaryTypu, std::to_string(result.Types));
     boxes.SetText(quorsel::TBox::LabelStaryHapaxu, std::to_string(result.Hapax));

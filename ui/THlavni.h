@@ -83,6 +83,14 @@ class THlavni : public QWidget, public Ui::THlavni {
   std::shared_ptr<const TObservedCorpus> counted_;
   // The figures of the last count, of any format.
   std::optional<quorsel::TCorpusFigures> countedFigures_;
+  // The box the last calculation wrote, its text and the current corpus it was calculated from:
+  // a count of another corpus empties that box, whose answer was about the corpus before.
+  struct TWrittenAnswer {
+    quorsel::TBox Box;
+    QString Text;
+    quorsel::TSolverCall Call;
+  };
+  std::optional<TWrittenAnswer> written_;
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;

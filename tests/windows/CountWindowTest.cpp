@@ -75,6 +75,8 @@ class TCountWindowTest : public TWindowFixture {
   void DroppedFilesOpenTheDialogAndCount();
   void DialogChoosesHowTypesCompare_data();
   void DialogChoosesHowTypesCompare();
+  void CountOfAnotherCorpusEmptiesTheLastAnswer_data();
+  void CountOfAnotherCorpusEmptiesTheLastAnswer();
   void ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount();
   void CheckTabShowsTheBacktest();
   void FittedForecastFollowsTheCountedFigures();
@@ -368,6 +370,57 @@ void TCountWindowTest::DialogChoosesHowTypesCompare() {
 
 // While the boxes hold the counted figures, the Growth tab shows the counted corpus's growth
 // beside the model's, at the figures of its prefixes; another current corpus drops it.
+void TCountWindowTest::CountOfAnotherCorpusEmptiesTheLastAnswer_data() {
+  QTest::addColumn<QStringList>("current");  // empty: the counted corpus itself
+  QTest::addColumn<QStringList>("planned");
+  QTest::addColumn<QString>("typedOver");  // typed into the answer's box before the count
+  QTest::addColumn<int>("emptied");        // the planned box emptied, -1 for none
+  // Near the counted corpus (20,000 tokens, 1,499 types), so that each question has a quick
+  // answer from both.
+  const QStringList other = {"20000", "1400", "60"};
+  QTest::newRow("a size") << other << QStringList{"", "1550", "1"} << QString() << 3;
+  QTest::newRow("a number of types") << other << QStringList{"40000", "", "2"} << QString() << 4;
+  QTest::newRow("a frequency") << other << QStringList{"40000", "1300", ""} << QString() << 5;
+  QTest::newRow("typed over, the user's")
+      << other << QStringList{"", "1550", "1"} << QStringLiteral("30000") << -1;
+  QTest::newRow("the same corpus counted again")
+      << QStringList() << QStringList{"40000", "", "1"} << QString() << -1;
+}
+
+// The answer of the last calculation stays in its box after a count only while it is about the
+// corpus the boxes hold: a count of another corpus empties that box alone, and the next Calculate
+// asks the same question of the counted corpus.
+void TCountWindowTest::CountOfAnotherCorpusEmptiesTheLastAnswer() {
+  QFETCH(QStringList, current);
+  QFETCH(QStringList, planned);
+  QFETCH(QString, typedOver);
+  QFETCH(int, emptied);
+  const QString path = Write(QStringLiteral("growing.txt"), GrowingText());
+  if (current.isEmpty()) {
+    CountAndWait({path}, quorsel::TInputFormat::Text);
+    current = CurrentCorpus();
+  }
+  Calculate(current + planned, 0);
+  QStringList before;
+  for (TLabeledEdit* box : Boxes().mid(3)) before.append(box->text());
+  const int target = static_cast<int>(planned.indexOf(QString())) + 3;
+  QVERIFY(!Boxes()[target]->text().isEmpty());
+  if (!typedOver.isEmpty()) {
+    Boxes()[target]->setText(typedOver);
+    before[target - 3] = typedOver;
+  }
+  CountAndWait({path}, quorsel::TInputFormat::Text);
+  for (int box = 3; box < 6; ++box) {
+    QCOMPARE(Boxes()[box]->text(), box == emptied ? QString() : before[box - 3]);
+  }
+  if (emptied < 0) return;
+  shown_.clear();
+  ClickCalculateAndWait();
+  QVERIFY2(!shown_.contains(QStringLiteral("Exactly two boxes should be filled.")),
+           qPrintable(shown_.join('\n')));
+  QVERIFY(!Boxes()[emptied]->text().isEmpty());
+}
+
 void TCountWindowTest::ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount() {
   const QString path = Write(QStringLiteral("growing.txt"), GrowingText());
   CountAndWait({path}, quorsel::TInputFormat::Text);
