@@ -110,6 +110,11 @@ std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) 
   return text;
 }
 
+std::string UnorderedCountText() {
+  return "A frequency list has no order, so no growth exponent can be fitted to it: a calculation "
+         "from its figures gives the model's answer alone.";
+}
+
 std::string FaultText(TFloatFault fault) {
   switch (fault) {
     case TFloatFault::Invalid:

@@ -61,6 +61,9 @@ std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCal
 // whether the corpus grew unevenly; or why there is no fit.
 std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format);
 
+// Why a count of a frequency list has no fit, and its calculations no fitted forecast.
+std::string UnorderedCountText();
+
 // The message of a floating-point error, without a final full stop (ErrorReportText adds it).
 std::string FaultText(TFloatFault fault);
 

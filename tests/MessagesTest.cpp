@@ -148,6 +148,9 @@ TEST(FitTextTest, ForecastAndSummaryAreTheProgramsText) {
             "unevenly: a forecast with it is uncertain.");
   EXPECT_EQ(FitSummaryText(TFitRefusal{TFitReason::TooFewTokens, 150}, kPoint),
             "No growth exponent can be fitted to 150 tokens: a fit needs at least 200.");
+  EXPECT_EQ(UnorderedCountText(),
+            "A frequency list has no order, so no growth exponent can be fitted to it: a "
+            "calculation from its figures gives the model's answer alone.");
 }
 
 struct TFaultTextCase {

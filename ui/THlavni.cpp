@@ -126,9 +126,11 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
       } else if (counted_ && IsCountedCorpus(order.Call, counted_->Whole)) {
         // No fit: the count's reason stays.
         ShowFitted(QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, format)));
+      } else if (!counted_ && countedFigures_ && IsCountedCorpus(order.Call, *countedFigures_)) {
+        ShowFitted(QString::fromStdString(quorsel::UnorderedCountText()));
       }
       if (frmChart && outcome.Plan) frmChart->ShowPlan(outcome.Plan);
-      BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->Observed()));
+      BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->HasContents()));
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
       quorsel::ui::ShowErrorReport(outcome.Error);
     }
@@ -158,7 +160,7 @@ void THlavni::BtnInfoClick() {
 }
 
 void THlavni::BtnChartClick() {
-  if (!frmChart || !(frmChart->Plan() || frmChart->Observed())) return;
+  if (!frmChart || !frmChart->HasContents()) return;
   quorsel::ui::FitOnScreen(frmChart, this);
   frmChart->show();
   frmChart->raise();
@@ -207,12 +209,13 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
       return;
     }
     counted_ = outcome.Observed;
-    ShowFitted(counted_ ? QString::fromStdString(
-                              quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format()))
-                        : QString());
+    // A frequency list has no order to fit a growth to.
+    ShowFitted(QString::fromStdString(
+        counted_ ? quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format())
+                 : quorsel::UnorderedCountText()));
     countedFigures_ = quorsel::TCorpusFigures{result.Tokens, result.Types, result.Hapax};
     if (frmChart) frmChart->ShowCount(*countedFigures_, outcome.Observed);
-    BtnChart->setEnabled(frmChart && (frmChart->Plan() || frmChart->Observed()));
+    BtnChart->setEnabled(frmChart && frmChart->HasContents());
     TBoxes boxes(*this);
     // The last answer was about the corpus the boxes held: with another one there, its box is
     // empty again, so that the next Calculate asks the same question of the counted corpus. An

@@ -216,14 +216,24 @@ void TChartFilesTest::AddedEndingAsksBeforeReplacing() {
 void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing_data() {
   QTest::addColumn<QByteArray>("corpus");
   QTest::addColumn<bool>("frequencyList");
+  QTest::addColumn<bool>("calculated");  // a calculation of other figures before the count
+  QTest::addColumn<bool>("edited");      // a box of the current corpus typed into after it
   QTest::addColumn<int>("tab");
-  QTest::addColumn<QString>("why");  // a part of what the tab says
+  QTest::addColumn<QString>("why");  // a part of what the tab and Save…'s tooltip say
   QTest::newRow("spectrum after a count alone")
-      << GrowingText() << false << 1 << "No calculation yet";
-  QTest::newRow("check of a corpus too small")
-      << QByteArray("one two three two one\n") << false << 2 << "too small to check";
-  QTest::newRow("check after a frequency list")
-      << QByteArray("a\t3\nb\t1\n") << true << 2 << "A frequency list has no order";
+      << GrowingText() << false << false << false << 1 << "No calculation yet";
+  QTest::newRow("check of a corpus too small") << QByteArray("one two three two one\n") << false
+                                               << false << false << 2 << "too small to check";
+  QTest::newRow("check after a frequency list") << QByteArray("a\t3\nb\t1\n") << true << false
+                                                << false << 2 << "A frequency list has no order";
+  QTest::newRow("growth after a frequency list") << QByteArray("a\t3\nb\t1\n") << true << false
+                                                 << false << 0 << "A frequency list has no order";
+  QTest::newRow("growth after a frequency list replaced a calculation")
+      << QByteArray("a\t3\nb\t1\n") << true << true << false << 0
+      << "A frequency list has no order";
+  QTest::newRow("growth of a count the boxes no longer hold")
+      << GrowingText() << false << false << true << 0
+      << "The boxes no longer hold the counted corpus";
 }
 
 // A tab with nothing to show says why in the tab itself; Save… is disabled there, and a save
@@ -231,28 +241,42 @@ void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing_data() {
 void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing() {
   QFETCH(QByteArray, corpus);
   QFETCH(bool, frequencyList);
+  QFETCH(bool, calculated);
+  QFETCH(bool, edited);
   QFETCH(int, tab);
   QFETCH(QString, why);
+  if (calculated) {
+    Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+    window_->BtnChartClick();
+    QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  }
   Count(corpus, frequencyList ? quorsel::TInputFormat::FrequencyList : quorsel::TInputFormat::Text);
-  // A frequency list alone draws nothing: the tabs are there once a calculation is.
-  QCOMPARE(window_->BtnChart->isEnabled(), !frequencyList);
-  frmChart->show();
+  if (edited) {
+    window_->LabelStaryTokenu->setFocus();
+    QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_1);
+  }
+  // Every tab says why it is empty, so Chart opens them after any count.
+  QVERIFY(window_->BtnChart->isEnabled());
+  window_->BtnChartClick();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   frmChart->Tabs->setCurrentIndex(tab);
-  const QString shown = tab == 1 ? frmChart->SpectrumView->chart()->title()
-                                 : frmChart->CheckTable->item(0, 0)->text();
+  const QString shown = tab == 0   ? frmChart->GrowthView->chart()->title()
+                        : tab == 1 ? frmChart->SpectrumView->chart()->title()
+                                   : frmChart->CheckTable->item(0, 0)->text();
   QVERIFY2(shown.contains(why), qPrintable(shown));
   QVERIFY(!frmChart->BtnSave->isEnabled());
   QVERIFY(!frmChart->BtnSave->toolTip().isEmpty());
+  // The Growth tab's title in lines, the tooltip in one.
+  if (tab == 0) QCOMPARE(frmChart->BtnSave->toolTip(), QString(shown).replace("<br>", " "));
   const QString path = folder_.filePath(QStringLiteral("empty.csv"));
   shown_.clear();
   QVERIFY(!frmChart->Save(path, TfrmChart::TExport::Csv));
   QCOMPARE(shown_.size(), 1);
   QVERIFY2(shown_[0].startsWith(QStringLiteral("There is nothing to save")), qPrintable(shown_[0]));
   QVERIFY(!QFile::exists(path));
-  // The Growth tab of the same count has its curve to save.
+  // The Growth tab of the same count has its curve to save, while the boxes hold it.
   frmChart->Tabs->setCurrentIndex(0);
-  QCOMPARE(frmChart->BtnSave->isEnabled(), !frequencyList);
+  QCOMPARE(frmChart->BtnSave->isEnabled(), !frequencyList && !edited);
 }
 
 // A count after a calculation of other figures: the Growth tab shows the counted corpus, not

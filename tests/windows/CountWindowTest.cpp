@@ -597,9 +597,20 @@ void TCountWindowTest::CorpusWithoutAFitSaysWhy() {
   QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
   ExpectFitted(why);
   QVERIFY(!frmChart->Plan()->Fitted);
-  // A frequency list has no order, and so no fit: nothing is said.
-  CountAndWait({Write(QStringLiteral("list.tsv"), "a\t3\nb\t1\n")},
+  // A frequency list has no order, and so no fit: the area says so after the count and after
+  // each calculation from its figures, not after one from others.
+  CountAndWait({Write(QStringLiteral("list.tsv"), "a\t300\nb\t100\nc\t1\nd\t1\n")},
                quorsel::TInputFormat::FrequencyList);
+  const QString unordered = QString::fromStdString(quorsel::UnorderedCountText());
+  ExpectFitted(unordered);
+  window_->LabelNovyTypu->clear();
+  ClickCalculateAndWait();
+  QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
+  ExpectFitted(unordered);
+  window_->LabelStaryTokenu->setText(QStringLiteral("403"));
+  window_->LabelNovyTypu->clear();
+  ClickCalculateAndWait();
+  QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
   QVERIFY(window_->LabelFitted->isHidden());
 }
 

@@ -276,6 +276,10 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
 
 void BuildGrowth(QChartView* view, const TGrowthContents& contents) {
   QChart* chart = NewChart(view);
+  if (!contents.Plan && !contents.Observed) {
+    chart->setTitle(QString(contents.Empty).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    return;
+  }
   const bool model = contents.Plan && !contents.Plan->Path.Points.empty();
   if (model) AddModelGrowth(chart, *contents.Plan, contents.Log);
   const QString observed = contents.Observed

@@ -16,6 +16,8 @@ struct TGrowthContents {
   const TPlanRecord* Plan = nullptr;
   const TObservedCorpus* Observed = nullptr;
   bool Log = false;
+  // With neither: why the tab is empty, in lines, for its title.
+  QString Empty;
 };
 
 // Fills the view with a new chart of `contents`, its axes fitted to the view's size.

@@ -78,7 +78,24 @@ void TfrmChart::ShowCountInBoxes(bool held) {
 quorsel::chart::TGrowthContents TfrmChart::GrowthContents() const {
   const TObservedCorpus* observed = countInBoxes_ ? observed_.get() : nullptr;
   if (observed && plan_ && !IsCountedCorpus(plan_->Call, observed->Whole)) observed = nullptr;
-  return {plan_.get(), observed, LogAxes->isChecked()};
+  return {plan_.get(), observed, LogAxes->isChecked(), GrowthEmptyReason()};
+}
+
+QString TfrmChart::GrowthEmptyReason() const {
+  if (plan_ || (observed_ && countInBoxes_)) return {};
+  if (observed_) {
+    return QStringLiteral(
+        "The boxes no longer hold the counted corpus:\nits growth shows again when they do,\nthe "
+        "model's once Calculate gives a result.");
+  }
+  if (counted_) {
+    return QStringLiteral(
+        "A frequency list has no order: its growth\ncannot be drawn. Calculate from its figures\n"
+        "for the model's growth.");
+  }
+  return QStringLiteral(
+      "No calculation yet: the growth shows here\nonce Calculate gives a result\nor Count… counts "
+      "a corpus.");
 }
 
 void TfrmChart::BuildGrowth() {
@@ -92,11 +109,7 @@ void TfrmChart::BuildCheck() {
 }
 
 QString TfrmChart::EmptyTabReason(int tab) const {
-  if (tab == 0) {
-    return GrowthView->chart()->series().isEmpty()
-               ? QStringLiteral("Nothing is drawn on the Growth tab yet.")
-               : QString();
-  }
+  if (tab == 0) return GrowthEmptyReason().replace(QLatin1Char('\n'), QLatin1Char(' '));
   if (tab == 1) {
     if (!plan_)
       return QStringLiteral("The Spectrum tab shows the planned corpus of a calculation.");
