@@ -246,7 +246,13 @@ TEST(CountWarningTest, IsTheProgramsText) {
       "the corpus has no hapax legomena; a calculation reads --hapax=0 as 1";
   EXPECT_EQ(ReplacementWarnings(result, files), std::vector<std::string>{replaced});
   EXPECT_EQ(ZeroFigureWarnings(result), (std::vector<std::string>{noTypes, noHapax}));
-  EXPECT_EQ(CountWarningText(result, files), replaced + "\n" + noTypes + "\n" + noHapax);
+  EXPECT_EQ(CountWarnings(result, files), (std::vector<std::string>{replaced, noTypes, noHapax}));
+  // The window names its boxes, not the command line's options.
+  EXPECT_EQ(CountWarningText(result, files),
+            replaced +
+                "\nthe corpus has no types; the current corpus's types box reads 0 as 1"
+                "\nthe corpus has no hapax legomena; the current corpus's hapax legomena box "
+                "reads 0 as 1");
 
   result.Types = 2;
   result.Hapax = 1;

@@ -191,12 +191,13 @@ void TCountWindowTest::WarningsAreShownWholeOneALine_data() {
   QTest::addColumn<int>("format");
   QTest::addColumn<QStringList>("figures");  // as the boxes show them, which turn 0 into 1
   QTest::addColumn<QString>("message");      // %1: the file's path
+  // In the window's words: its boxes, not the command line's options.
   const QString noTokens =
-      QStringLiteral("the corpus has no tokens; a calculation reads --tokens=0 as 1");
+      QStringLiteral("the corpus has no tokens; the current corpus's tokens box reads 0 as 1");
   const QString noTypes =
-      QStringLiteral("the corpus has no types; a calculation reads --types=0 as 1");
-  const QString noHapax =
-      QStringLiteral("the corpus has no hapax legomena; a calculation reads --hapax=0 as 1");
+      QStringLiteral("the corpus has no types; the current corpus's types box reads 0 as 1");
+  const QString noHapax = QStringLiteral(
+      "the corpus has no hapax legomena; the current corpus's hapax legomena box reads 0 as 1");
   QTest::newRow("empty file: three warnings") << QByteArray() << 0 << QStringList{"1", "1", "1"}
                                               << noTokens + "\n" + noTypes + "\n" + noHapax;
   QTest::newRow("invalid UTF-8 and no word: four warnings")
