@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "command/Calculate.h"
+
 namespace quorsel {
 
 std::string MessageText(TCommandMessage message) {
@@ -26,6 +28,32 @@ std::string MessageText(TCommandMessage message) {
       break;
   }
   return "The growth exponent must be a number above 0 and at most 1.";
+}
+
+std::string GroupedFigureText(TBox box, const std::string& text) {
+  std::string name;
+  switch (box) {
+    case TBox::LabelStaryTokenu:
+      name = "The current corpus's tokens box";
+      break;
+    case TBox::LabelStaryTypu:
+      name = "The current corpus's types box";
+      break;
+    case TBox::LabelStaryHapaxu:
+      name = "The current corpus's hapax legomena box";
+      break;
+    case TBox::LabelNovyTokenu:
+      name = "The planned corpus's tokens box";
+      break;
+    case TBox::LabelNovyTypu:
+      name = "The planned corpus's types box";
+      break;
+    case TBox::LabeKolikrat:
+      name = "The times box";
+      break;
+  }
+  return name + " holds " + text +
+         ", which is not a number to it: numbers are written without group separators.";
 }
 
 std::string MessageText(const TNotice& notice, const TNumberFormat& format) {

@@ -17,6 +17,8 @@
 
 namespace quorsel {
 
+enum class TBox;
+
 // The messages of the Calculate command itself, shown before any solver runs.
 enum class TCommandMessage {
   // A current count is empty, not a number, or not above 0.
@@ -35,6 +37,10 @@ enum class TCommandMessage {
 };
 
 std::string MessageText(TCommandMessage message);
+
+// The sentence a window adds to a message that a figure written with group separators caused
+// (GroupedFigureBox): it names the box, holding `text`, and says how numbers are written.
+std::string GroupedFigureText(TBox box, const std::string& text);
 
 // The words for a solver's notice; its figure is written in `format`.
 std::string MessageText(const TNotice& notice, const TNumberFormat& format);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "command/Calculate.h"
 #include "command/CountText.h"
 #include "model/Solvers.h"
 
@@ -94,6 +95,24 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName<TNoticeTextCase>);
 
 // The sentences of the fitted growth exponent, the figures in the user's format.
+// The sentence a window adds after a message that a grouped figure caused, for each box.
+TEST(GroupedFigureTextTest, NamesEachBox) {
+  const std::string said =
+      ", which is not a number to it: numbers are written without group "
+      "separators.";
+  EXPECT_EQ(GroupedFigureText(TBox::LabelStaryTokenu, "1,000"),
+            "The current corpus's tokens box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelStaryTypu, "1,000"),
+            "The current corpus's types box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelStaryHapaxu, "1,000"),
+            "The current corpus's hapax legomena box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelNovyTokenu, "150.000.000"),
+            "The planned corpus's tokens box holds 150.000.000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelNovyTypu, "1,000"),
+            "The planned corpus's types box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabeKolikrat, "1,000"), "The times box holds 1,000" + said);
+}
+
 TEST(FitTextTest, IsTheProgramsText) {
   EXPECT_EQ(FitRefusalText({TFitReason::TooFewTokens, 199}, kPoint),
             "No growth exponent can be fitted to 199 tokens: a fit needs at least 200.");

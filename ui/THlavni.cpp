@@ -22,10 +22,14 @@ namespace {
 // The main window as the Calculate command sees it.
 class TBoxes : public quorsel::TCalculatorWindow {
  public:
-  explicit TBoxes(THlavni& window)
-      : window_(window), boxes_{window.LabelStaryTokenu, window.LabelStaryTypu,
-                                window.LabelStaryHapaxu, window.LabelNovyTokenu,
-                                window.LabelNovyTypu,    window.LabeKolikrat} {}
+  // `format` reads the boxes' figures for the messages' added sentences.
+  explicit TBoxes(THlavni& window, quorsel::TNumberFormat format = {})
+      : window_(window), format_(std::move(format)), boxes_{window.LabelStaryTokenu,
+                                                            window.LabelStaryTypu,
+                                                            window.LabelStaryHapaxu,
+                                                            window.LabelNovyTokenu,
+                                                            window.LabelNovyTypu,
+                                                            window.LabeKolikrat} {}
 
   std::string Text(quorsel::TBox box) const override { return Box(box)->text().toStdString(); }
   int ItemIndex() const override { return window_.ComboVicMinPresne->currentIndex(); }
@@ -34,14 +38,27 @@ class TBoxes : public quorsel::TCalculatorWindow {
     Box(box)->setText(QString::fromStdString(text));
     Box(box)->setCursorPosition(0);
   }
+  // A figure written with group separators, as the result area writes figures, is no number to
+  // a box: the message it causes names the box and says so.
   void ShowMessage(const std::string& text) override {
-    quorsel::ui::ShowMessage(QString::fromStdString(text));
+    std::string shown = text;
+    for (const quorsel::TCommandMessage message :
+         {quorsel::TCommandMessage::NotPositive, quorsel::TCommandMessage::NotTwoPlanned}) {
+      if (text != quorsel::MessageText(message)) continue;
+      if (const std::optional<quorsel::TBox> box =
+              quorsel::GroupedFigureBox(*this, message, format_)) {
+        shown += '\n';
+        shown += quorsel::GroupedFigureText(*box, Text(*box));
+      }
+    }
+    quorsel::ui::ShowMessage(QString::fromStdString(shown));
   }
 
  private:
   TLabeledEdit* Box(quorsel::TBox box) const { return boxes_[static_cast<std::size_t>(box)]; }
 
   THlavni& window_;
+  quorsel::TNumberFormat format_;
   std::array<TLabeledEdit*, 6> boxes_;
 };
 
@@ -89,8 +106,8 @@ THlavni::~THlavni() {
 void THlavni::PocitejClick() {
   if (Calculating()) return;
   quorsel::ui::Guarded([this] {
-    TBoxes boxes(*this);
     const quorsel::TNumberFormat format = regionalSettings_.Format();
+    TBoxes boxes(*this, format);
     const std::optional<quorsel::TSolveOrder> order = quorsel::PrepareCalculation(boxes, format);
     if (!order) return;
     // The run reports back through queued events, so nothing comes before this handler ends.

@@ -139,6 +139,8 @@ class TMainWindowTest : public TWindowFixture {
   void CalculateWritesTheEmptyBox();
   void WideResultShowsFromItsStart();
   void ValidationStopsWithoutCalculating();
+  void GroupedFigureNamesItsBox_data();
+  void GroupedFigureNamesItsBox();
   void SolverMessageArrivesInOrder();
   void ErrorReportLeavesBoxesAndGoesOn();
   void EventLoopRunsDuringLongCalculation();
@@ -512,6 +514,36 @@ void TMainWindowTest::CalculateWritesTheEmptyBox() {
   ClickCalculateAndWait();
   QCOMPARE(shown_.size(), 2);
   QCOMPARE(shown_[1], kTwoBoxes);
+}
+
+void TMainWindowTest::GroupedFigureNamesItsBox_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<QString>("message");  // the specified message, then the added sentence
+  const QString t = QStringLiteral("100000000"), v = QStringLiteral("2000000"),
+                h = QStringLiteral("1000000");
+  const QString said = QStringLiteral(
+      ", which is not a number to it: numbers are written without group separators.");
+  QTest::newRow("a planned size as the result area writes it")
+      << QStringList{t, v, h, "150,000,000", "", "2"}
+      << kTwoBoxes + "\nThe planned corpus's tokens box holds 150,000,000" + said;
+  QTest::newRow("the current corpus's types")
+      << QStringList{t, "2,000,000", h, "150000000", "", "2"}
+      << QStringLiteral(
+             "Number of tokens, types and hapax legomena must be greater than 0.\n"
+             "The current corpus's types box holds 2,000,000") +
+             said;
+  QTest::newRow("a word: the message alone") << QStringList{t, v, h, "many", "", "2"} << kTwoBoxes;
+}
+
+// The message a figure with group separators causes is the program's own, and a sentence after
+// it names the box and says how numbers are written; the box reads it as ever, as no number.
+void TMainWindowTest::GroupedFigureNamesItsBox() {
+  QFETCH(QStringList, boxes);
+  QFETCH(QString, message);
+  Fill(boxes);
+  ClickCalculateAndWait();
+  QCOMPARE(shown_, QStringList{message});
+  QCOMPARE(Boxes()[4]->text(), QString());
 }
 
 void TMainWindowTest::WideResultShowsFromItsStart() {
