@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 #include "command/Backtest.h"
 #include "command/Tables.h"
 #include "ui/CHART/ChartAxes.h"
@@ -28,6 +31,7 @@ constexpr double kMarkerReach = 6.0;
 // with it by the window manager, without a taskbar entry of its own.
 TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setupUi(this);
+  designMinimum_ = minimumSize();
   for (QChartView* view : {GrowthView, SpectrumView, CheckView}) {
     view->setRenderHint(QPainter::Antialiasing);
     view->viewport()->setMouseTracking(true);
@@ -194,6 +198,27 @@ bool TfrmChart::SaveChosen(const QString& chosen, const QString& filter) {
 }
 
 void TfrmChart::BtnCloseClick() { hide(); }
+
+void TfrmChart::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitMinimumSize();
+  // A new style sheet gives every control its font in turn: the size is fitted once all have it.
+  if (event->type() == QEvent::StyleChange) {
+    QTimer::singleShot(0, this, &TfrmChart::FitMinimumSize);
+  }
+}
+
+void TfrmChart::FitMinimumSize() {
+  if (designMinimum_.isEmpty()) return;  // before setupUi has ended
+  // The texts of the charts (titles, labels, legends) are in the views' font and take the room
+  // of the minimum size; the margins between them do not grow, so this leaves some to spare.
+  const QFontMetricsF design(QFont(QStringLiteral("Tahoma"), 8));
+  const QFontMetricsF now(GrowthView->font());
+  const double wider = std::max(1.0, now.averageCharWidth() / design.averageCharWidth());
+  const double taller = std::max(1.0, now.height() / design.height());
+  setMinimumSize(static_cast<int>(std::ceil(designMinimum_.width() * wider)),
+                 static_cast<int>(std::ceil(designMinimum_.height() * taller)));
+}
 
 void TfrmChart::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

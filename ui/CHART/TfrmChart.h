@@ -62,10 +62,15 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   void BtnCloseClick();
 
  protected:
+  // A new font gives the window the minimum size its texts take in it.
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The .ui's minimum size, grown by as much as the views' font is wider and taller than the
+  // .ui's own.
+  void FitMinimumSize();
   void BuildGrowth();
   void BuildCheck();
   // Save… is there for a tab with something to save.
@@ -80,6 +85,8 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   // The figures of the last count, with or without an observed growth.
   std::optional<quorsel::TCorpusFigures> counted_;
   bool countInBoxes_ = false;
+  // The minimum size of the .ui, for its font.
+  QSize designMinimum_;
 };
 
 extern TfrmChart* frmChart;
