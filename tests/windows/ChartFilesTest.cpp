@@ -58,6 +58,7 @@ class TChartFilesTest : public TWindowFixture {
   void SizesAndCountsAreLabelledWhole();
   void ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker();
   void CheckTableWritesEveryFigureAlike();
+  void CheckTabSetsTheForecastsSideBySide();
 };
 
 void TChartFilesTest::ExportReadsBack_data() {
@@ -453,12 +454,12 @@ void TChartFilesTest::CheckTableWritesEveryFigureAlike() {
   static const QRegularExpression figure(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3})*$"));
   static const QRegularExpression error(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2} %$"));
   for (int row = 0; row < table->rowCount(); ++row) {
-    for (const int column : {1, 2, 3, 4, 6, 8, 11, 13, 15}) {
+    for (const int column : {1, 2, 3, 4, 6, 8, 10, 12, 14}) {
       const QString text = table->item(row, column)->text();
       QVERIFY2(figure.match(text).hasMatch(),
                qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
     }
-    for (const int column : {5, 7, 9, 12, 14, 16}) {
+    for (const int column : {5, 7, 9, 11, 13, 15}) {
       const QString text = table->item(row, column)->text();
       QVERIFY2(error.match(text).hasMatch(),
                qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
@@ -467,6 +468,60 @@ void TChartFilesTest::CheckTableWritesEveryFigureAlike() {
   // The figures of at least a thousand are grouped, predictions as well as counts.
   QVERIFY(table->item(0, 1)->text().contains(u'.'));
   QVERIFY(table->item(0, 4)->text().contains(u'.'));
+}
+
+// The Check tab is for comparing the model's forecast with the fitted one: at the window's first
+// size the table shows both answers for the types, the plot's count axis spans the answers (not
+// from 0, where errors of 1 % and 14 % look alike), a fitted square on the model's circle leaves
+// a ring of it in sight, and the plot keeps its title down to the minimum size.
+void TChartFilesTest::CheckTabSetsTheForecastsSideBySide() {
+  Count(GrowingText());
+  window_->BtnChartClick();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->resize(640, 420);
+  frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
+  QApplication::processEvents();
+  const QTableWidget* table = frmChart->CheckTable;
+  for (const QString& header : {QStringLiteral("fitted\ntypes"), QStringLiteral("error")}) {
+    int column = 0;
+    while (column < table->columnCount() && table->horizontalHeaderItem(column)->text() != header) {
+      ++column;
+    }
+    if (header == u"error") column = 7;  // the fitted types' error, beside them
+    QVERIFY(column < table->columnCount());
+    QVERIFY2(table->columnViewportPosition(column) + table->columnWidth(column) <=
+                 table->viewport()->width(),
+             qPrintable(QStringLiteral("%1 ends at %2 of %3 pixels")
+                            .arg(header)
+                            .arg(table->columnViewportPosition(column) + table->columnWidth(column))
+                            .arg(table->viewport()->width())));
+  }
+  const QChart* chart = frmChart->CheckView->chart();
+  quorsel::chart::TRange values;
+  QList<const QScatterSeries*> markers;
+  for (QAbstractSeries* series : chart->series()) {
+    for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) values.Cover(point.y());
+    if (auto* scatter = qobject_cast<const QScatterSeries*>(series)) markers.append(scatter);
+  }
+  auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+  QVERIFY(axis && values.Max > values.Min);
+  QVERIFY2(axis->min() > 0.0 && values.Max - values.Min >= 0.5 * (axis->max() - axis->min()),
+           qPrintable(QStringLiteral("answers %1 to %2 on an axis from %3 to %4")
+                          .arg(values.Min)
+                          .arg(values.Max)
+                          .arg(axis->min())
+                          .arg(axis->max())));
+  QCOMPARE(markers.size(), 2);
+  const QScatterSeries* model = markers[0];
+  const QScatterSeries* fitted = markers[1];
+  QCOMPARE(model->color().alpha(), 0);  // a ring
+  QVERIFY(model->markerSize() - 2.0 * model->pen().widthF() >
+          fitted->markerSize() * std::sqrt(2.0));
+  QVERIFY(!chart->title().isEmpty());
+  frmChart->resize(frmChart->minimumSize());
+  QApplication::processEvents();
+  QVERIFY(!frmChart->CheckView->chart()->title().isEmpty());
+  QVERIFY(quorsel::test::CutTexts(frmChart->CheckView->chart()).isEmpty());
 }
 
 QTEST_MAIN(TChartFilesTest)

@@ -669,11 +669,11 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   for (int row = 0; row < table->rowCount(); ++row) {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
     QVERIFY(check.FittedExponent);
-    QCOMPARE(table->item(row, 10)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
+    QCOMPARE(table->item(row, 16)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
     QVERIFY(check.FittedTypes.Value);
-    QCOMPARE(table->item(row, 11)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
-    QCOMPARE(table->item(row, 12)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
-                                               *check.FittedTypes.ErrorPercent, 'f', 2)));
+    QCOMPARE(table->item(row, 6)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
+    QCOMPARE(table->item(row, 7)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
+                                              *check.FittedTypes.ErrorPercent, 'f', 2)));
   }
   int scatters = 0;
   for (QAbstractSeries* series : frmChart->CheckView->chart()->series()) {
