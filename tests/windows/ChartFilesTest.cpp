@@ -4,10 +4,12 @@
 // (its observed points, their axes and figures, and the Check table). Messages go to a recording
 // sink instead of modal boxes.
 #include <QApplication>
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineSeries>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,6 +61,11 @@ class TChartFilesTest : public TWindowFixture {
   void ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker();
   void CheckTableWritesEveryFigureAlike();
   void CheckTabSetsTheForecastsSideBySide();
+  void GrowthCsvHoldsEverySeriesTheTabDraws_data();
+  void GrowthCsvHoldsEverySeriesTheTabDraws();
+  void SeriesTableHoldsLinesPointsAndBands();
+  void CheckImageHoldsTheTable_data();
+  void CheckImageHoldsTheTable();
 };
 
 void TChartFilesTest::ExportReadsBack_data() {
@@ -105,10 +112,15 @@ void TChartFilesTest::ExportReadsBack() {
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) xml.readNext();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  } else if (tab == 0) {
+    // Every series drawn (GrowthCsvHoldsEverySeriesTheTabDraws): the model's types among them.
+    QList<QPointF> types;
+    for (const quorsel::TPathPoint& point : frmChart->Plan()->Path.Points) {
+      types.append({point.Tokens, point.Types});
+    }
+    QCOMPARE(quorsel::test::ColumnsOf(bytes.toStdString())["types"], types);
   } else {
-    const std::string table = tab == 0 ? quorsel::PathTable(frmChart->Plan()->Path)
-                                       : quorsel::SpectrumTable(frmChart->Plan()->Spectrum);
-    QCOMPARE(bytes, QByteArray::fromStdString(table));
+    QCOMPARE(bytes, QByteArray::fromStdString(quorsel::SpectrumTable(frmChart->Plan()->Spectrum)));
   }
 }
 
@@ -522,6 +534,119 @@ void TChartFilesTest::CheckTabSetsTheForecastsSideBySide() {
   QApplication::processEvents();
   QVERIFY(!frmChart->CheckView->chart()->title().isEmpty());
   QVERIFY(quorsel::test::CutTexts(frmChart->CheckView->chart()).isEmpty());
+}
+
+void TChartFilesTest::GrowthCsvHoldsEverySeriesTheTabDraws_data() {
+  QTest::addColumn<bool>("counted");
+  QTest::addColumn<bool>("calculated");
+  QTest::addColumn<bool>("log");  // the tab's axes; the table holds the values either way
+  QTest::newRow("the model's curves and markers") << false << true << false;
+  QTest::newRow("the model's, on logarithmic axes") << false << true << true;
+  QTest::newRow("the counted points alone") << true << false << false;
+  QTest::newRow("counted points, fitted growth and the model's") << true << true << true;
+}
+
+// The Growth tab's CSV holds every series the tab draws, each in a column named as the series,
+// with every point of it: the model's curves and markers, the counted points and the fitted
+// growth alike.
+void TChartFilesTest::GrowthCsvHoldsEverySeriesTheTabDraws() {
+  QFETCH(bool, counted);
+  QFETCH(bool, calculated);
+  QFETCH(bool, log);
+  if (counted) Count(GrowingText());
+  if (calculated) {
+    Calculate((counted ? CurrentCorpus() : kCurrent) + QStringList{"40000", "", "3"}, 0);
+  }
+  frmChart->LogAxes->setChecked(false);
+  std::map<std::string, QList<QPointF>> drawn;
+  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+    drawn[series->name().toStdString()] = static_cast<QXYSeries*>(series)->points();
+  }
+  QVERIFY(drawn.size() >= 2);
+  if (counted) QVERIFY(drawn.count("observed types") == 1);
+  if (counted && calculated) QVERIFY(drawn.count("fitted types") == 1);
+  frmChart->LogAxes->setChecked(log);
+  const QString path = folder_.filePath(QStringLiteral("growth.csv"));
+  QVERIFY(frmChart->Save(path, TfrmChart::TExport::Csv));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const std::map<std::string, QList<QPointF>> saved =
+      quorsel::test::ColumnsOf(file.readAll().toStdString());
+  QCOMPARE(saved.size(), drawn.size());
+  for (const auto& [name, points] : drawn) {
+    QVERIFY2(saved.count(name) == 1, name.c_str());
+    // Each size of the series in increasing order, which the curves' points already are.
+    QList<QPointF> sorted = points;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    QCOMPARE(saved.at(name), sorted);
+  }
+}
+
+// The table of a chart's series takes any kind of series the chart draws, a band included,
+// without knowing what it stands for.
+void TChartFilesTest::SeriesTableHoldsLinesPointsAndBands() {
+  QChart chart;
+  auto* line = new QLineSeries;
+  line->setName(QStringLiteral("types"));
+  line->append(QList<QPointF>{{0.0, 1.0}, {10.0, 0.1}});
+  auto* marker = new QScatterSeries;
+  marker->setName(QStringLiteral("answer: 10,000 tokens"));
+  marker->append(QList<QPointF>{{10.0, 0.1}, {10.0, 2.5}});
+  auto* high = new QLineSeries;
+  auto* low = new QLineSeries;
+  high->append(QList<QPointF>{{0.0, 2.0}, {5.0, 3.0}});
+  low->append(QList<QPointF>{{0.0, 0.5}, {5.0, 1.0}});
+  auto* band = new QAreaSeries(high, low);
+  band->setName(QStringLiteral("range"));
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(marker),
+        static_cast<QAbstractSeries*>(band)}) {
+    chart.addSeries(series);
+  }
+  QCOMPARE(quorsel::chart::SeriesTable(&chart),
+           std::string("tokens,types,\"answer: 10,000 tokens\",range high,range low\n"
+                       "0,1,,2,0.5\n"
+                       "5,,,3,1\n"
+                       "10,0.1,0.1,,\n"
+                       "10,,2.5,,\n"));
+}
+
+void TChartFilesTest::CheckImageHoldsTheTable_data() {
+  QTest::addColumn<int>("format");
+  QTest::newRow("PNG") << static_cast<int>(TfrmChart::TExport::Png);
+  QTest::newRow("SVG") << static_cast<int>(TfrmChart::TExport::Svg);
+}
+
+// The Check tab's image is the tab as it shows: the table above the plot.
+void TChartFilesTest::CheckImageHoldsTheTable() {
+  QFETCH(int, format);
+  Count(GrowingText());
+  window_->BtnChartClick();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
+  QApplication::processEvents();
+  const auto exported = static_cast<TfrmChart::TExport>(format);
+  const QString path =
+      folder_.filePath(exported == TfrmChart::TExport::Png ? QStringLiteral("check.png")
+                                                           : QStringLiteral("check.svg"));
+  QVERIFY(frmChart->Save(path, exported));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const QWidget* page = frmChart->CheckPage;
+  QVERIFY(page->height() >= frmChart->CheckTable->height() + frmChart->CheckView->height());
+  if (exported == TfrmChart::TExport::Png) {
+    QImage image;
+    QVERIFY(image.loadFromData(bytes, "PNG"));
+    QCOMPARE(image.size(), page->size() * page->devicePixelRatio());
+  } else {
+    // The table's headers and figures are texts of the drawing.
+    for (const QString& text :
+         {QStringLiteral("prefix"), frmChart->CheckTable->item(0, 1)->text()}) {
+      QVERIFY2(bytes.contains(text.toUtf8()), qPrintable(text));
+    }
+  }
 }
 
 QTEST_MAIN(TChartFilesTest)

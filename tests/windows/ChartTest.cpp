@@ -334,7 +334,7 @@ void TChartTest::AnswerWithNoGrowthShowsItsPoint_data() {
 
 // 500 types that occur exactly twice: the current corpus has more, so the answer is its own
 // size. The one point stands inside the plot with both markers, between labels of a readable
-// axis, and the CSV has its one row, as --curve prints it.
+// axis, and the CSV has its one size.
 void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
   QFETCH(bool, log);
   Calculate({"100000000", "2000000", "1000000", "", "500", "2"}, 1);
@@ -371,8 +371,14 @@ void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray table = file.readAll();
-  QCOMPARE(table.count('\n'), 2);  // the header and the one state
-  QCOMPARE(table.toStdString(), quorsel::PathTable(frmChart->Plan()->Path));
+  // The one state, in the curves' columns and on the markers' lines.
+  const quorsel::TPathPoint& state = frmChart->Plan()->Path.Points.front();
+  const auto columns = quorsel::test::ColumnsOf(table.toStdString());
+  QCOMPARE(columns.at("types"), QList<QPointF>{QPointF(state.Tokens, state.Types)});
+  QCOMPARE(columns.at("hapax legomena"), QList<QPointF>{QPointF(state.Tokens, state.Hapax)});
+  for (const QString& line : QString::fromUtf8(table).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+    QCOMPARE(line.section(u',', 0, 0).toStdString(), quorsel::ShortestText(state.Tokens));
+  }
 }
 
 void TChartTest::CurvesAndMarkersKeepTheirColours() {

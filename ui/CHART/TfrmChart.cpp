@@ -152,15 +152,21 @@ bool TfrmChart::Save(const QString& path, TExport format) {
   if (format == TExport::Csv) {
     if (view == CheckView) {
       table = observed_ ? quorsel::BacktestTable(observed_->Check) : std::string();
+    } else if (view == GrowthView) {
+      // What the tab draws, every series of it, on linear axes, whose points are the values.
+      QChartView linear;
+      quorsel::chart::TGrowthContents contents = GrowthContents();
+      contents.Log = false;
+      quorsel::chart::BuildGrowth(&linear, contents);
+      table = quorsel::chart::SeriesTable(linear.chart());
     } else if (plan_) {
-      table = view == GrowthView ? quorsel::PathTable(plan_->Path)
-                                 : quorsel::SpectrumTable(plan_->Spectrum);
-    } else if (view == GrowthView && observed_) {
-      table = quorsel::CountCurveTable(observed_->Curve);
+      table = quorsel::SpectrumTable(plan_->Spectrum);
     }
   }
+  // The Check tab's image holds its table as well as its plot.
+  QWidget* shown = view == CheckView ? static_cast<QWidget*>(CheckPage) : view;
   QString reason;
-  const bool written = quorsel::chart::SaveView(view, path, format, windowTitle(), table, reason);
+  const bool written = quorsel::chart::SaveView(shown, path, format, windowTitle(), table, reason);
   if (!written) {
     quorsel::ui::ShowMessage(QStringLiteral("The chart could not be saved to %1.\n%2")
                                  .arg(QDir::toNativeSeparators(path), reason));
