@@ -5,12 +5,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextBoundaryFinder>
 
@@ -255,6 +257,18 @@ QString FigureText(double value) {
     return locale.toString(static_cast<qlonglong>(value));
   }
   return locale.toString(value, 'f', 2);
+}
+
+QString ResultAreaText(const QString& text, const QFont& font) {
+  static const QRegularExpression unit(
+      QStringLiteral("(\\d) (tokens|types|times|hapax legomena|%)"));
+  QString bound = text.toHtmlEscaped();
+  bound.replace(unit, QStringLiteral("\\1&nbsp;\\2"));
+  // A fixed height: a proportional one is a share of the font's line spacing, which is no more
+  // than its height.
+  const int spacing = static_cast<int>(std::ceil(QFontMetricsF(font).height() * 1.2));
+  return QStringLiteral("<p style=\"line-height:%1px\">").arg(spacing) + bound +
+         QStringLiteral("</p>");
 }
 
 QString TRegionalSettings::SystemDecimalPoint() { return QLocale::system().decimalPoint(); }

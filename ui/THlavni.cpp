@@ -270,7 +270,8 @@ std::optional<quorsel::TGrowthFit> THlavni::FitFor(const quorsel::TSolveOrder& o
 }
 
 void THlavni::ShowFitted(const QString& text) {
-  LabelFitted->setText(text);
+  LabelFitted->setText(text.isEmpty() ? QString()
+                                      : quorsel::ui::ResultAreaText(text, LabelFitted->font()));
   // Whole also where a large font needs more lines than the area has.
   LabelFitted->setToolTip(text);
   LabelFitted->setVisible(!text.isEmpty() && !Calculating());
