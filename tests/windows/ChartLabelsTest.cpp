@@ -13,6 +13,7 @@
 #include <QLegendMarker>
 #include <QLocale>
 #include <QMap>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -44,6 +45,7 @@ class TChartLabelsTest : public TWindowFixture {
   void LabelsFitTheirRoomAtRoundValues();
   void TextsStayWholeDownToTheMinimumSize_data();
   void TextsStayWholeDownToTheMinimumSize();
+  void MinimumSizeStaysOnTheScreen();
 };
 
 void TChartLabelsTest::AxesLabelNumbersInShortForm_data() {
@@ -325,6 +327,24 @@ void TChartLabelsTest::TextsStayWholeDownToTheMinimumSize() {
 }
 
 // The colours are the curves' own, not the order in which a question adds them.
+
+// A font so large that the texts' minimum size would pass the screen's edge grows the window to
+// the screen and no further: its buttons stay on it.
+void TChartLabelsTest::MinimumSizeStaysOnTheScreen() {
+  const QSize before = frmChart->minimumSize();
+  qApp->setStyleSheet(QStringLiteral("* { font-size: 40pt; }"));
+  QApplication::processEvents();
+  const QSize grown = frmChart->minimumSize();
+  const QSize screen = frmChart->screen()->availableGeometry().size();
+  QVERIFY2(grown.width() > before.width() && grown.height() > before.height(),
+           qPrintable(QStringLiteral("%1 x %2").arg(grown.width()).arg(grown.height())));
+  QVERIFY2(grown.width() <= screen.width() && grown.height() <= screen.height(),
+           qPrintable(QStringLiteral("%1 x %2 on a screen of %3 x %4")
+                          .arg(grown.width())
+                          .arg(grown.height())
+                          .arg(screen.width())
+                          .arg(screen.height())));
+}
 
 QTEST_MAIN(TChartLabelsTest)
 #include "ChartLabelsTest.moc"

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -222,8 +223,18 @@ void TfrmChart::FitMinimumSize() {
   const QFontMetricsF now(GrowthView->font());
   const double wider = std::max(1.0, now.averageCharWidth() / design.averageCharWidth());
   const double taller = std::max(1.0, now.height() / design.height());
-  setMinimumSize(static_cast<int>(std::ceil(designMinimum_.width() * wider)),
-                 static_cast<int>(std::ceil(designMinimum_.height() * taller)));
+  QSize grown(static_cast<int>(std::ceil(designMinimum_.width() * wider)),
+              static_cast<int>(std::ceil(designMinimum_.height() * taller)));
+  // Never beyond the screen (a large font at a scale factor of 2): a window that fits, if some
+  // texts are cut, rather than buttons off the screen. The owner's frame stands for this one's.
+  if (const QScreen* where = screen()) {
+    QSize frame;
+    if (const QWidget* owner = parentWidget()) {
+      frame = owner->frameGeometry().size() - owner->geometry().size();
+    }
+    grown = grown.boundedTo(where->availableGeometry().size() - frame);
+  }
+  setMinimumSize(grown);
 }
 
 void TfrmChart::keyPressEvent(QKeyEvent* event) {
