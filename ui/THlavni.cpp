@@ -76,10 +76,11 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
   connect(BtnCount, &QPushButton::clicked, this, &THlavni::BtnCountClick);
-  // The fitted forecast belongs to the figures it was made from: an edited box drops it.
+  // The fitted forecast belongs to the figures it was made from: an edited box drops it, and
+  // what the count says of its fit stays while the boxes hold the counted corpus.
   for (TLabeledEdit* box : {LabelStaryTokenu, LabelStaryTypu, LabelStaryHapaxu, LabelNovyTokenu,
                             LabelNovyTypu, LabeKolikrat}) {
-    connect(box, &QLineEdit::textEdited, this, [this] { ShowFitted({}); });
+    connect(box, &QLineEdit::textEdited, this, [this] { ShowCountSummary(); });
   }
   // The chart draws the counted corpus's observed growth while the boxes hold its figures.
   for (TLabeledEdit* box : {LabelStaryTokenu, LabelStaryTypu, LabelStaryHapaxu}) {
@@ -267,6 +268,17 @@ std::optional<quorsel::TGrowthFit> THlavni::FitFor(const quorsel::TSolveOrder& o
   if (!counted_ || !IsCountedCorpus(order.Call, counted_->Whole)) return std::nullopt;
   if (const auto* fit = std::get_if<quorsel::TGrowthFit>(&counted_->Fit)) return *fit;
   return std::nullopt;
+}
+
+void THlavni::ShowCountSummary() {
+  if (!BoxesHoldTheCount()) {
+    ShowFitted({});
+  } else if (counted_) {
+    ShowFitted(
+        QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format())));
+  } else {
+    ShowFitted(QString::fromStdString(quorsel::UnorderedCountText()));
+  }
 }
 
 void THlavni::ShowFitted(const QString& text) {

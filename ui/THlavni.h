@@ -74,6 +74,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   // The result area under the panel: the fitted forecast, or what the count says of its fit;
   // empty hides it.
   void ShowFitted(const QString& text);
+  // What the count says of its fit while the boxes hold the counted corpus; nothing otherwise.
+  void ShowCountSummary();
 
   std::optional<TLabelRoom> labelRoom_;  // from the end of setupUi on
   quorsel::ui::TRegionalSettings regionalSettings_;

@@ -575,14 +575,27 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
            QString::fromStdString(quorsel::FormatGeneral(frmChart->Plan()->Result, format)));
   QVERIFY(frmChart->Plan()->Result != *forecast.Value);
 
-  // Typing into a box drops it; the next calculation from the counted figures brings it back.
+  // Typing into a planned box drops it, and what the count says of its fit (with any warning of
+  // uneven growth) comes back, as it is about the corpus the boxes still hold; the next
+  // calculation from the counted figures brings the forecast back.
+  const QString summary = QString::fromStdString(quorsel::FitSummaryText(observed->Fit, format));
   window_->LabelNovyTypu->setFocus();
   window_->LabelNovyTypu->selectAll();
   QTest::keyClick(window_->LabelNovyTypu, Qt::Key_Delete);
-  QVERIFY(window_->LabelFitted->isHidden());
-  QCOMPARE(window_->LabelFitted->text(), QString());
+  ExpectFitted(summary);
   ClickCalculateAndWait();
   ExpectFitted(expected);
+  // A keystroke that takes a current box off the counted figure drops both; typing it back
+  // brings the count's words back.
+  const QString tokens = window_->LabelStaryTokenu->text();
+  window_->LabelStaryTokenu->setFocus();
+  window_->LabelStaryTokenu->end(false);
+  QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_9);
+  QVERIFY(window_->LabelFitted->isHidden());
+  QCOMPARE(window_->LabelFitted->text(), QString());
+  QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_Backspace);
+  QCOMPARE(window_->LabelStaryTokenu->text(), tokens);
+  ExpectFitted(summary);
   // The progress strip takes its place while a calculation runs.
   window_->LabelNovyTypu->clear();
   window_->LabelNovyTokenu->setText(QStringLiteral("300000000"));
