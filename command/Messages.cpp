@@ -135,6 +135,14 @@ std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) 
   text += FormatGeneral(growth.GreatestQuarter(), format);
   text += ".";
   if (growth.Uneven()) text += " It grew unevenly: a forecast with it is uncertain.";
+  // The band is grown with the quarters' exponents taken into [0, 1], where growth has meaning.
+  if (growth.Low != growth.LeastQuarter() || growth.High != growth.GreatestQuarter()) {
+    text += " A forecast's band grows with exponents from ";
+    text += FormatGeneral(growth.Low, format);
+    text += " to ";
+    text += FormatGeneral(growth.High, format);
+    text += ", as none grows a corpus outside 0 to 1.";
+  }
   return text;
 }
 

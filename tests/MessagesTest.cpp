@@ -159,12 +159,23 @@ TEST(FitTextTest, ForecastAndSummaryAreTheProgramsText) {
   TGrowthFit fit;
   fit.Exponent = 0.61;
   fit.Quarters = {0.6, 0.58, 0.65, 0.62};
+  fit.Low = 0.58;
+  fit.High = 0.65;
   EXPECT_EQ(FitSummaryText(fit, kComma),
             "Fitted to this corpus's growth: exponent 0,61, its quarters 0,58 to 0,65.");
   fit.Quarters = {0.45, 0.58, 0.65, 0.62};
+  fit.Low = 0.45;
   EXPECT_EQ(FitSummaryText(fit, kPoint),
             "Fitted to this corpus's growth: exponent 0.61, its quarters 0.45 to 0.65. It grew "
             "unevenly: a forecast with it is uncertain.");
+  // A quarter steeper than 1 is said as the band takes it.
+  fit.Quarters = {0.488182, 0.58, 1.18099, 0.62};
+  fit.Low = 0.488182;
+  fit.High = 1.0;
+  EXPECT_EQ(FitSummaryText(fit, kComma),
+            "Fitted to this corpus's growth: exponent 0,61, its quarters 0,488182 to 1,18099. It "
+            "grew unevenly: a forecast with it is uncertain. A forecast's band grows with "
+            "exponents from 0,488182 to 1, as none grows a corpus outside 0 to 1.");
   EXPECT_EQ(FitSummaryText(TFitRefusal{TFitReason::TooFewTokens, 150}, kPoint),
             "No growth exponent can be fitted to 150 tokens: a fit needs at least 200.");
   EXPECT_EQ(UnorderedCountText(),
