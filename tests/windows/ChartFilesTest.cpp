@@ -314,7 +314,7 @@ void TChartFilesTest::EveryTabShowsTheCountedCorpus() {
   QVERIFY(frmChart->Plan());
   QVERIFY(!PointsOf(growth = frmChart->GrowthView->chart(), QStringLiteral("observed types"))
                .isEmpty());
-  QVERIFY(!PointsOf(growth, QStringLiteral("types = types that occur 1 times or more")).isEmpty());
+  QVERIFY(!PointsOf(growth, QStringLiteral("types = types that occur 1 time or more")).isEmpty());
 }
 
 // The observed points stand on the Growth tab while the boxes hold the counted figures: typing

@@ -265,8 +265,11 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
         if (!observed.isEmpty() || !plan_) {
           Position->setText(observed);
         } else {
-          Position->setText(quorsel::chart::GrowthPositionText(
-              *plan_, quorsel::chart::ValueAt(value.x(), LogAxes->isChecked())));
+          // Anywhere on an end's marker, its own figures, not its neighbour's.
+          const double tokens = quorsel::chart::MarkerSize(
+              view, *plan_, LogAxes->isChecked(), view->mapToScene(at.toPoint()), kMarkerReach,
+              quorsel::chart::ValueAt(value.x(), LogAxes->isChecked()));
+          Position->setText(quorsel::chart::GrowthPositionText(*plan_, tokens));
         }
       } else if (plan_) {
         Position->setText(quorsel::chart::SpectrumPositionText(*plan_, value.x()));
