@@ -135,9 +135,21 @@ void TChartFilesTest::FailedWriteLeavesNoFile() {
     QVERIFY(!frmChart->Save(path, TfrmChart::ExportOf(path)));
     QCOMPARE(shown_.size(), 1);
     QVERIFY(shown_[0].startsWith(QStringLiteral("The chart could not be saved to ")));
+    // The reason names the folder, not the temporary file beside the target.
+    QVERIFY2(shown_[0].endsWith(QStringLiteral("\nThe folder %1 does not exist.")
+                                    .arg(QDir::toNativeSeparators(folder.filePath("missing")))),
+             qPrintable(shown_[0]));
     QVERIFY(!QFile::exists(path));
   }
   QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+#ifndef _WIN32
+  // A folder that takes no new files, whoever asks.
+  shown_.clear();
+  QVERIFY(!frmChart->Save(QStringLiteral("/proc/growth.csv"), TfrmChart::TExport::Csv));
+  QCOMPARE(shown_.size(), 1);
+  QVERIFY2(shown_[0].contains(QStringLiteral("\nNo file can be created in the folder /proc (")),
+           qPrintable(shown_[0]));
+#endif
 }
 
 void TChartFilesTest::SaveFollowsTheChosenFilter_data() {

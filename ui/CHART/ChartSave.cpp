@@ -1,6 +1,8 @@
 #include "ui/CHART/ChartSave.h"
 
 #include <QAreaSeries>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
@@ -117,6 +119,18 @@ bool SaveView(QWidget* view, const QString& path, TExport format, const QString&
   }
   if (!written) {
     error = file.errorString();
+    // The file is made beside the target first: where that fails, the system's reason ("No such
+    // file or directory" in a folder that takes no new files) names the temporary file, so the
+    // folder is named instead.
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir()) {
+      error = QStringLiteral("The folder %1 does not exist.")
+                  .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    } else if (!file.isOpen()) {
+      error = QStringLiteral("No file can be created in the folder %1 (%2).")
+                  .arg(QDir::toNativeSeparators(folder.absoluteFilePath()), file.errorString());
+    }
     file.cancelWriting();
   }
   return written;
