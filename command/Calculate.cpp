@@ -112,6 +112,72 @@ std::optional<double> UnlessStopped(TSolverContext& context, TSolve&& solve) {
 
 }  // namespace
 
+namespace {
+
+// Whether `text` is a whole number written in groups of three digits, the same separator
+// between each (a comma, a point, an apostrophe or a space, not the decimal separator), perhaps
+// with decimals.
+bool IsGroupedFigure(std::string_view text, const TNumberFormat& format) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t at = 0;
+  while (at < text.size() && digit(text[at])) ++at;
+  if (at == 0 || at > 3) return false;
+  std::string_view separator;
+  int groups = 0;
+  while (at < text.size()) {
+    // A separator is one character, of one or more bytes.
+    std::size_t width = 1;
+    if (static_cast<unsigned char>(text[at]) >= 0x80) {
+      while (at + width < text.size() &&
+             (static_cast<unsigned char>(text[at + width]) & 0xC0) == 0x80)
+        ++width;
+    }
+    const std::string_view next = text.substr(at, width);
+    if (next == format.DecimalSeparator) break;
+    if (separator.empty()) separator = next;
+    if (next != separator || digit(next.front())) return false;
+    at += width;
+    std::size_t digits = 0;
+    while (at < text.size() && digit(text[at])) ++at, ++digits;
+    if (digits != 3) return false;
+    ++groups;
+  }
+  if (groups == 0) return false;
+  if (at < text.size()) {
+    at += format.DecimalSeparator.size();
+    if (at == text.size()) return false;
+    while (at < text.size() && digit(text[at])) ++at;
+  }
+  return at == text.size() &&
+         (separator == "," || separator == "." || separator == "'" || separator == " " ||
+          separator == "\u00A0" || separator == "\u202F" || separator == "\u2019");
+}
+
+}  // namespace
+
+std::optional<TBox> GroupedFigureBox(const TCalculatorWindow& window, TCommandMessage message,
+                                     const TNumberFormat& format) {
+  // The boxes that message reads, in the order it reads them: the current corpus's stop at the
+  // first that does not convert.
+  std::vector<TBox> boxes;
+  if (message == TCommandMessage::NotPositive) {
+    boxes = {TBox::LabelStaryTokenu, TBox::LabelStaryTypu, TBox::LabelStaryHapaxu};
+  } else if (message == TCommandMessage::NotTwoPlanned) {
+    boxes = {TBox::LabelNovyTokenu, TBox::LabelNovyTypu, TBox::LabeKolikrat};
+  }
+  for (const TBox box : boxes) {
+    const std::string text = window.Text(box);
+    const bool converts = box == TBox::LabeKolikrat ? TextToInt32(text).has_value()
+                                                    : TextToDouble(text, format).has_value();
+    if (converts) continue;
+    if (IsGroupedFigure(text, format)) return box;
+    if (message == TCommandMessage::NotPositive) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::optional<double> RunSolver(const TSolveOrder& order, TSolverContext& context) {
   return UnlessStopped(context, [&] { return Solve(order.Call, context); });
 }

@@ -78,6 +78,13 @@ std::optional<TCurrentCorpus> ReadCurrentCorpus(TCalculatorWindow& window,
 std::optional<TSolveOrder> PrepareCalculation(TCalculatorWindow& window,
                                               const TNumberFormat& format);
 
+// The box whose figure, written with group separators as the result area writes figures
+// ("150,000,000", in German "150.000.000"), is what `message` stopped the command for: a box
+// reads no separators, so the figure is not a number to it. Nothing when no such figure caused
+// the message (only NotPositive and NotTwoPlanned can be).
+std::optional<TBox> GroupedFigureBox(const TCalculatorWindow& window, TCommandMessage message,
+                                     const TNumberFormat& format);
+
 // Runs the chosen solver. Nothing when it cannot give a result; it has then said why through
 // the context. Throws TFloatError and TCancelled as the solvers do.
 std::optional<double> RunSolver(const TSolveOrder& order, TSolverContext& context);

@@ -48,7 +48,7 @@ std::vector<std::string> ReplacementWarnings(const TCountResult& result,
   return lines;
 }
 
-std::vector<std::string> ZeroFigureWarnings(const TCountResult& result) {
+std::vector<std::string> ZeroFigureWarnings(const TCountResult& result, TFigurePlace place) {
   std::vector<std::string> lines;
   // A figure of 0 is one the calculation cannot take as it is: its boxes turn 0 into 1.
   const struct {
@@ -60,8 +60,13 @@ std::vector<std::string> ZeroFigureWarnings(const TCountResult& result) {
                  {result.Hapax, "hapax legomena", "--hapax"}};
   for (const auto& figure : figures) {
     if (figure.Figure != 0) continue;
-    lines.push_back(std::string("the corpus has no ") + figure.What + "; a calculation reads " +
-                    figure.Option + "=0 as 1");
+    std::string line = std::string("the corpus has no ") + figure.What;
+    if (place == TFigurePlace::Boxes) {
+      line += std::string("; the current corpus's ") + figure.What + " box reads 0 as 1";
+    } else {
+      line += std::string("; a calculation reads ") + figure.Option + "=0 as 1";
+    }
+    lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -78,8 +83,12 @@ std::string CountProblemText(const TCountResult& result, const std::vector<std::
 }
 
 std::string CountWarningText(const TCountResult& result, const std::vector<std::string>& files) {
+  std::vector<std::string> lines = ReplacementWarnings(result, files);
+  for (std::string& line : ZeroFigureWarnings(result, TFigurePlace::Boxes)) {
+    lines.push_back(std::move(line));
+  }
   std::string text;
-  for (const std::string& line : CountWarnings(result, files)) {
+  for (const std::string& line : lines) {
     if (!text.empty()) text += "\n";
     text += line;
   }

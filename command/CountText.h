@@ -22,16 +22,21 @@ struct TCountMessage {
 // input.
 TCountMessage CountProblem(const TCountResult& result, const std::vector<std::string>& files);
 
+// Where a figure is given to a calculation: the command line's options, or the window's boxes.
+enum class TFigurePlace { Options, Boxes };
+
 // What the user should know of figures that were counted, one sentence each: invalid UTF-8 read
 // as U+FFFD (ReplacementWarnings), and figures of 0, which a calculation reads as 1
-// (ZeroFigureWarnings); CountWarnings has both. Empty when there is nothing to say.
+// (ZeroFigureWarnings, naming the figure's option or box); CountWarnings has both, for the
+// command line. Empty when there is nothing to say.
 std::vector<std::string> ReplacementWarnings(const TCountResult& result,
                                              const std::vector<std::string>& files);
-std::vector<std::string> ZeroFigureWarnings(const TCountResult& result);
+std::vector<std::string> ZeroFigureWarnings(const TCountResult& result,
+                                            TFigurePlace place = TFigurePlace::Options);
 std::vector<std::string> CountWarnings(const TCountResult& result,
                                        const std::vector<std::string>& files);
 
-// The window's forms: CountProblem's text, and the warnings one a line.
+// The window's forms: CountProblem's text, and the warnings one a line, naming the boxes.
 std::string CountProblemText(const TCountResult& result, const std::vector<std::string>& files);
 std::string CountWarningText(const TCountResult& result, const std::vector<std::string>& files);
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <variant>
 
+#include "command/Calculate.h"
+
 namespace quorsel {
 
 std::string MessageText(TCommandMessage message) {
@@ -27,6 +29,32 @@ std::string MessageText(TCommandMessage message) {
       break;
   }
   return "The growth exponent must be a number above 0 and at most 1.";
+}
+
+std::string GroupedFigureText(TBox box, const std::string& text) {
+  std::string name;
+  switch (box) {
+    case TBox::LabelStaryTokenu:
+      name = "The current corpus's tokens box";
+      break;
+    case TBox::LabelStaryTypu:
+      name = "The current corpus's types box";
+      break;
+    case TBox::LabelStaryHapaxu:
+      name = "The current corpus's hapax legomena box";
+      break;
+    case TBox::LabelNovyTokenu:
+      name = "The planned corpus's tokens box";
+      break;
+    case TBox::LabelNovyTypu:
+      name = "The planned corpus's types box";
+      break;
+    case TBox::LabeKolikrat:
+      name = "The times box";
+      break;
+  }
+  return name + " holds " + text +
+         ", which is not a number to it: numbers are written without group separators.";
 }
 
 std::string MessageText(const TNotice& notice, const TNumberFormat& format) {
@@ -115,7 +143,20 @@ std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) 
   text += FormatGeneral(growth.GreatestQuarter(), format);
   text += ".";
   if (growth.Uneven()) text += " It grew unevenly: a forecast with it is uncertain.";
+  // The band is grown with the quarters' exponents taken into [0, 1], where growth has meaning.
+  if (growth.Low != growth.LeastQuarter() || growth.High != growth.GreatestQuarter()) {
+    text += " A forecast's band grows with exponents from ";
+    text += FormatGeneral(growth.Low, format);
+    text += " to ";
+    text += FormatGeneral(growth.High, format);
+    text += ", as none grows a corpus outside 0 to 1.";
+  }
   return text;
+}
+
+std::string UnorderedCountText() {
+  return "A frequency list has no order, so no growth exponent can be fitted to it: a calculation "
+         "from its figures gives the model's answer alone.";
 }
 
 std::string FaultText(TFloatFault fault) {

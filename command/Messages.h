@@ -17,6 +17,8 @@
 
 namespace quorsel {
 
+enum class TBox;
+
 // The messages of the Calculate command itself, shown before any solver runs.
 enum class TCommandMessage {
   // A current count is empty, not a number, or not above 0.
@@ -35,6 +37,10 @@ enum class TCommandMessage {
 };
 
 std::string MessageText(TCommandMessage message);
+
+// The sentence a window adds to a message that a figure written with group separators caused
+// (GroupedFigureBox): it names the box, holding `text`, and says how numbers are written.
+std::string GroupedFigureText(TBox box, const std::string& text);
 
 // The words for a solver's notice; its figure is written in `format`.
 std::string MessageText(const TNotice& notice, const TNumberFormat& format);
@@ -60,6 +66,9 @@ std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCal
 // What a count says of its fit before any calculation: the exponent and its quarters, and
 // whether the corpus grew unevenly; or why there is no fit.
 std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format);
+
+// Why a count of a frequency list has no fit, and its calculations no fitted forecast.
+std::string UnorderedCountText();
 
 // The message of a floating-point error, without a final full stop (ErrorReportText adds it).
 std::string FaultText(TFloatFault fault);

@@ -88,6 +88,91 @@ INSTANTIATE_TEST_SUITE_P(
                         {kTooSmall, kQuiteSmall, kTwoBoxes}}),
     test::CaseName<TValidationCase>);
 
+struct TGroupedCase {
+  const char* name;
+  std::array<const char*, 6> boxes;
+  const char* decimalSeparator;
+  TCommandMessage message;
+  std::optional<TBox> box;  // the box named after the message
+};
+
+class GroupedFigureTest : public ::testing::TestWithParam<TGroupedCase> {};
+
+// A figure that the box cannot read because it is written in groups, as the result area writes
+// figures, is named; a figure that is wrong otherwise, or one the message is not about, is not.
+TEST_P(GroupedFigureTest, NamesTheBoxWhoseGroupsCausedTheMessage) {
+  const TGroupedCase& c = GetParam();
+  TFakeWindow window;
+  for (std::size_t i = 0; i < 6; ++i) window.Boxes[i] = c.boxes[i];
+  const std::optional<TBox> box =
+      GroupedFigureBox(window, c.message, TNumberFormat{c.decimalSeparator});
+  EXPECT_EQ(box, c.box);
+}
+
+constexpr auto kPlanned = TCommandMessage::NotTwoPlanned;
+constexpr auto kCurrent = TCommandMessage::NotPositive;
+INSTANTIATE_TEST_SUITE_P(
+    Figures, GroupedFigureTest,
+    ::testing::Values(TGroupedCase{"PlannedTokensWithCommas",
+                                   {"100000000", "2000000", "1000000", "150,000,000", "", "2"},
+                                   ".",
+                                   kPlanned,
+                                   TBox::LabelNovyTokenu},
+                      TGroupedCase{"GermanPointsWithDecimals",
+                                   {"100000000", "2000000", "1000000", "", "2.100.000,5", "1"},
+                                   ",",
+                                   kPlanned,
+                                   TBox::LabelNovyTypu},
+                      TGroupedCase{"TimesWithASpace",
+                                   {"100000000", "2000000", "1000000", "150000000", "", "1 000"},
+                                   ".",
+                                   kPlanned,
+                                   TBox::LabeKolikrat},
+                      TGroupedCase{
+                          "NarrowNoBreakSpace",
+                          {"100000000", "2000000", "1000000", "150\u202F000\u202F000", "", "2"},
+                          ".",
+                          kPlanned,
+                          TBox::LabelNovyTokenu},
+                      TGroupedCase{"CurrentHapaxAfterTwoThatRead",
+                                   {"100000000", "2000000", "1,000,000", "", "", ""},
+                                   ".",
+                                   kCurrent,
+                                   TBox::LabelStaryHapaxu},
+                      // The message comes from the first box that does not read: an empty one says
+                      // nothing of the grouped figure after it.
+                      TGroupedCase{"CurrentEmptyBeforeAGroupedOne",
+                                   {"", "2,000,000", "1000000", "", "", ""},
+                                   ".",
+                                   kCurrent,
+                                   std::nullopt},
+                      TGroupedCase{"DecimalSeparatorOfTheLocaleIsNoGroup",
+                                   {"100000000", "2000000", "1000000", "150.000", "", "2.000"},
+                                   ".",
+                                   kPlanned,
+                                   std::nullopt},
+                      TGroupedCase{"GroupsOfTwoAreNoGroups",
+                                   {"100000000", "2000000", "1000000", "1,50,00,000", "", "2"},
+                                   ".",
+                                   kPlanned,
+                                   std::nullopt},
+                      TGroupedCase{"MixedSeparators",
+                                   {"100000000", "2000000", "1000000", "150,000.000.000", "", "2"},
+                                   ",",
+                                   kPlanned,
+                                   std::nullopt},
+                      TGroupedCase{"AWord",
+                                   {"100000000", "2000000", "1000000", "many", "", "2"},
+                                   ".",
+                                   kPlanned,
+                                   std::nullopt},
+                      TGroupedCase{"AnotherMessage",
+                                   {"100000000", "2000000", "1000000", "150,000,000", "", "2"},
+                                   ".",
+                                   TCommandMessage::TypesAboveTokens,
+                                   std::nullopt}),
+    test::CaseName<TGroupedCase>);
+
 TEST(CalculateTest, AllThreePlannedFilledAfterBothWarnings) {
   TFakeWindow window;
   window.Current("5000000", "200000", "100000");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "command/Calculate.h"
 #include "command/CountText.h"
 #include "model/Solvers.h"
 
@@ -103,6 +104,24 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName<TNoticeTextCase>);
 
 // The sentences of the fitted growth exponent, the figures in the user's format.
+// The sentence a window adds after a message that a grouped figure caused, for each box.
+TEST(GroupedFigureTextTest, NamesEachBox) {
+  const std::string said =
+      ", which is not a number to it: numbers are written without group "
+      "separators.";
+  EXPECT_EQ(GroupedFigureText(TBox::LabelStaryTokenu, "1,000"),
+            "The current corpus's tokens box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelStaryTypu, "1,000"),
+            "The current corpus's types box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelStaryHapaxu, "1,000"),
+            "The current corpus's hapax legomena box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelNovyTokenu, "150.000.000"),
+            "The planned corpus's tokens box holds 150.000.000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabelNovyTypu, "1,000"),
+            "The planned corpus's types box holds 1,000" + said);
+  EXPECT_EQ(GroupedFigureText(TBox::LabeKolikrat, "1,000"), "The times box holds 1,000" + said);
+}
+
 TEST(FitTextTest, IsTheProgramsText) {
   EXPECT_EQ(FitRefusalText({TFitReason::TooFewTokens, 199}, kPoint),
             "No growth exponent can be fitted to 199 tokens: a fit needs at least 200.");
@@ -149,14 +168,28 @@ TEST(FitTextTest, ForecastAndSummaryAreTheProgramsText) {
   TGrowthFit fit;
   fit.Exponent = 0.61;
   fit.Quarters = {0.6, 0.58, 0.65, 0.62};
+  fit.Low = 0.58;
+  fit.High = 0.65;
   EXPECT_EQ(FitSummaryText(fit, kComma),
             "Fitted to this corpus's growth: exponent 0,61, its quarters 0,58 to 0,65.");
   fit.Quarters = {0.45, 0.58, 0.65, 0.62};
+  fit.Low = 0.45;
   EXPECT_EQ(FitSummaryText(fit, kPoint),
             "Fitted to this corpus's growth: exponent 0.61, its quarters 0.45 to 0.65. It grew "
             "unevenly: a forecast with it is uncertain.");
+  // A quarter steeper than 1 is said as the band takes it.
+  fit.Quarters = {0.488182, 0.58, 1.18099, 0.62};
+  fit.Low = 0.488182;
+  fit.High = 1.0;
+  EXPECT_EQ(FitSummaryText(fit, kComma),
+            "Fitted to this corpus's growth: exponent 0,61, its quarters 0,488182 to 1,18099. It "
+            "grew unevenly: a forecast with it is uncertain. A forecast's band grows with "
+            "exponents from 0,488182 to 1, as none grows a corpus outside 0 to 1.");
   EXPECT_EQ(FitSummaryText(TFitRefusal{TFitReason::TooFewTokens, 150}, kPoint),
             "No growth exponent can be fitted to 150 tokens: a fit needs at least 200.");
+  EXPECT_EQ(UnorderedCountText(),
+            "A frequency list has no order, so no growth exponent can be fitted to it: a "
+            "calculation from its figures gives the model's answer alone.");
 }
 
 struct TFaultTextCase {
@@ -252,7 +285,13 @@ TEST(CountWarningTest, IsTheProgramsText) {
       "the corpus has no hapax legomena; a calculation reads --hapax=0 as 1";
   EXPECT_EQ(ReplacementWarnings(result, files), std::vector<std::string>{replaced});
   EXPECT_EQ(ZeroFigureWarnings(result), (std::vector<std::string>{noTypes, noHapax}));
-  EXPECT_EQ(CountWarningText(result, files), replaced + "\n" + noTypes + "\n" + noHapax);
+  EXPECT_EQ(CountWarnings(result, files), (std::vector<std::string>{replaced, noTypes, noHapax}));
+  // The window names its boxes, not the command line's options.
+  EXPECT_EQ(CountWarningText(result, files),
+            replaced +
+                "\nthe corpus has no types; the current corpus's types box reads 0 as 1"
+                "\nthe corpus has no hapax legomena; the current corpus's hapax legomena box "
+                "reads 0 as 1");
 
   result.Types = 2;
   result.Hapax = 1;

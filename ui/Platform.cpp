@@ -5,11 +5,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextBoundaryFinder>
 
@@ -38,6 +41,8 @@ TMessageSink& Sink() {
 
 // A word joiner: no line breaks next to it, and it shows nothing.
 constexpr char16_t kWordJoiner = 0x2060;
+// A zero-width space: a line may break at it, and it shows nothing.
+constexpr char16_t kBreakHere = 0x200B;
 
 // `text` with a word joiner at every place where a line may break but no space is: the text
 // breaks at its spaces alone, so that a file's path, which may break after every "/", "\\" and
@@ -55,6 +60,35 @@ QString BreakingAtSpacesOnly(const QString& text) {
   }
   kept += QStringView(text).mid(from);
   return kept;
+}
+
+// `text` (as BreakingAtSpacesOnly gives it) where each word wider than `width` in `metrics`, a
+// path that no box is wide enough for, may break after any of its characters: the box wraps it
+// at its edge rather than cutting it off there.
+QString BreakingWideWords(const QString& text, const QFontMetrics& metrics, int width) {
+  QString broken;
+  qsizetype from = 0;
+  while (from < text.size()) {
+    qsizetype to = from;
+    while (to < text.size() && !text[to].isSpace()) ++to;
+    QString word = text.mid(from, to - from);
+    if (metrics.horizontalAdvance(word) > width) {
+      word.remove(QChar(kWordJoiner));
+      QString anywhere;
+      QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+      qsizetype start = 0;
+      for (qsizetype at = characters.toNextBoundary(); at > 0; at = characters.toNextBoundary()) {
+        anywhere += QStringView(word).mid(start, at - start);
+        if (at < word.size()) anywhere += QChar(kBreakHere);
+        start = at;
+      }
+      word = anywhere;
+    }
+    broken += word;
+    while (to < text.size() && text[to].isSpace()) broken += text[to++];
+    from = to;
+  }
+  return broken;
 }
 
 // A message box that centres itself on the work area of the screen of the active window. Its
@@ -75,11 +109,19 @@ class TCentredBox : public QMessageBox {
     if (event != QKeySequence::Copy) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     QString copied = clipboard->text();
-    if (copied.contains(QChar(kWordJoiner))) clipboard->setText(copied.remove(QChar(kWordJoiner)));
+    if (copied.contains(QChar(kWordJoiner)) || copied.contains(QChar(kBreakHere))) {
+      clipboard->setText(copied.remove(QChar(kWordJoiner)).remove(QChar(kBreakHere)));
+    }
   }
 
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
+    // The box has taken the width it may have; a word wider still would be cut at its edge.
+    if (const auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      const QString broken =
+          BreakingWideWords(text(), label->fontMetrics(), label->contentsRect().width());
+      if (broken != text()) setText(broken);
+    }
     QScreen* screen = active_ ? active_->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     // The box's frame is not known before the window manager has framed it; the active window's
@@ -215,6 +257,18 @@ QString FigureText(double value) {
     return locale.toString(static_cast<qlonglong>(value));
   }
   return locale.toString(value, 'f', 2);
+}
+
+QString ResultAreaText(const QString& text, const QFont& font) {
+  static const QRegularExpression unit(
+      QStringLiteral("(\\d) (tokens|types|times|hapax legomena|%)"));
+  QString bound = text.toHtmlEscaped();
+  bound.replace(unit, QStringLiteral("\\1&nbsp;\\2"));
+  // A fixed height: a proportional one is a share of the font's line spacing, which is no more
+  // than its height.
+  const int spacing = static_cast<int>(std::ceil(QFontMetricsF(font).height() * 1.2));
+  return QStringLiteral("<p style=\"line-height:%1px\">").arg(spacing) + bound +
+         QStringLiteral("</p>");
 }
 
 QString TRegionalSettings::SystemDecimalPoint() { return QLocale::system().decimalPoint(); }

@@ -3,6 +3,7 @@
 // format. Qt Widgets and the core's number format; nothing of the windows themselves.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +44,12 @@ void ShowErrorReport(const QString& message);
 // A figure of a sentence in the user's number format: a whole number with the locale's grouping
 // (63,487; in German 63.487), any other with two decimals.
 QString FigureText(double value);
+
+// `text` as the result area shows it in `font`: rich text whose lines stand apart by a fifth of
+// a line more than the font's own spacing (Tahoma's digits touch the descenders of the line
+// above), and with each figure
+// bound to the unit after it, so that a line never breaks between them.
+QString ResultAreaText(const QString& text, const QFont& font);
 
 // Runs an event handler; an exception that escapes it abandons the rest of the handler and goes
 // to the default error report, after which the program goes on.

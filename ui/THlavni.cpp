@@ -22,10 +22,14 @@ namespace {
 // The main window as the Calculate command sees it.
 class TBoxes : public quorsel::TCalculatorWindow {
  public:
-  explicit TBoxes(THlavni& window)
-      : window_(window), boxes_{window.LabelStaryTokenu, window.LabelStaryTypu,
-                                window.LabelStaryHapaxu, window.LabelNovyTokenu,
-                                window.LabelNovyTypu,    window.LabeKolikrat} {}
+  // `format` reads the boxes' figures for the messages' added sentences.
+  explicit TBoxes(THlavni& window, quorsel::TNumberFormat format = {})
+      : window_(window), format_(std::move(format)), boxes_{window.LabelStaryTokenu,
+                                                            window.LabelStaryTypu,
+                                                            window.LabelStaryHapaxu,
+                                                            window.LabelNovyTokenu,
+                                                            window.LabelNovyTypu,
+                                                            window.LabeKolikrat} {}
 
   std::string Text(quorsel::TBox box) const override { return Box(box)->text().toStdString(); }
   int ItemIndex() const override { return window_.ComboVicMinPresne->currentIndex(); }
@@ -34,14 +38,27 @@ class TBoxes : public quorsel::TCalculatorWindow {
     Box(box)->setText(QString::fromStdString(text));
     Box(box)->setCursorPosition(0);
   }
+  // A figure written with group separators, as the result area writes figures, is no number to
+  // a box: the message it causes names the box and says so.
   void ShowMessage(const std::string& text) override {
-    quorsel::ui::ShowMessage(QString::fromStdString(text));
+    std::string shown = text;
+    for (const quorsel::TCommandMessage message :
+         {quorsel::TCommandMessage::NotPositive, quorsel::TCommandMessage::NotTwoPlanned}) {
+      if (text != quorsel::MessageText(message)) continue;
+      if (const std::optional<quorsel::TBox> box =
+              quorsel::GroupedFigureBox(*this, message, format_)) {
+        shown += '\n';
+        shown += quorsel::GroupedFigureText(*box, Text(*box));
+      }
+    }
+    quorsel::ui::ShowMessage(QString::fromStdString(shown));
   }
 
  private:
   TLabeledEdit* Box(quorsel::TBox box) const { return boxes_[static_cast<std::size_t>(box)]; }
 
   THlavni& window_;
+  quorsel::TNumberFormat format_;
   std::array<TLabeledEdit*, 6> boxes_;
 };
 
@@ -59,10 +76,11 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
   connect(BtnCount, &QPushButton::clicked, this, &THlavni::BtnCountClick);
-  // The fitted forecast belongs to the figures it was made from: an edited box drops it.
+  // The fitted forecast belongs to the figures it was made from: an edited box drops it, and
+  // what the count says of its fit stays while the boxes hold the counted corpus.
   for (TLabeledEdit* box : {LabelStaryTokenu, LabelStaryTypu, LabelStaryHapaxu, LabelNovyTokenu,
                             LabelNovyTypu, LabeKolikrat}) {
-    connect(box, &QLineEdit::textEdited, this, [this] { ShowFitted({}); });
+    connect(box, &QLineEdit::textEdited, this, [this] { ShowCountSummary(); });
   }
   // The chart draws the counted corpus's observed growth while the boxes hold its figures.
   for (TLabeledEdit* box : {LabelStaryTokenu, LabelStaryTypu, LabelStaryHapaxu}) {
@@ -89,8 +107,8 @@ THlavni::~THlavni() {
 void THlavni::PocitejClick() {
   if (Calculating()) return;
   quorsel::ui::Guarded([this] {
-    TBoxes boxes(*this);
     const quorsel::TNumberFormat format = regionalSettings_.Format();
+    TBoxes boxes(*this, format);
     const std::optional<quorsel::TSolveOrder> order = quorsel::PrepareCalculation(boxes, format);
     if (!order) return;
     // The run reports back through queued events, so nothing comes before this handler ends.
@@ -117,6 +135,8 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
     if (outcome.Kind == TSolveOutcome::TKind::Result) {
       TBoxes boxes(*this);
       quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
+      written_ = TWrittenAnswer{order.Target, QString::fromStdString(boxes.Text(order.Target)),
+                                order.Call};
       if (outcome.Plan && outcome.Plan->Fitted) {
         ShowFitted(QString::fromStdString(quorsel::FittedForecastText(
             *outcome.Plan->Fitted, order.Call, format,
@@ -124,6 +144,8 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
       } else if (counted_ && IsCountedCorpus(order.Call, counted_->Whole)) {
         // No fit: the count's reason stays.
         ShowFitted(QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, format)));
+      } else if (!counted_ && countedFigures_ && IsCountedCorpus(order.Call, *countedFigures_)) {
+        ShowFitted(QString::fromStdString(quorsel::UnorderedCountText()));
       }
       // What the answer cannot be comes first, above any forecast; its sentences run on, as the
       // area has three lines.
@@ -137,7 +159,7 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
         ShowFitted(fitted.isEmpty() ? remarks : remarks + QLatin1Char('\n') + fitted);
       }
       if (frmChart && outcome.Plan) frmChart->ShowPlan(outcome.Plan);
-      BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->Observed()));
+      BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->HasContents()));
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
       quorsel::ui::ShowErrorReport(outcome.Error);
     }
@@ -167,7 +189,7 @@ void THlavni::BtnInfoClick() {
 }
 
 void THlavni::BtnChartClick() {
-  if (!frmChart || !(frmChart->Plan() || frmChart->Observed())) return;
+  if (!frmChart || !frmChart->HasContents()) return;
   quorsel::ui::FitOnScreen(frmChart, this);
   frmChart->show();
   frmChart->raise();
@@ -216,13 +238,23 @@ void THlavni::CountFinished(const std::vector<std::string>& files, const TCountO
       return;
     }
     counted_ = outcome.Observed;
-    ShowFitted(counted_ ? QString::fromStdString(
-                              quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format()))
-                        : QString());
+    // A frequency list has no order to fit a growth to.
+    ShowFitted(QString::fromStdString(
+        counted_ ? quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format())
+                 : quorsel::UnorderedCountText()));
     countedFigures_ = quorsel::TCorpusFigures{result.Tokens, result.Types, result.Hapax};
     if (frmChart) frmChart->ShowCount(*countedFigures_, outcome.Observed);
-    BtnChart->setEnabled(frmChart && (frmChart->Plan() || frmChart->Observed()));
+    BtnChart->setEnabled(frmChart && frmChart->HasContents());
     TBoxes boxes(*this);
+    // The last answer was about the corpus the boxes held: with another one there, its box is
+    // empty again, so that the next Calculate asks the same question of the counted corpus. An
+    // answer the user has typed over is theirs and stays.
+    if (written_ && !IsCountedCorpus(written_->Call, *countedFigures_)) {
+      if (QString::fromStdString(boxes.Text(written_->Box)) == written_->Text) {
+        boxes.SetText(written_->Box, {});
+      }
+      written_.reset();
+    }
     boxes.SetText(quorsel::TBox::LabelStaryTokenu, std::to_string(result.Tokens));
     boxes.SetText(quorsel::TBox::LabelStaryTypu, std::to_string(result.Types));
     boxes.SetText(quorsel::TBox::LabelStaryHapaxu, std::to_string(result.Hapax));
@@ -249,8 +281,20 @@ std::optional<quorsel::TGrowthFit> THlavni::FitFor(const quorsel::TSolveOrder& o
   return std::nullopt;
 }
 
+void THlavni::ShowCountSummary() {
+  if (!BoxesHoldTheCount()) {
+    ShowFitted({});
+  } else if (counted_) {
+    ShowFitted(
+        QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, regionalSettings_.Format())));
+  } else {
+    ShowFitted(QString::fromStdString(quorsel::UnorderedCountText()));
+  }
+}
+
 void THlavni::ShowFitted(const QString& text) {
-  LabelFitted->setText(text);
+  LabelFitted->setText(text.isEmpty() ? QString()
+                                      : quorsel::ui::ResultAreaText(text, LabelFitted->font()));
   // Whole also where a large font needs more lines than the area has.
   LabelFitted->setToolTip(text);
   LabelFitted->setVisible(!text.isEmpty() && !Calculating());

@@ -75,6 +75,8 @@ class THlavni : public QWidget, public Ui::THlavni {
   // The result area under the panel: the fitted forecast, or what the count says of its fit;
   // empty hides it.
   void ShowFitted(const QString& text);
+  // What the count says of its fit while the boxes hold the counted corpus; nothing otherwise.
+  void ShowCountSummary();
 
   std::optional<TLabelRoom> labelRoom_;  // from the end of setupUi on
   quorsel::ui::TRegionalSettings regionalSettings_;
@@ -84,6 +86,14 @@ class THlavni : public QWidget, public Ui::THlavni {
   std::shared_ptr<const TObservedCorpus> counted_;
   // The figures of the last count, of any format.
   std::optional<quorsel::TCorpusFigures> countedFigures_;
+  // The box the last calculation wrote, its text and the current corpus it was calculated from:
+  // a count of another corpus empties that box, whose answer was about the corpus before.
+  struct TWrittenAnswer {
+    quorsel::TBox Box;
+    QString Text;
+    quorsel::TSolverCall Call;
+  };
+  std::optional<TWrittenAnswer> written_;
   QTimer progressTimer_;
   std::chrono::steady_clock::time_point started_;
   QWidget* focusBefore_ = nullptr;

@@ -4,6 +4,7 @@
 // (its observed points, their axes and figures, and the Check table). Messages go to a recording
 // sink instead of modal boxes.
 #include <QApplication>
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,6 +66,12 @@ class TChartFilesTest : public TWindowFixture {
   void SizesAndCountsAreLabelledWhole();
   void ObservedPointTellsItsFiguresUnderTheCurrentCorpusMarker();
   void CheckTableWritesEveryFigureAlike();
+  void CheckTabSetsTheForecastsSideBySide();
+  void GrowthCsvHoldsEverySeriesTheTabDraws_data();
+  void GrowthCsvHoldsEverySeriesTheTabDraws();
+  void SeriesTableHoldsLinesPointsAndBands();
+  void CheckImageHoldsTheTable_data();
+  void CheckImageHoldsTheTable();
 };
 
 void TChartFilesTest::ExportReadsBack_data() {
@@ -110,10 +118,15 @@ void TChartFilesTest::ExportReadsBack() {
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) xml.readNext();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  } else if (tab == 0) {
+    // Every series drawn (GrowthCsvHoldsEverySeriesTheTabDraws): the model's types among them.
+    QList<QPointF> types;
+    for (const quorsel::TPathPoint& point : frmChart->Plan()->Path.Points) {
+      types.append({point.Tokens, point.Types});
+    }
+    QCOMPARE(quorsel::test::ColumnsOf(bytes.toStdString())["types"], types);
   } else {
-    const std::string table = tab == 0 ? quorsel::PathTable(frmChart->Plan()->Path)
-                                       : quorsel::SpectrumTable(frmChart->Plan()->Spectrum);
-    QCOMPARE(bytes, QByteArray::fromStdString(table));
+    QCOMPARE(bytes, QByteArray::fromStdString(quorsel::SpectrumTable(frmChart->Plan()->Spectrum)));
   }
 }
 
@@ -128,9 +141,21 @@ void TChartFilesTest::FailedWriteLeavesNoFile() {
     QVERIFY(!frmChart->Save(path, TfrmChart::ExportOf(path)));
     QCOMPARE(shown_.size(), 1);
     QVERIFY(shown_[0].startsWith(QStringLiteral("The chart could not be saved to ")));
+    // The reason names the folder, not the temporary file beside the target.
+    QVERIFY2(shown_[0].endsWith(QStringLiteral("\nThe folder %1 does not exist.")
+                                    .arg(QDir::toNativeSeparators(folder.filePath("missing")))),
+             qPrintable(shown_[0]));
     QVERIFY(!QFile::exists(path));
   }
   QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+#ifndef _WIN32
+  // A folder that takes no new files, whoever asks.
+  shown_.clear();
+  QVERIFY(!frmChart->Save(QStringLiteral("/proc/growth.csv"), TfrmChart::TExport::Csv));
+  QCOMPARE(shown_.size(), 1);
+  QVERIFY2(shown_[0].contains(QStringLiteral("\nNo file can be created in the folder /proc (")),
+           qPrintable(shown_[0]));
+#endif
 }
 
 void TChartFilesTest::SaveFollowsTheChosenFilter_data() {
@@ -290,14 +315,24 @@ void TChartFilesTest::AddedEndingAsksBeforeReplacing() {
 void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing_data() {
   QTest::addColumn<QByteArray>("corpus");
   QTest::addColumn<bool>("frequencyList");
+  QTest::addColumn<bool>("calculated");  // a calculation of other figures before the count
+  QTest::addColumn<bool>("edited");      // a box of the current corpus typed into after it
   QTest::addColumn<int>("tab");
-  QTest::addColumn<QString>("why");  // a part of what the tab says
+  QTest::addColumn<QString>("why");  // a part of what the tab and Save…'s tooltip say
   QTest::newRow("spectrum after a count alone")
-      << GrowingText() << false << 1 << "No calculation yet";
-  QTest::newRow("check of a corpus too small")
-      << QByteArray("one two three two one\n") << false << 2 << "too small to check";
-  QTest::newRow("check after a frequency list")
-      << QByteArray("a\t3\nb\t1\n") << true << 2 << "A frequency list has no order";
+      << GrowingText() << false << false << false << 1 << "No calculation yet";
+  QTest::newRow("check of a corpus too small") << QByteArray("one two three two one\n") << false
+                                               << false << false << 2 << "too small to check";
+  QTest::newRow("check after a frequency list") << QByteArray("a\t3\nb\t1\n") << true << false
+                                                << false << 2 << "A frequency list has no order";
+  QTest::newRow("growth after a frequency list") << QByteArray("a\t3\nb\t1\n") << true << false
+                                                 << false << 0 << "A frequency list has no order";
+  QTest::newRow("growth after a frequency list replaced a calculation")
+      << QByteArray("a\t3\nb\t1\n") << true << true << false << 0
+      << "A frequency list has no order";
+  QTest::newRow("growth of a count the boxes no longer hold")
+      << GrowingText() << false << false << true << 0
+      << "The boxes no longer hold the counted corpus";
 }
 
 // A tab with nothing to show says why in the tab itself; Save… is disabled there, and a save
@@ -305,28 +340,42 @@ void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing_data() {
 void TChartFilesTest::EmptyTabSaysWhyAndSavesNothing() {
   QFETCH(QByteArray, corpus);
   QFETCH(bool, frequencyList);
+  QFETCH(bool, calculated);
+  QFETCH(bool, edited);
   QFETCH(int, tab);
   QFETCH(QString, why);
+  if (calculated) {
+    Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+    window_->BtnChartClick();
+    QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  }
   Count(corpus, frequencyList ? quorsel::TInputFormat::FrequencyList : quorsel::TInputFormat::Text);
-  // A frequency list alone draws nothing: the tabs are there once a calculation is.
-  QCOMPARE(window_->BtnChart->isEnabled(), !frequencyList);
-  frmChart->show();
+  if (edited) {
+    window_->LabelStaryTokenu->setFocus();
+    QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_1);
+  }
+  // Every tab says why it is empty, so Chart opens them after any count.
+  QVERIFY(window_->BtnChart->isEnabled());
+  window_->BtnChartClick();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   frmChart->Tabs->setCurrentIndex(tab);
-  const QString shown = tab == 1 ? frmChart->SpectrumView->chart()->title()
-                                 : frmChart->CheckTable->item(0, 0)->text();
+  const QString shown = tab == 0   ? frmChart->GrowthView->chart()->title()
+                        : tab == 1 ? frmChart->SpectrumView->chart()->title()
+                                   : frmChart->CheckTable->item(0, 0)->text();
   QVERIFY2(shown.contains(why), qPrintable(shown));
   QVERIFY(!frmChart->BtnSave->isEnabled());
   QVERIFY(!frmChart->BtnSave->toolTip().isEmpty());
+  // The Growth tab's title in lines, the tooltip in one.
+  if (tab == 0) QCOMPARE(frmChart->BtnSave->toolTip(), QString(shown).replace("<br>", " "));
   const QString path = folder_.filePath(QStringLiteral("empty.csv"));
   shown_.clear();
   QVERIFY(!frmChart->Save(path, TfrmChart::TExport::Csv));
   QCOMPARE(shown_.size(), 1);
   QVERIFY2(shown_[0].startsWith(QStringLiteral("There is nothing to save")), qPrintable(shown_[0]));
   QVERIFY(!QFile::exists(path));
-  // The Growth tab of the same count has its curve to save.
+  // The Growth tab of the same count has its curve to save, while the boxes hold it.
   frmChart->Tabs->setCurrentIndex(0);
-  QCOMPARE(frmChart->BtnSave->isEnabled(), !frequencyList);
+  QCOMPARE(frmChart->BtnSave->isEnabled(), !frequencyList && !edited);
 }
 
 // A count after a calculation of other figures: the Growth tab shows the counted corpus, not
@@ -351,7 +400,7 @@ void TChartFilesTest::EveryTabShowsTheCountedCorpus() {
   QVERIFY(frmChart->Plan());
   QVERIFY(!PointsOf(growth = frmChart->GrowthView->chart(), QStringLiteral("observed types"))
                .isEmpty());
-  QVERIFY(!PointsOf(growth, QStringLiteral("types = types that occur 1 times or more")).isEmpty());
+  QVERIFY(!PointsOf(growth, QStringLiteral("types = types that occur 1 time or more")).isEmpty());
 }
 
 // The observed points stand on the Growth tab while the boxes hold the counted figures: typing
@@ -503,12 +552,12 @@ void TChartFilesTest::CheckTableWritesEveryFigureAlike() {
   static const QRegularExpression figure(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3})*$"));
   static const QRegularExpression error(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2} %$"));
   for (int row = 0; row < table->rowCount(); ++row) {
-    for (const int column : {1, 2, 3, 4, 6, 8, 11, 13, 15}) {
+    for (const int column : {1, 2, 3, 4, 6, 8, 10, 12, 14}) {
       const QString text = table->item(row, column)->text();
       QVERIFY2(figure.match(text).hasMatch(),
                qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
     }
-    for (const int column : {5, 7, 9, 12, 14, 16}) {
+    for (const int column : {5, 7, 9, 11, 13, 15}) {
       const QString text = table->item(row, column)->text();
       QVERIFY2(error.match(text).hasMatch(),
                qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
@@ -517,6 +566,173 @@ void TChartFilesTest::CheckTableWritesEveryFigureAlike() {
   // The figures of at least a thousand are grouped, predictions as well as counts.
   QVERIFY(table->item(0, 1)->text().contains(u'.'));
   QVERIFY(table->item(0, 4)->text().contains(u'.'));
+}
+
+// The Check tab is for comparing the model's forecast with the fitted one: at the window's first
+// size the table shows both answers for the types, the plot's count axis spans the answers (not
+// from 0, where errors of 1 % and 14 % look alike), a fitted square on the model's circle leaves
+// a ring of it in sight, and the plot keeps its title down to the minimum size.
+void TChartFilesTest::CheckTabSetsTheForecastsSideBySide() {
+  Count(GrowingText());
+  window_->BtnChartClick();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->resize(640, 420);
+  frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
+  QApplication::processEvents();
+  const QTableWidget* table = frmChart->CheckTable;
+  for (const QString& header : {QStringLiteral("fitted\ntypes"), QStringLiteral("error")}) {
+    int column = 0;
+    while (column < table->columnCount() && table->horizontalHeaderItem(column)->text() != header) {
+      ++column;
+    }
+    if (header == u"error") column = 7;  // the fitted types' error, beside them
+    QVERIFY(column < table->columnCount());
+    QVERIFY2(table->columnViewportPosition(column) + table->columnWidth(column) <=
+                 table->viewport()->width(),
+             qPrintable(QStringLiteral("%1 ends at %2 of %3 pixels")
+                            .arg(header)
+                            .arg(table->columnViewportPosition(column) + table->columnWidth(column))
+                            .arg(table->viewport()->width())));
+  }
+  const QChart* chart = frmChart->CheckView->chart();
+  quorsel::chart::TRange values;
+  QList<const QScatterSeries*> markers;
+  for (QAbstractSeries* series : chart->series()) {
+    for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) values.Cover(point.y());
+    if (auto* scatter = qobject_cast<const QScatterSeries*>(series)) markers.append(scatter);
+  }
+  auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+  QVERIFY(axis && values.Max > values.Min);
+  QVERIFY2(axis->min() > 0.0 && values.Max - values.Min >= 0.5 * (axis->max() - axis->min()),
+           qPrintable(QStringLiteral("answers %1 to %2 on an axis from %3 to %4")
+                          .arg(values.Min)
+                          .arg(values.Max)
+                          .arg(axis->min())
+                          .arg(axis->max())));
+  QCOMPARE(markers.size(), 2);
+  const QScatterSeries* model = markers[0];
+  const QScatterSeries* fitted = markers[1];
+  QCOMPARE(model->color().alpha(), 0);  // a ring
+  QVERIFY(model->markerSize() - 2.0 * model->pen().widthF() >
+          fitted->markerSize() * std::sqrt(2.0));
+  QVERIFY(!chart->title().isEmpty());
+  frmChart->resize(frmChart->minimumSize());
+  QApplication::processEvents();
+  QVERIFY(!frmChart->CheckView->chart()->title().isEmpty());
+  QVERIFY(quorsel::test::CutTexts(frmChart->CheckView->chart()).isEmpty());
+}
+
+void TChartFilesTest::GrowthCsvHoldsEverySeriesTheTabDraws_data() {
+  QTest::addColumn<bool>("counted");
+  QTest::addColumn<bool>("calculated");
+  QTest::addColumn<bool>("log");  // the tab's axes; the table holds the values either way
+  QTest::newRow("the model's curves and markers") << false << true << false;
+  QTest::newRow("the model's, on logarithmic axes") << false << true << true;
+  QTest::newRow("the counted points alone") << true << false << false;
+  QTest::newRow("counted points, fitted growth and the model's") << true << true << true;
+}
+
+// The Growth tab's CSV holds every series the tab draws, each in a column named as the series,
+// with every point of it: the model's curves and markers, the counted points and the fitted
+// growth alike.
+void TChartFilesTest::GrowthCsvHoldsEverySeriesTheTabDraws() {
+  QFETCH(bool, counted);
+  QFETCH(bool, calculated);
+  QFETCH(bool, log);
+  if (counted) Count(GrowingText());
+  if (calculated) {
+    Calculate((counted ? CurrentCorpus() : kCurrent) + QStringList{"40000", "", "3"}, 0);
+  }
+  frmChart->LogAxes->setChecked(false);
+  std::map<std::string, QList<QPointF>> drawn;
+  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+    drawn[series->name().toStdString()] = static_cast<QXYSeries*>(series)->points();
+  }
+  QVERIFY(drawn.size() >= 2);
+  if (counted) QVERIFY(drawn.count("observed types") == 1);
+  if (counted && calculated) QVERIFY(drawn.count("fitted types") == 1);
+  frmChart->LogAxes->setChecked(log);
+  const QString path = folder_.filePath(QStringLiteral("growth.csv"));
+  QVERIFY(frmChart->Save(path, TfrmChart::TExport::Csv));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const std::map<std::string, QList<QPointF>> saved =
+      quorsel::test::ColumnsOf(file.readAll().toStdString());
+  QCOMPARE(saved.size(), drawn.size());
+  for (const auto& [name, points] : drawn) {
+    QVERIFY2(saved.count(name) == 1, name.c_str());
+    // Each size of the series in increasing order, which the curves' points already are.
+    QList<QPointF> sorted = points;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    QCOMPARE(saved.at(name), sorted);
+  }
+}
+
+// The table of a chart's series takes any kind of series the chart draws, a band included,
+// without knowing what it stands for.
+void TChartFilesTest::SeriesTableHoldsLinesPointsAndBands() {
+  QChart chart;
+  auto* line = new QLineSeries;
+  line->setName(QStringLiteral("types"));
+  line->append(QList<QPointF>{{0.0, 1.0}, {10.0, 0.1}});
+  auto* marker = new QScatterSeries;
+  marker->setName(QStringLiteral("answer: 10,000 tokens"));
+  marker->append(QList<QPointF>{{10.0, 0.1}, {10.0, 2.5}});
+  auto* high = new QLineSeries;
+  auto* low = new QLineSeries;
+  high->append(QList<QPointF>{{0.0, 2.0}, {5.0, 3.0}});
+  low->append(QList<QPointF>{{0.0, 0.5}, {5.0, 1.0}});
+  auto* band = new QAreaSeries(high, low);
+  band->setName(QStringLiteral("range"));
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(marker),
+        static_cast<QAbstractSeries*>(band)}) {
+    chart.addSeries(series);
+  }
+  QCOMPARE(quorsel::chart::SeriesTable(&chart),
+           std::string("tokens,types,\"answer: 10,000 tokens\",range high,range low\n"
+                       "0,1,,2,0.5\n"
+                       "5,,,3,1\n"
+                       "10,0.1,0.1,,\n"
+                       "10,,2.5,,\n"));
+}
+
+void TChartFilesTest::CheckImageHoldsTheTable_data() {
+  QTest::addColumn<int>("format");
+  QTest::newRow("PNG") << static_cast<int>(TfrmChart::TExport::Png);
+  QTest::newRow("SVG") << static_cast<int>(TfrmChart::TExport::Svg);
+}
+
+// The Check tab's image is the tab as it shows: the table above the plot.
+void TChartFilesTest::CheckImageHoldsTheTable() {
+  QFETCH(int, format);
+  Count(GrowingText());
+  window_->BtnChartClick();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
+  QApplication::processEvents();
+  const auto exported = static_cast<TfrmChart::TExport>(format);
+  const QString path =
+      folder_.filePath(exported == TfrmChart::TExport::Png ? QStringLiteral("check.png")
+                                                           : QStringLiteral("check.svg"));
+  QVERIFY(frmChart->Save(path, exported));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const QWidget* page = frmChart->CheckPage;
+  QVERIFY(page->height() >= frmChart->CheckTable->height() + frmChart->CheckView->height());
+  if (exported == TfrmChart::TExport::Png) {
+    QImage image;
+    QVERIFY(image.loadFromData(bytes, "PNG"));
+    QCOMPARE(image.size(), page->size() * page->devicePixelRatio());
+  } else {
+    // The table's headers and figures are texts of the drawing.
+    for (const QString& text :
+         {QStringLiteral("prefix"), frmChart->CheckTable->item(0, 1)->text()}) {
+      QVERIFY2(bytes.contains(text.toUtf8()), qPrintable(text));
+    }
+  }
 }
 
 QTEST_MAIN(TChartFilesTest)

@@ -13,6 +13,7 @@
 #include <QLegendMarker>
 #include <QLocale>
 #include <QMap>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -44,6 +45,7 @@ class TChartLabelsTest : public TWindowFixture {
   void LabelsFitTheirRoomAtRoundValues();
   void TextsStayWholeDownToTheMinimumSize_data();
   void TextsStayWholeDownToTheMinimumSize();
+  void MinimumSizeStaysOnTheScreen();
 };
 
 void TChartLabelsTest::AxesLabelNumbersInShortForm_data() {
@@ -220,34 +222,47 @@ void TChartLabelsTest::TextsStayWholeDownToTheMinimumSize_data() {
   QTest::addColumn<int>("mode");
   QTest::addColumn<QString>("locale");
   QTest::addColumn<bool>("counted");  // a corpus counted first, whose figures the boxes hold
-  QTest::newRow("types") << kCurrent + QStringList{"11000000", "", "3"} << 0 << "en_US" << false;
-  QTest::newRow("tokens") << kCurrent + QStringList{"", "26000", "2"} << 1 << "en_US" << false;
+  QTest::addColumn<QString>("styleSheet");
+  QTest::newRow("types") << kCurrent + QStringList{"11000000", "", "3"} << 0 << "en_US" << false
+                         << QString();
+  QTest::newRow("tokens") << kCurrent + QStringList{"", "26000", "2"} << 1 << "en_US" << false
+                          << QString();
   QTest::newRow("frequency") << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "en_US"
-                             << false;
+                             << false << QString();
   QTest::newRow("frequency, German")
-      << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "de_DE" << false;
+      << kCurrent + QStringList{"11000000", "1000", ""} << 2 << "de_DE" << false << QString();
   // The figures whose size labels ran together before they had a short form.
   QTest::newRow("tokens, hundreds of millions")
-      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US"
-      << false;
+      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US" << false
+      << QString();
   // The model's curves, the observed points, the fitted growth and the Check tab.
   QTest::newRow("counted, types of 3 times or more")
-      << QStringList{"40000", "", "3"} << 0 << "en_US" << true;
+      << QStringList{"40000", "", "3"} << 0 << "en_US" << true << QString();
   QTest::newRow("counted, types of 1 time or more, German")
-      << QStringList{"40000", "", "1"} << 0 << "de_DE" << true;
+      << QStringList{"40000", "", "1"} << 0 << "de_DE" << true << QString();
   QTest::newRow("counted, exactly 2 times")
-      << QStringList{"30000", "", "2"} << 1 << "en_US" << true;
+      << QStringList{"30000", "", "2"} << 1 << "en_US" << true << QString();
+  // A larger font grows the minimum size by as much as its texts take.
+  const QString larger = QStringLiteral("* { font-size: 11pt; }");
+  QTest::newRow("tokens, hundreds of millions, 11 pt")
+      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << 0 << "en_US" << false
+      << larger;
+  QTest::newRow("counted, types of 1 time or more, German, 11 pt")
+      << QStringList{"40000", "", "1"} << 0 << "de_DE" << true << larger;
 }
 
 // At the window's first size and at its minimum size, on every tab and both kinds of axes, no
-// title, axis label or legend entry is cut, and the Check table shows three rows.
+// title, axis label or legend entry is cut, and the Check table shows three rows; in a larger
+// font too, whose minimum size is larger.
 void TChartLabelsTest::TextsStayWholeDownToTheMinimumSize() {
   QFETCH(QStringList, boxes);
   QFETCH(int, mode);
   QFETCH(QString, locale);
   QFETCH(bool, counted);
+  QFETCH(QString, styleSheet);
   const QLocale before;
   QLocale::setDefault(QLocale(locale));
+  qApp->setStyleSheet(styleSheet);
   if (counted) {
     Count(GrowingText());
     Calculate(CurrentCorpus() + boxes, mode);
@@ -264,7 +279,8 @@ void TChartLabelsTest::TextsStayWholeDownToTheMinimumSize() {
   QCOMPARE(frmChart->size(), minimum);
   QList<QChartView*> views = {frmChart->GrowthView, frmChart->SpectrumView};
   if (counted) views.append(frmChart->CheckView);
-  for (const QSize size : {QSize(640, 420), minimum}) {
+  // The first size grows with the minimum.
+  for (const QSize size : {QSize(640, 420).expandedTo(minimum), minimum}) {
     frmChart->resize(size);
     for (const bool log : {false, true}) {
       frmChart->LogAxes->setChecked(log);
@@ -311,6 +327,24 @@ void TChartLabelsTest::TextsStayWholeDownToTheMinimumSize() {
 }
 
 // The colours are the curves' own, not the order in which a question adds them.
+
+// A font so large that the texts' minimum size would pass the screen's edge grows the window to
+// the screen and no further: its buttons stay on it.
+void TChartLabelsTest::MinimumSizeStaysOnTheScreen() {
+  const QSize before = frmChart->minimumSize();
+  qApp->setStyleSheet(QStringLiteral("* { font-size: 40pt; }"));
+  QApplication::processEvents();
+  const QSize grown = frmChart->minimumSize();
+  const QSize screen = frmChart->screen()->availableGeometry().size();
+  QVERIFY2(grown.width() > before.width() && grown.height() > before.height(),
+           qPrintable(QStringLiteral("%1 x %2").arg(grown.width()).arg(grown.height())));
+  QVERIFY2(grown.width() <= screen.width() && grown.height() <= screen.height(),
+           qPrintable(QStringLiteral("%1 x %2 on a screen of %3 x %4")
+                          .arg(grown.width())
+                          .arg(grown.height())
+                          .arg(screen.width())
+                          .arg(screen.height())));
+}
 
 QTEST_MAIN(TChartLabelsTest)
 #include "ChartLabelsTest.moc"

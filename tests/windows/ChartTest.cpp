@@ -303,14 +303,19 @@ void TChartTest::ValueUnderTheMouseInTheLocalesFormat() {
 
 void TChartTest::MouseOnAnEndMarkerFindsItsPoint_data() {
   QTest::addColumn<bool>("last");
-  QTest::newRow("current corpus, left of its point") << false;
-  QTest::newRow("answer, right of its point") << true;
+  QTest::addColumn<double>("offset");  // pixels right of the point
+  QTest::newRow("current corpus, left of its point") << false << -4.0;
+  QTest::newRow("current corpus, right of its point") << false << 4.0;
+  QTest::newRow("answer, right of its point") << true << 4.0;
+  QTest::newRow("answer, left of its point") << true << -4.0;
 }
 
-// The markers at the plot's ends reach past its edges; the mouse on them, on the outer side of
-// their point, finds that point and not its neighbour.
+// The markers at the plot's ends reach past its edges; the mouse anywhere on them finds their
+// point and not its neighbour, in whole numbers where the counts are whole, and the answer says
+// that its count is taken one token past the planned size.
 void TChartTest::MouseOnAnEndMarkerFindsItsPoint() {
   QFETCH(bool, last);
+  QFETCH(double, offset);
   Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
   frmChart->show();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
@@ -320,10 +325,15 @@ void TChartTest::MouseOnAnEndMarkerFindsItsPoint() {
   QAbstractSeries* types = chart->series().constFirst();
   QCOMPARE(types->name(), QStringLiteral("types"));
   const QPointF at = chart->mapToPosition(QPointF(point.Tokens, point.Types), types);
-  const QPoint mouse = frmChart->GrowthView->mapFromScene(at + QPointF(last ? 4.0 : -4.0, 0.0));
+  const QPoint mouse = frmChart->GrowthView->mapFromScene(at + QPointF(offset, 0.0));
   MoveMouse(frmChart->GrowthView->viewport(), mouse);
-  const QString expected = QLocale().toString(point.Tokens, 'f', 0) + QStringLiteral(" tokens:");
-  QVERIFY2(frmChart->Position->text().startsWith(expected), qPrintable(frmChart->Position->text()));
+  const QString shown = frmChart->Position->text();
+  const QString tokens = QLocale().toString(point.Tokens, 'f', 0) + QStringLiteral(" tokens");
+  QVERIFY2(shown.startsWith(last ? tokens + QStringLiteral(" (the first size above the planned ") +
+                                       QLocale().toString(11000000) +
+                                       QStringLiteral(", where the count is taken): ")
+                                 : tokens + QStringLiteral(": 200,000 types, 100,000 hapax")),
+           qPrintable(shown));
 }
 
 void TChartTest::AnswerWithNoGrowthShowsItsPoint_data() {
@@ -334,7 +344,7 @@ void TChartTest::AnswerWithNoGrowthShowsItsPoint_data() {
 
 // 500 types that occur exactly twice: the current corpus has more, so the answer is its own
 // size. The one point stands inside the plot with both markers, between labels of a readable
-// axis, and the CSV has its one row, as --curve prints it.
+// axis, and the CSV has its one size.
 void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
   QFETCH(bool, log);
   Calculate({"100000000", "2000000", "1000000", "", "500", "2"}, 1);
@@ -371,8 +381,14 @@ void TChartTest::AnswerWithNoGrowthShowsItsPoint() {
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray table = file.readAll();
-  QCOMPARE(table.count('\n'), 2);  // the header and the one state
-  QCOMPARE(table.toStdString(), quorsel::PathTable(frmChart->Plan()->Path));
+  // The one state, in the curves' columns and on the markers' lines.
+  const quorsel::TPathPoint& state = frmChart->Plan()->Path.Points.front();
+  const auto columns = quorsel::test::ColumnsOf(table.toStdString());
+  QCOMPARE(columns.at("types"), QList<QPointF>{QPointF(state.Tokens, state.Types)});
+  QCOMPARE(columns.at("hapax legomena"), QList<QPointF>{QPointF(state.Tokens, state.Hapax)});
+  for (const QString& line : QString::fromUtf8(table).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+    QCOMPARE(line.section(u',', 0, 0).toStdString(), quorsel::ShortestText(state.Tokens));
+  }
 }
 
 void TChartTest::CurvesAndMarkersKeepTheirColours() {
@@ -437,7 +453,7 @@ void TChartTest::EndMarkersStayWhole() {
   QCOMPARE(markers, 4);
 }
 
-// "1 times or more" selects every type: one curve, and the legend says it stands for both.
+// "1 time or more" selects every type: one curve, and the legend says it stands for both.
 void TChartTest::CoincidingCurvesShareOneLegendEntry() {
   Calculate(kCurrent + QStringList{"11000000", "", "1"}, 0);
   frmChart->show();
@@ -452,13 +468,13 @@ void TChartTest::CoincidingCurvesShareOneLegendEntry() {
   for (QLegendMarker* marker : chart->legend()->markers()) {
     if (marker->isVisible()) legend.append(marker->label());
   }
-  QCOMPARE(lines, (QStringList{"types = types that occur 1 times or more", "hapax legomena"}));
+  QCOMPARE(lines, (QStringList{"types = types that occur 1 time or more", "hapax legomena"}));
   // The legend says it shorter, so that it stands whole in a narrow window.
-  QCOMPARE(legend, (QStringList{"types = 1 times or more", "hapax legomena"}));
+  QCOMPARE(legend, (QStringList{"types = 1 time or more", "hapax legomena"}));
   // The value under the mouse still names the selected count.
   MoveMouse(frmChart->GrowthView->viewport(),
             frmChart->GrowthView->mapFromScene(chart->plotArea().center()));
-  QVERIFY2(frmChart->Position->text().endsWith(QStringLiteral("types that occur 1 times or more")),
+  QVERIFY2(frmChart->Position->text().endsWith(QStringLiteral("types that occur 1 time or more")),
            qPrintable(frmChart->Position->text()));
 }
 

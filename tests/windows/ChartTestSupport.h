@@ -17,6 +17,14 @@
 #include <QWidget>
 #include <QXYSeries>
 
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command/Csv.h"
+
 namespace quorsel::test {
 
 // The current corpus's boxes of most charts: 10 million tokens, 200,000 types and 100,000
@@ -71,6 +79,26 @@ inline QStringList CutTexts(const QGraphicsItem* item) {
     cut += CutTexts(child);
   }
   return cut;
+}
+
+// The columns of a table that SeriesTable wrote, by name: each column's points, the size of its
+// line and its count, in the order of the lines. Empty when the table does not read.
+inline std::map<std::string, QList<QPointF>> ColumnsOf(const std::string& table) {
+  std::istringstream in(table);
+  TCsvReader reader(in);
+  std::vector<std::string> header, row;
+  std::map<std::string, QList<QPointF>> columns;
+  if (!reader.ReadHeader(header) || header.empty() || header[0] != "tokens") return {};
+  for (std::size_t i = 1; i < header.size(); ++i) columns[header[i]];
+  while (reader.ReadRow(row)) {
+    if (row.size() != header.size()) return {};
+    const double tokens = std::strtod(row[0].c_str(), nullptr);
+    for (std::size_t i = 1; i < row.size(); ++i) {
+      if (!row[i].empty())
+        columns[header[i]].append({tokens, std::strtod(row[i].c_str(), nullptr)});
+    }
+  }
+  return columns;
 }
 
 }  // namespace quorsel::test

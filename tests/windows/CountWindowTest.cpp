@@ -9,9 +9,13 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -76,6 +80,8 @@ class TCountWindowTest : public TWindowFixture {
   void DroppedFilesOpenTheDialogAndCount();
   void DialogChoosesHowTypesCompare_data();
   void DialogChoosesHowTypesCompare();
+  void CountOfAnotherCorpusEmptiesTheLastAnswer_data();
+  void CountOfAnotherCorpusEmptiesTheLastAnswer();
   void ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount();
   void CheckTabShowsTheBacktest();
   void FittedForecastFollowsTheCountedFigures();
@@ -91,15 +97,38 @@ class TCountWindowTest : public TWindowFixture {
 
 void TCountWindowTest::ExpectFitted(const QString& text) {
   QLabel* area = window_->LabelFitted;
-  QCOMPARE(area->text(), text);
+  QTextDocument shown;
+  shown.setDefaultFont(area->font());
+  shown.setDocumentMargin(0);
+  shown.setHtml(area->text());
+  QCOMPARE(shown.toPlainText().replace(QChar::Nbsp, u' '), text);
   QVERIFY(area->isVisible());
   const QRect room = area->contentsRect();
-  const QRect wrapped = area->fontMetrics().boundingRect(
-      room, static_cast<int>(area->alignment()) | Qt::TextWordWrap, text);
-  QVERIFY2(wrapped.height() <= room.height(),
-           qPrintable(
-               QStringLiteral("%1 pixels of text in %2").arg(wrapped.height()).arg(room.height())));
+  shown.setTextWidth(room.width());
+  QVERIFY2(
+      shown.size().height() <= room.height(),
+      qPrintable(
+          QStringLiteral("%1 pixels of text in %2").arg(shown.size().height()).arg(room.height())));
   QVERIFY(area->geometry().right() < window_->BtnCount->x());
+  // Each figure bound to its unit, so that no line begins with a unit torn from its figure;
+  // and the lines stand apart.
+  static const QRegularExpression unbound(QStringLiteral("\\d (tokens|types|times)"));
+  // The raw text keeps the no-break spaces that the plain one turns into spaces.
+  QVERIFY2(!unbound.match(shown.toRawText()).hasMatch(), qPrintable(shown.toPlainText()));
+  const QTextLayout* lines = shown.firstBlock().layout();
+  const QFontMetricsF metrics(area->font());
+  for (int i = 0; i < lines->lineCount(); ++i) {
+    const QTextLine line = lines->lineAt(i);
+    if (i > 0) {
+      QVERIFY2(line.y() - lines->lineAt(i - 1).y() >= metrics.height() + 1.0,
+               qPrintable(QStringLiteral("line %1 at %2").arg(i).arg(line.y())));
+    }
+    const QString start = shown.toPlainText().mid(line.textStart(), 6);
+    for (const QString& unit :
+         {QStringLiteral("tokens"), QStringLiteral("types"), QStringLiteral("times")}) {
+      QVERIFY2(!start.startsWith(unit), qPrintable(shown.toPlainText()));
+    }
+  }
 }
 
 void TCountWindowTest::CountButtonSitsLeftOfChart() {
@@ -190,12 +219,13 @@ void TCountWindowTest::WarningsAreShownWholeOneALine_data() {
   QTest::addColumn<int>("format");
   QTest::addColumn<QStringList>("figures");  // as the boxes show them, which turn 0 into 1
   QTest::addColumn<QString>("message");      // %1: the file's path
+  // In the window's words: its boxes, not the command line's options.
   const QString noTokens =
-      QStringLiteral("the corpus has no tokens; a calculation reads --tokens=0 as 1");
+      QStringLiteral("the corpus has no tokens; the current corpus's tokens box reads 0 as 1");
   const QString noTypes =
-      QStringLiteral("the corpus has no types; a calculation reads --types=0 as 1");
-  const QString noHapax =
-      QStringLiteral("the corpus has no hapax legomena; a calculation reads --hapax=0 as 1");
+      QStringLiteral("the corpus has no types; the current corpus's types box reads 0 as 1");
+  const QString noHapax = QStringLiteral(
+      "the corpus has no hapax legomena; the current corpus's hapax legomena box reads 0 as 1");
   QTest::newRow("empty file: three warnings") << QByteArray() << 0 << QStringList{"1", "1", "1"}
                                               << noTokens + "\n" + noTypes + "\n" + noHapax;
   QTest::newRow("invalid UTF-8 and no word: four warnings")
@@ -375,6 +405,57 @@ void TCountWindowTest::DialogChoosesHowTypesCompare() {
 
 // While the boxes hold the counted figures, the Growth tab shows the counted corpus's growth
 // beside the model's, at the figures of its prefixes; another current corpus drops it.
+void TCountWindowTest::CountOfAnotherCorpusEmptiesTheLastAnswer_data() {
+  QTest::addColumn<QStringList>("current");  // empty: the counted corpus itself
+  QTest::addColumn<QStringList>("planned");
+  QTest::addColumn<QString>("typedOver");  // typed into the answer's box before the count
+  QTest::addColumn<int>("emptied");        // the planned box emptied, -1 for none
+  // Near the counted corpus (20,000 tokens, 1,499 types), so that each question has a quick
+  // answer from both.
+  const QStringList other = {"20000", "1400", "60"};
+  QTest::newRow("a size") << other << QStringList{"", "1550", "1"} << QString() << 3;
+  QTest::newRow("a number of types") << other << QStringList{"40000", "", "2"} << QString() << 4;
+  QTest::newRow("a frequency") << other << QStringList{"40000", "1300", ""} << QString() << 5;
+  QTest::newRow("typed over, the user's")
+      << other << QStringList{"", "1550", "1"} << QStringLiteral("30000") << -1;
+  QTest::newRow("the same corpus counted again")
+      << QStringList() << QStringList{"40000", "", "1"} << QString() << -1;
+}
+
+// The answer of the last calculation stays in its box after a count only while it is about the
+// corpus the boxes hold: a count of another corpus empties that box alone, and the next Calculate
+// asks the same question of the counted corpus.
+void TCountWindowTest::CountOfAnotherCorpusEmptiesTheLastAnswer() {
+  QFETCH(QStringList, current);
+  QFETCH(QStringList, planned);
+  QFETCH(QString, typedOver);
+  QFETCH(int, emptied);
+  const QString path = Write(QStringLiteral("growing.txt"), GrowingText());
+  if (current.isEmpty()) {
+    CountAndWait({path}, quorsel::TInputFormat::Text);
+    current = CurrentCorpus();
+  }
+  Calculate(current + planned, 0);
+  QStringList before;
+  for (TLabeledEdit* box : Boxes().mid(3)) before.append(box->text());
+  const int target = static_cast<int>(planned.indexOf(QString())) + 3;
+  QVERIFY(!Boxes()[target]->text().isEmpty());
+  if (!typedOver.isEmpty()) {
+    Boxes()[target]->setText(typedOver);
+    before[target - 3] = typedOver;
+  }
+  CountAndWait({path}, quorsel::TInputFormat::Text);
+  for (int box = 3; box < 6; ++box) {
+    QCOMPARE(Boxes()[box]->text(), box == emptied ? QString() : before[box - 3]);
+  }
+  if (emptied < 0) return;
+  shown_.clear();
+  ClickCalculateAndWait();
+  QVERIFY2(!shown_.contains(QStringLiteral("Exactly two boxes should be filled.")),
+           qPrintable(shown_.join('\n')));
+  QVERIFY(!Boxes()[emptied]->text().isEmpty());
+}
+
 void TCountWindowTest::ObservedGrowthStandsBesideTheModelsWhileTheBoxesHoldTheCount() {
   const QString path = Write(QStringLiteral("growing.txt"), GrowingText());
   CountAndWait({path}, quorsel::TInputFormat::Text);
@@ -501,14 +582,27 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
            QString::fromStdString(quorsel::FormatGeneral(frmChart->Plan()->Result, format)));
   QVERIFY(frmChart->Plan()->Result != *forecast.Value);
 
-  // Typing into a box drops it; the next calculation from the counted figures brings it back.
+  // Typing into a planned box drops it, and what the count says of its fit (with any warning of
+  // uneven growth) comes back, as it is about the corpus the boxes still hold; the next
+  // calculation from the counted figures brings the forecast back.
+  const QString summary = QString::fromStdString(quorsel::FitSummaryText(observed->Fit, format));
   window_->LabelNovyTypu->setFocus();
   window_->LabelNovyTypu->selectAll();
   QTest::keyClick(window_->LabelNovyTypu, Qt::Key_Delete);
-  QVERIFY(window_->LabelFitted->isHidden());
-  QCOMPARE(window_->LabelFitted->text(), QString());
+  ExpectFitted(summary);
   ClickCalculateAndWait();
   ExpectFitted(expected);
+  // A keystroke that takes a current box off the counted figure drops both; typing it back
+  // brings the count's words back.
+  const QString tokens = window_->LabelStaryTokenu->text();
+  window_->LabelStaryTokenu->setFocus();
+  window_->LabelStaryTokenu->end(false);
+  QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_9);
+  QVERIFY(window_->LabelFitted->isHidden());
+  QCOMPARE(window_->LabelFitted->text(), QString());
+  QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_Backspace);
+  QCOMPARE(window_->LabelStaryTokenu->text(), tokens);
+  ExpectFitted(summary);
   // The progress strip takes its place while a calculation runs.
   window_->LabelNovyTypu->clear();
   window_->LabelNovyTokenu->setText(QStringLiteral("300000000"));
@@ -551,9 +645,20 @@ void TCountWindowTest::CorpusWithoutAFitSaysWhy() {
   QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
   ExpectFitted(why);
   QVERIFY(!frmChart->Plan()->Fitted);
-  // A frequency list has no order, and so no fit: nothing is said.
-  CountAndWait({Write(QStringLiteral("list.tsv"), "a\t3\nb\t1\n")},
+  // A frequency list has no order, and so no fit: the area says so after the count and after
+  // each calculation from its figures, not after one from others.
+  CountAndWait({Write(QStringLiteral("list.tsv"), "a\t300\nb\t100\nc\t1\nd\t1\n")},
                quorsel::TInputFormat::FrequencyList);
+  const QString unordered = QString::fromStdString(quorsel::UnorderedCountText());
+  ExpectFitted(unordered);
+  window_->LabelNovyTypu->clear();
+  ClickCalculateAndWait();
+  QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
+  ExpectFitted(unordered);
+  window_->LabelStaryTokenu->setText(QStringLiteral("403"));
+  window_->LabelNovyTypu->clear();
+  ClickCalculateAndWait();
+  QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
   QVERIFY(window_->LabelFitted->isHidden());
 }
 
@@ -611,11 +716,11 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   for (int row = 0; row < table->rowCount(); ++row) {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
     QVERIFY(check.FittedExponent);
-    QCOMPARE(table->item(row, 10)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
+    QCOMPARE(table->item(row, 16)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
     QVERIFY(check.FittedTypes.Value);
-    QCOMPARE(table->item(row, 11)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
-    QCOMPARE(table->item(row, 12)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
-                                               *check.FittedTypes.ErrorPercent, 'f', 2)));
+    QCOMPARE(table->item(row, 6)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
+    QCOMPARE(table->item(row, 7)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
+                                              *check.FittedTypes.ErrorPercent, 'f', 2)));
   }
   int scatters = 0;
   for (QAbstractSeries* series : frmChart->CheckView->chart()->series()) {

@@ -139,6 +139,8 @@ class TMainWindowTest : public TWindowFixture {
   void CalculateWritesTheEmptyBox();
   void WideResultShowsFromItsStart();
   void ValidationStopsWithoutCalculating();
+  void GroupedFigureNamesItsBox_data();
+  void GroupedFigureNamesItsBox();
   void SolverMessageArrivesInOrder();
   void AnswerRemarksStandInTheResultArea_data();
   void AnswerRemarksStandInTheResultArea();
@@ -520,6 +522,36 @@ void TMainWindowTest::CalculateWritesTheEmptyBox() {
   QCOMPARE(shown_[1], kTwoBoxes);
 }
 
+void TMainWindowTest::GroupedFigureNamesItsBox_data() {
+  QTest::addColumn<QStringList>("boxes");
+  QTest::addColumn<QString>("message");  // the specified message, then the added sentence
+  const QString t = QStringLiteral("100000000"), v = QStringLiteral("2000000"),
+                h = QStringLiteral("1000000");
+  const QString said = QStringLiteral(
+      ", which is not a number to it: numbers are written without group separators.");
+  QTest::newRow("a planned size as the result area writes it")
+      << QStringList{t, v, h, "150,000,000", "", "2"}
+      << kTwoBoxes + "\nThe planned corpus's tokens box holds 150,000,000" + said;
+  QTest::newRow("the current corpus's types")
+      << QStringList{t, "2,000,000", h, "150000000", "", "2"}
+      << QStringLiteral(
+             "Number of tokens, types and hapax legomena must be greater than 0.\n"
+             "The current corpus's types box holds 2,000,000") +
+             said;
+  QTest::newRow("a word: the message alone") << QStringList{t, v, h, "many", "", "2"} << kTwoBoxes;
+}
+
+// The message a figure with group separators causes is the program's own, and a sentence after
+// it names the box and says how numbers are written; the box reads it as ever, as no number.
+void TMainWindowTest::GroupedFigureNamesItsBox() {
+  QFETCH(QStringList, boxes);
+  QFETCH(QString, message);
+  Fill(boxes);
+  ClickCalculateAndWait();
+  QCOMPARE(shown_, QStringList{message});
+  QCOMPARE(Boxes()[4]->text(), QString());
+}
+
 void TMainWindowTest::WideResultShowsFromItsStart() {
   Fill({"1E15", "12345678901234", "5E12", "1000000000001000", "", "1"});
   ClickCalculateAndWait();
@@ -775,21 +807,39 @@ void TMainWindowTest::MessageBoxCentredOnTheWorkArea() {
 void TMainWindowTest::MessageBoxKeepsAPathWhole_data() {
   QTest::addColumn<QString>("separator");
   QTest::addColumn<QString>("name");  // of the file, a word that may break after its hyphens
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<int>("wide");  // the path's width in pixels at least
   QTest::newRow("slashes") << "/"
-                           << "corpus-part-1.txt";
+                           << "corpus-part-1.txt"
+                           << "folder-of-the-corpus" << 560;
   QTest::newRow("backslashes") << "\\"
-                               << "corpus-part-1.txt";
+                               << "corpus-part-1.txt"
+                               << "folder-of-the-corpus" << 560;
+  // Wider than any box on the offscreen screen's 800 pixels.
+  QTest::newRow("slashes, wider than the box") << "/"
+                                               << "corpus-part-1.txt"
+                                               << "folder-of-the-corpus" << 2400;
+  QTest::newRow("one long name, wider than the box")
+      << "/" << QString(300, u'x') << "corpus" << 2400;
+  QTest::newRow("spaces, wider than the box") << "/"
+                                              << "corpus part 1.txt"
+                                              << "folder of the corpus" << 2400;
 }
 
 // A file's path in a message stays on one line, however the lines around it break, and the box
-// grows as wide as it takes (up to its own limit); what is copied from the box is the text as
-// written.
+// grows as wide as it takes (up to its own limit); a path wider than that wraps at the box's edge,
+// every character of it shown. What is copied from the box is the text as written.
 void TMainWindowTest::MessageBoxKeepsAPathWhole() {
   QFETCH(QString, separator);
   QFETCH(QString, name);
+  QFETCH(QString, folder);
+  QFETCH(int, wide);
   QString path;
   QString text;
   QStringList lines;  // the label's lines as it lays its text out
+  QList<qreal> widths;
+  int room = 0;
+  qreal tall = 0.0;  // how much taller the lines are than the label
   QString copied;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -801,10 +851,14 @@ void TMainWindowTest::MessageBoxKeepsAPathWhole() {
       option.setWrapMode(QTextOption::WordWrap);
       layout.setTextOption(option);
       layout.beginLayout();
+      room = label->contentsRect().width();
       for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(label->contentsRect().width());
+        line.setLineWidth(room);
         lines.append(label->text().mid(line.textStart(), line.textLength()));
+        widths.append(line.naturalTextWidth());
+        tall += line.height();
       }
+      tall -= label->contentsRect().height();
       layout.endLayout();
     }
     QGuiApplication::clipboard()->clear();
@@ -815,10 +869,8 @@ void TMainWindowTest::MessageBoxKeepsAPathWhole() {
   // Wider than the box's usual 500 pixels, narrower than the offscreen screen's 800.
   const QFontMetrics metrics(QApplication::font("QMessageBox"));
   path = separator + QStringLiteral("home") + separator + name;
-  while (metrics.horizontalAdvance(path) < 560) {
-    path.insert(0, separator + QStringLiteral("folder-of-the-corpus"));
-  }
-  QVERIFY(metrics.horizontalAdvance(path) < 700);
+  while (metrics.horizontalAdvance(path) < wide) path.insert(0, separator + folder);
+  QVERIFY(wide > 700 || metrics.horizontalAdvance(path) < 700);
   text = QStringLiteral("The file ") + path +
          QStringLiteral(" could not be opened.\nNo such file or directory");
   quorsel::ui::SetMessageSink({});  // the real box, for once
@@ -826,11 +878,18 @@ void TMainWindowTest::MessageBoxKeepsAPathWhole() {
   RecordMessages();  // the recording sink again
   QVERIFY(!lines.isEmpty());
   bool whole = false;
-  for (QString line : lines) {
-    line.remove(QChar(0x2060));
+  QString shown;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    line.remove(QChar(0x2060)).remove(QChar(0x200B));
     whole = whole || line.trimmed() == path;
+    shown += line;
+    QVERIFY2(widths[i] <= room,
+             qPrintable(QStringLiteral("%1 of %2 pixels: %3").arg(widths[i]).arg(room).arg(line)));
   }
-  QVERIFY2(whole, qPrintable(lines.join(QStringLiteral(" | "))));
+  QVERIFY2(whole || wide > 700, qPrintable(lines.join(QStringLiteral(" | "))));
+  QCOMPARE(shown, text);
+  QVERIFY2(tall <= 1.0, qPrintable(QString::number(tall)));
   if (!copied.isEmpty()) QVERIFY2(copied.contains(text), qPrintable(copied));
 }
 

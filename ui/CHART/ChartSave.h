@@ -3,6 +3,7 @@
 // Qt SVG.
 #pragma once
 
+#include <QChart>
 #include <QChartView>
 #include <QString>
 #include <QStringList>
@@ -28,10 +29,17 @@ struct TSaveTarget {
 };
 TSaveTarget SaveTargetOf(const QString& path, const QString& filter);
 
-// Writes the view's image (an SVG titled `title`) or `table` to `path` through a temporary file
-// that replaces `path` only once it is complete. On a failure nothing is left under `path` (an
-// existing file stays as it was) and `error` says why.
-bool SaveView(QChartView* view, const QString& path, TExport format, const QString& title,
+// Every point of every series the chart draws, as a CSV table: header "tokens" and each series's
+// name (an area's as "NAME high" and "NAME low", its two edges), then a line for each size, in
+// increasing order, with the series's count at that size in its column and nothing where it has
+// none. A series with several points at one size (a marker on two curves) puts each on a line of
+// its own. The series hold the values themselves: the chart's axes are linear.
+std::string SeriesTable(const QChart* chart);
+
+// Writes the widget's image (an SVG titled `title`) or `table` to `path` through a temporary
+// file that replaces `path` only once it is complete. On a failure nothing is left under `path`
+// (an existing file stays as it was) and `error` says why.
+bool SaveView(QWidget* view, const QString& path, TExport format, const QString& title,
               const std::string& table, QString& error);
 
 }  // namespace quorsel::chart

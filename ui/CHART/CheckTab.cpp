@@ -17,8 +17,10 @@ namespace quorsel::chart {
 
 namespace {
 
-// A view at least this tall has room for the plot's title.
-constexpr int kCheckTitleHeight = 200;
+// The markers' sizes: the model's circle around the fitted square.
+constexpr double kModelMarker = 14.0;
+constexpr double kFittedMarker = 7.0;
+static_assert(kModelMarker - 2.0 > kFittedMarker * 1.5, "the square's diagonal inside the ring");
 // The rows the table shows at least, however small the window.
 constexpr int kShownRows = 3;
 
@@ -73,25 +75,18 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   const quorsel::TCorpusFigures& whole = observed->Whole;
   const auto number = [](std::uint64_t value) { return Number(static_cast<double>(value), 0); };
   const QStringList headers = {
-      QStringLiteral("prefix"),
-      QStringLiteral("tokens"),
-      QStringLiteral("types"),
+      QStringLiteral("prefix"), QStringLiteral("tokens"), QStringLiteral("types"),
       QStringLiteral("hapax"),
+      // Each answer of the model beside the fitted one, the comparison the tab is for: the
+      // types' pair is in view at the window's first size.
       QStringLiteral("predicted types\n(counted %1)").arg(number(whole.Types)),
-      QStringLiteral("error"),
+      QStringLiteral("error"), QStringLiteral("fitted\ntypes"), QStringLiteral("error"),
       QStringLiteral("predicted hapax\n(counted %1)").arg(number(whole.Hapax)),
-      QStringLiteral("error"),
+      QStringLiteral("error"), QStringLiteral("fitted\nhapax"), QStringLiteral("error"),
       QStringLiteral("predicted tokens for\n%1 types (counted %2)")
           .arg(number(whole.Types), number(whole.Tokens)),
-      QStringLiteral("error"),
-      QStringLiteral("fitted\nexponent"),
-      QStringLiteral("fitted\ntypes"),
-      QStringLiteral("error"),
-      QStringLiteral("fitted\nhapax"),
-      QStringLiteral("error"),
-      QStringLiteral("fitted\ntokens"),
-      QStringLiteral("error"),
-      QStringLiteral("messages")};
+      QStringLiteral("error"), QStringLiteral("fitted\ntokens"), QStringLiteral("error"),
+      QStringLiteral("fitted\nexponent"), QStringLiteral("messages")};
   table->horizontalHeader()->setStretchLastSection(false);
   table->setColumnCount(static_cast<int>(headers.size()));
   table->setHorizontalHeaderLabels(headers);
@@ -107,12 +102,17 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   table->setRowCount(static_cast<int>(observed->Check.size()));
   auto* model = new QScatterSeries;
   model->setName(QStringLiteral("the model's"));
-  model->setMarkerSize(9.0);
-  model->setColor(QColor(0xbf, 0x59, 0x3e));
+  // Where both answers are alike the fitted square lies on the model's circle: the circle is a
+  // ring wider than the square's diagonal, so that neither hides the other.
+  model->setMarkerSize(kModelMarker);
+  model->setColor(Qt::transparent);
+  QPen ring(QColor(0xbf, 0x59, 0x3e));
+  ring.setWidthF(2.0);
+  model->setPen(ring);
   auto* fittedPredicted = new QScatterSeries;
   fittedPredicted->setName(QStringLiteral("fitted to the prefix's growth"));
   fittedPredicted->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-  fittedPredicted->setMarkerSize(9.0);
+  fittedPredicted->setMarkerSize(kFittedMarker);
   fittedPredicted->setColor(QColor(0x10, 0x60, 0x90));
   auto* wholeLine = new QLineSeries;
   wholeLine->setName(QStringLiteral("counted in the whole corpus"));
@@ -133,17 +133,17 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
         number(check.Prefix.Hapax),
         predicted(check.Types),
         percent(check.Types),
-        predicted(check.Hapax),
-        percent(check.Hapax),
-        predicted(check.Tokens),
-        percent(check.Tokens),
-        check.FittedExponent ? QLocale().toString(*check.FittedExponent, 'g', 6) : QString(),
         predicted(check.FittedTypes),
         percent(check.FittedTypes),
+        predicted(check.Hapax),
+        percent(check.Hapax),
         predicted(check.FittedHapax),
         percent(check.FittedHapax),
+        predicted(check.Tokens),
+        percent(check.Tokens),
         predicted(check.FittedTokens),
         percent(check.FittedTokens),
+        check.FittedExponent ? QLocale().toString(*check.FittedExponent, 'g', 6) : QString(),
         messages};
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
@@ -168,9 +168,12 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
     delete wholeLine;
     return;
   }
+  // The count axis spans the answers and the counted types, not from 0: errors of 0.6 % and
+  // 13.6 % lie apart.
   y.Cover(static_cast<double>(whole.Types));
-  y.Cover(0.0);
-  y.Max *= 1.1;
+  const double margin = std::max(0.15 * (y.Max - y.Min), 0.01 * y.Max);
+  y.Min = std::max(0.0, y.Min - margin);
+  y.Max += margin;
   x.Cover(0.0);
   x.Cover(static_cast<double>(whole.Tokens) / 2.0);
   x.Max *= 1.1;
@@ -190,7 +193,7 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   }
   const QString title = QStringLiteral("The whole corpus's types, predicted from each prefix");
   view->setToolTip(title);
-  if (view->height() >= kCheckTitleHeight) chart->setTitle(title);
+  chart->setTitle(title);
   QCategoryAxis* countAxis = ShortAxis(y, {false, false, 1.0, TUnits::Whole}, CountRoom(view));
   QCategoryAxis* sizeAxis = ShortAxis(x, {false, true, 1.0, TUnits::Whole},
                                       SizeRoom(view, WidestLabel(countAxis, view->font())));

@@ -18,17 +18,22 @@ namespace {
 // The selected count as the legend names it, short enough to stand beside the other curves in a
 // narrow window.
 QString ConditionLegend(const quorsel::TSolverCall& call) {
-  const QString times = QLocale().toString(call.novykolikrat);
+  const QString times =
+      QLocale().toString(call.novykolikrat) +
+      (call.novykolikrat == 1 ? QStringLiteral(" time") : QStringLiteral(" times"));
   switch (call.mód) {
     case quorsel::TMode::OrMore:
-      return QStringLiteral("%1 times or more").arg(times);
+      return QStringLiteral("%1 or more").arg(times);
     case quorsel::TMode::Exactly:
-      return QStringLiteral("exactly %1 times").arg(times);
+      return QStringLiteral("exactly %1").arg(times);
     case quorsel::TMode::OrLess:
-      return QStringLiteral("%1 times or less").arg(times);
+      return QStringLiteral("%1 or less").arg(times);
   }
   return {};
 }
+
+// A count under the mouse: whole as a whole number is, with a decimal otherwise.
+QString CountText(double count) { return Number(count, count == std::floor(count) ? 0 : 1); }
 
 // The selected count in the main window's words.
 QString ConditionName(const quorsel::TSolverCall& call) {
@@ -276,6 +281,10 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
 
 void BuildGrowth(QChartView* view, const TGrowthContents& contents) {
   QChart* chart = NewChart(view);
+  if (!contents.Plan && !contents.Observed) {
+    chart->setTitle(QString(contents.Empty).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    return;
+  }
   const bool model = contents.Plan && !contents.Plan->Path.Points.empty();
   if (model) AddModelGrowth(chart, *contents.Plan, contents.Log);
   const QString observed = contents.Observed
@@ -356,10 +365,18 @@ QString GrowthPositionText(const TPlanRecord& plan, double tokens) {
   if (next != points.begin() && tokens - std::prev(next)->Tokens < next->Tokens - tokens) {
     --next;
   }
-  QString text = QStringLiteral("%1 tokens: %2 types, %3 hapax legomena")
-                     .arg(Number(next->Tokens, 0), Number(next->Types, 1), Number(next->Hapax, 1));
+  QString text = Number(next->Tokens, 0) + QStringLiteral(" tokens");
+  // The questions of a planned size take their count one token past it.
+  const bool past = plan.Call.Solver != quorsel::TSolverKind::ChcePocetTokenu &&
+                    std::next(next) == points.end() && next->Tokens > plan.Call.novytokenu;
+  if (past) {
+    text += QStringLiteral(" (the first size above the planned %1, where the count is taken)")
+                .arg(Number(plan.Call.novytokenu, 0));
+  }
+  text += QStringLiteral(": %1 types, %2 hapax legomena")
+              .arg(CountText(next->Types), CountText(next->Hapax));
   if (plan.Path.HasSelected) {
-    text += QStringLiteral(", %1 %2").arg(Number(next->Selected, 1), ConditionName(plan.Call));
+    text += QStringLiteral(", %1 %2").arg(CountText(next->Selected), ConditionName(plan.Call));
   }
   // The fitted growth at the recorded size nearest to the same one, where it goes that far.
   const std::vector<quorsel::TPathPoint>& fitted = plan.FittedPath.Points;
@@ -367,9 +384,22 @@ QString GrowthPositionText(const TPlanRecord& plan, double tokens) {
     auto near = std::lower_bound(
         fitted.begin(), fitted.end(), next->Tokens,
         [](const quorsel::TPathPoint& point, double size) { return point.Tokens < size; });
-    text += QStringLiteral("; fitted: %1 types").arg(Number(near->Types, 1));
+    text += QStringLiteral("; fitted: %1 types").arg(CountText(near->Types));
   }
   return text;
+}
+
+double MarkerSize(const QChartView* view, const TPlanRecord& plan, bool log, QPointF scene,
+                  double reach, double tokens) {
+  QChart* chart = view->chart();
+  if (plan.Path.Points.empty() || chart->series().isEmpty()) return tokens;
+  QAbstractSeries* any = chart->series().constFirst();
+  for (const quorsel::TPathPoint* end : {&plan.Path.Points.back(), &plan.Path.Points.front()}) {
+    if (!Shown(log, end->Tokens, end->Types)) continue;
+    const double x = chart->mapToPosition(At(log, end->Tokens, end->Types), any).x();
+    if (std::abs(x - scene.x()) <= reach) return end->Tokens;
+  }
+  return tokens;
 }
 
 QString ObservedPositionText(const QChartView* view, const TGrowthContents& contents, QPointF scene,

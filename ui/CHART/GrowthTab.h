@@ -16,12 +16,19 @@ struct TGrowthContents {
   const TPlanRecord* Plan = nullptr;
   const TObservedCorpus* Observed = nullptr;
   bool Log = false;
+  // With neither: why the tab is empty, in lines, for its title.
+  QString Empty;
 };
 
 // Fills the view with a new chart of `contents`, its axes fitted to the view's size.
 void BuildGrowth(QChartView* view, const TGrowthContents& contents);
 // Chooses the axes' labels again for the view's size; keeps the axes where they stay the same.
 void FitGrowthAxes(QChartView* view, const TGrowthContents& contents);
+// The size of the current corpus or of the answer when `scene` (in the view's scene) lies within
+// `reach` pixels of its marker's middle, the marker being that wide on either side; `tokens`
+// otherwise.
+double MarkerSize(const QChartView* view, const TPlanRecord& plan, bool log, QPointF scene,
+                  double reach, double tokens);
 // The figures at the recorded size nearest to `tokens`; empty without a plan.
 QString GrowthPositionText(const TPlanRecord& plan, double tokens);
 

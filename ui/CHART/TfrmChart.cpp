@@ -6,7 +6,11 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include "command/Backtest.h"
 #include "command/Tables.h"
@@ -28,6 +32,7 @@ constexpr double kMarkerReach = 6.0;
 // with it by the window manager, without a taskbar entry of its own.
 TfrmChart::TfrmChart(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setupUi(this);
+  designMinimum_ = minimumSize();
   for (QChartView* view : {GrowthView, SpectrumView, CheckView}) {
     view->setRenderHint(QPainter::Antialiasing);
     view->viewport()->setMouseTracking(true);
@@ -78,7 +83,24 @@ void TfrmChart::ShowCountInBoxes(bool held) {
 quorsel::chart::TGrowthContents TfrmChart::GrowthContents() const {
   const TObservedCorpus* observed = countInBoxes_ ? observed_.get() : nullptr;
   if (observed && plan_ && !IsCountedCorpus(plan_->Call, observed->Whole)) observed = nullptr;
-  return {plan_.get(), observed, LogAxes->isChecked()};
+  return {plan_.get(), observed, LogAxes->isChecked(), GrowthEmptyReason()};
+}
+
+QString TfrmChart::GrowthEmptyReason() const {
+  if (plan_ || (observed_ && countInBoxes_)) return {};
+  if (observed_) {
+    return QStringLiteral(
+        "The boxes no longer hold the counted corpus:\nits growth shows again when they do,\nthe "
+        "model's once Calculate gives a result.");
+  }
+  if (counted_) {
+    return QStringLiteral(
+        "A frequency list has no order: its growth\ncannot be drawn. Calculate from its figures\n"
+        "for the model's growth.");
+  }
+  return QStringLiteral(
+      "No calculation yet: the growth shows here\nonce Calculate gives a result\nor Count… counts "
+      "a corpus.");
 }
 
 void TfrmChart::BuildGrowth() {
@@ -92,11 +114,7 @@ void TfrmChart::BuildCheck() {
 }
 
 QString TfrmChart::EmptyTabReason(int tab) const {
-  if (tab == 0) {
-    return GrowthView->chart()->series().isEmpty()
-               ? QStringLiteral("Nothing is drawn on the Growth tab yet.")
-               : QString();
-  }
+  if (tab == 0) return GrowthEmptyReason().replace(QLatin1Char('\n'), QLatin1Char(' '));
   if (tab == 1) {
     if (!plan_)
       return QStringLiteral("The Spectrum tab shows the planned corpus of a calculation.");
@@ -135,15 +153,21 @@ bool TfrmChart::Save(const QString& path, TExport format) {
   if (format == TExport::Csv) {
     if (view == CheckView) {
       table = observed_ ? quorsel::BacktestTable(observed_->Check) : std::string();
+    } else if (view == GrowthView) {
+      // What the tab draws, every series of it, on linear axes, whose points are the values.
+      QChartView linear;
+      quorsel::chart::TGrowthContents contents = GrowthContents();
+      contents.Log = false;
+      quorsel::chart::BuildGrowth(&linear, contents);
+      table = quorsel::chart::SeriesTable(linear.chart());
     } else if (plan_) {
-      table = view == GrowthView ? quorsel::PathTable(plan_->Path)
-                                 : quorsel::SpectrumTable(plan_->Spectrum);
-    } else if (view == GrowthView && observed_) {
-      table = quorsel::CountCurveTable(observed_->Curve);
+      table = quorsel::SpectrumTable(plan_->Spectrum);
     }
   }
+  // The Check tab's image holds its table as well as its plot.
+  QWidget* shown = view == CheckView ? static_cast<QWidget*>(CheckPage) : view;
   QString reason;
-  const bool written = quorsel::chart::SaveView(view, path, format, windowTitle(), table, reason);
+  const bool written = quorsel::chart::SaveView(shown, path, format, windowTitle(), table, reason);
   if (!written) {
     quorsel::ui::ShowMessage(QStringLiteral("The chart could not be saved to %1.\n%2")
                                  .arg(QDir::toNativeSeparators(path), reason));
@@ -182,6 +206,37 @@ bool TfrmChart::SaveChosen(const QString& chosen, const QString& filter) {
 
 void TfrmChart::BtnCloseClick() { hide(); }
 
+void TfrmChart::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitMinimumSize();
+  // A new style sheet gives every control its font in turn: the size is fitted once all have it.
+  if (event->type() == QEvent::StyleChange) {
+    QTimer::singleShot(0, this, &TfrmChart::FitMinimumSize);
+  }
+}
+
+void TfrmChart::FitMinimumSize() {
+  if (designMinimum_.isEmpty()) return;  // before setupUi has ended
+  // The texts of the charts (titles, labels, legends) are in the views' font and take the room
+  // of the minimum size; the margins between them do not grow, so this leaves some to spare.
+  const QFontMetricsF design(QFont(QStringLiteral("Tahoma"), 8));
+  const QFontMetricsF now(GrowthView->font());
+  const double wider = std::max(1.0, now.averageCharWidth() / design.averageCharWidth());
+  const double taller = std::max(1.0, now.height() / design.height());
+  QSize grown(static_cast<int>(std::ceil(designMinimum_.width() * wider)),
+              static_cast<int>(std::ceil(designMinimum_.height() * taller)));
+  // Never beyond the screen (a large font at a scale factor of 2): a window that fits, if some
+  // texts are cut, rather than buttons off the screen. The owner's frame stands for this one's.
+  if (const QScreen* where = screen()) {
+    QSize frame;
+    if (const QWidget* owner = parentWidget()) {
+      frame = owner->frameGeometry().size() - owner->geometry().size();
+    }
+    grown = grown.boundedTo(where->availableGeometry().size() - frame);
+  }
+  setMinimumSize(grown);
+}
+
 void TfrmChart::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     hide();
@@ -210,8 +265,11 @@ bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
         if (!observed.isEmpty() || !plan_) {
           Position->setText(observed);
         } else {
-          Position->setText(quorsel::chart::GrowthPositionText(
-              *plan_, quorsel::chart::ValueAt(value.x(), LogAxes->isChecked())));
+          // Anywhere on an end's marker, its own figures, not its neighbour's.
+          const double tokens = quorsel::chart::MarkerSize(
+              view, *plan_, LogAxes->isChecked(), view->mapToScene(at.toPoint()), kMarkerReach,
+              quorsel::chart::ValueAt(value.x(), LogAxes->isChecked()));
+          Position->setText(quorsel::chart::GrowthPositionText(*plan_, tokens));
         }
       } else if (plan_) {
         Position->setText(quorsel::chart::SpectrumPositionText(*plan_, value.x()));

@@ -39,6 +39,9 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   // only while they do.
   void ShowCountInBoxes(bool held);
   const TObservedCorpus* Observed() const { return observed_.get(); }
+  // A calculation or a count has given the window something to show, or to say why a tab is
+  // empty: Chart opens it.
+  bool HasContents() const { return plan_ || counted_; }
 
   // Writes the view of the current tab to `path`: its image, or its numbers as the CSV table of
   // the command line. A failure, or a tab with nothing to save, is reported in a message box and
@@ -59,22 +62,31 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   void BtnCloseClick();
 
  protected:
+  // A new font gives the window the minimum size its texts take in it.
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The .ui's minimum size, grown by as much as the views' font is wider and taller than the
+  // .ui's own.
+  void FitMinimumSize();
   void BuildGrowth();
   void BuildCheck();
   // Save… is there for a tab with something to save.
   void EnableSave();
   // What the Growth tab shows: the plan, and the observed corpus when its growth belongs there.
   quorsel::chart::TGrowthContents GrowthContents() const;
+  // Why the Growth tab draws nothing, in lines; empty when it draws something.
+  QString GrowthEmptyReason() const;
 
   std::shared_ptr<const TPlanRecord> plan_;
   std::shared_ptr<const TObservedCorpus> observed_;
   // The figures of the last count, with or without an observed growth.
   std::optional<quorsel::TCorpusFigures> counted_;
   bool countInBoxes_ = false;
+  // The minimum size of the .ui, for its font.
+  QSize designMinimum_;
 };
 
 extern TfrmChart* frmChart;
