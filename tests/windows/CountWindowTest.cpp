@@ -89,47 +89,7 @@ class TCountWindowTest : public TWindowFixture {
   void FittedGrowthStandsBesideTheModelsOnTheChart();
   // Last: it runs the application's event loop and ends it.
   void ClosingTheWindowEndsACountThatWaits();
-
- private:
-  // The result area shows `text` whole: wrapped within its height, clear of the buttons.
-  void ExpectFitted(const QString& text);
 };
-
-void TCountWindowTest::ExpectFitted(const QString& text) {
-  QLabel* area = window_->LabelFitted;
-  QTextDocument shown;
-  shown.setDefaultFont(area->font());
-  shown.setDocumentMargin(0);
-  shown.setHtml(area->text());
-  QCOMPARE(shown.toPlainText().replace(QChar::Nbsp, u' '), text);
-  QVERIFY(area->isVisible());
-  const QRect room = area->contentsRect();
-  shown.setTextWidth(room.width());
-  QVERIFY2(
-      shown.size().height() <= room.height(),
-      qPrintable(
-          QStringLiteral("%1 pixels of text in %2").arg(shown.size().height()).arg(room.height())));
-  QVERIFY(area->geometry().right() < window_->BtnCount->x());
-  // Each figure bound to its unit, so that no line begins with a unit torn from its figure;
-  // and the lines stand apart.
-  static const QRegularExpression unbound(QStringLiteral("\\d (tokens|types|times)"));
-  // The raw text keeps the no-break spaces that the plain one turns into spaces.
-  QVERIFY2(!unbound.match(shown.toRawText()).hasMatch(), qPrintable(shown.toPlainText()));
-  const QTextLayout* lines = shown.firstBlock().layout();
-  const QFontMetricsF metrics(area->font());
-  for (int i = 0; i < lines->lineCount(); ++i) {
-    const QTextLine line = lines->lineAt(i);
-    if (i > 0) {
-      QVERIFY2(line.y() - lines->lineAt(i - 1).y() >= metrics.height() + 1.0,
-               qPrintable(QStringLiteral("line %1 at %2").arg(i).arg(line.y())));
-    }
-    const QString start = shown.toPlainText().mid(line.textStart(), 6);
-    for (const QString& unit :
-         {QStringLiteral("tokens"), QStringLiteral("types"), QStringLiteral("times")}) {
-      QVERIFY2(!start.startsWith(unit), qPrintable(shown.toPlainText()));
-    }
-  }
-}
 
 void TCountWindowTest::CountButtonSitsLeftOfChart() {
   // As designed, by the window's right edge: a font wider than the design's widens the window.
@@ -547,7 +507,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   QVERIFY(fit);
   const quorsel::TNumberFormat format =
       quorsel::NumberFormatFromDecimalPoint(QLocale::system().decimalPoint().toStdString());
-  ExpectFitted(QString::fromStdString(quorsel::FitSummaryText(observed->Fit, format)));
+  ExpectResultArea(QString::fromStdString(quorsel::FitSummaryText(observed->Fit, format)));
 
   // The forecast of the calculation, figure by figure the core's.
   window_->LabelNovyTokenu->setText(QStringLiteral("400000"));
@@ -571,7 +531,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
       QString::fromStdString(quorsel::FittedForecastText(forecast, call, format, [](double figure) {
         return quorsel::ui::FigureText(figure).toStdString();
       }));
-  ExpectFitted(expected);
+  ExpectResultArea(expected);
   // German grouping of the figures: a point every three digits.
   QVERIFY2(expected.contains(QLocale().toString(static_cast<qlonglong>(*forecast.Value))),
            qPrintable(expected));
@@ -589,9 +549,9 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   window_->LabelNovyTypu->setFocus();
   window_->LabelNovyTypu->selectAll();
   QTest::keyClick(window_->LabelNovyTypu, Qt::Key_Delete);
-  ExpectFitted(summary);
+  ExpectResultArea(summary);
   ClickCalculateAndWait();
-  ExpectFitted(expected);
+  ExpectResultArea(expected);
   // A keystroke that takes a current box off the counted figure drops both; typing it back
   // brings the count's words back.
   const QString tokens = window_->LabelStaryTokenu->text();
@@ -602,7 +562,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   QCOMPARE(window_->LabelFitted->text(), QString());
   QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_Backspace);
   QCOMPARE(window_->LabelStaryTokenu->text(), tokens);
-  ExpectFitted(summary);
+  ExpectResultArea(summary);
   // The progress strip takes its place while a calculation runs.
   window_->LabelNovyTypu->clear();
   window_->LabelNovyTokenu->setText(QStringLiteral("300000000"));
@@ -627,7 +587,7 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   CountAndWait({Write(QStringLiteral("other.vert"), other)}, quorsel::TInputFormat::Vertical);
   const TObservedCorpus* second = frmChart->Observed();
   QVERIFY(second && second != observed);
-  ExpectFitted(QString::fromStdString(quorsel::FitSummaryText(second->Fit, format)));
+  ExpectResultArea(QString::fromStdString(quorsel::FitSummaryText(second->Fit, format)));
   QLocale::setDefault(before);
 }
 
@@ -637,24 +597,24 @@ void TCountWindowTest::CorpusWithoutAFitSaysWhy() {
   CountAndWait({path}, quorsel::TInputFormat::Text);
   const QString why =
       QStringLiteral("No growth exponent can be fitted to 6 tokens: a fit needs at least 200.");
-  ExpectFitted(why);
+  ExpectResultArea(why);
   window_->LabelNovyTokenu->setText(QStringLiteral("100"));
   window_->LabeKolikrat->setText(QStringLiteral("1"));
   shown_.clear();
   ClickCalculateAndWait();
   QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
-  ExpectFitted(why);
+  ExpectResultArea(why);
   QVERIFY(!frmChart->Plan()->Fitted);
   // A frequency list has no order, and so no fit: the area says so after the count and after
   // each calculation from its figures, not after one from others.
   CountAndWait({Write(QStringLiteral("list.tsv"), "a\t300\nb\t100\nc\t1\nd\t1\n")},
                quorsel::TInputFormat::FrequencyList);
   const QString unordered = QString::fromStdString(quorsel::UnorderedCountText());
-  ExpectFitted(unordered);
+  ExpectResultArea(unordered);
   window_->LabelNovyTypu->clear();
   ClickCalculateAndWait();
   QVERIFY(!window_->LabelNovyTypu->text().isEmpty());
-  ExpectFitted(unordered);
+  ExpectResultArea(unordered);
   window_->LabelStaryTokenu->setText(QStringLiteral("403"));
   window_->LabelNovyTypu->clear();
   ClickCalculateAndWait();

@@ -619,16 +619,11 @@ void TMainWindowTest::AnswerRemarksStandInTheResultArea() {
   ClickCalculateAndWait();
   QCOMPARE(window_->LabeKolikrat->text(), result);
   QCOMPARE(shown_, (QStringList{kTooSmall, kQuiteSmall}));
-  QCOMPARE(window_->LabelFitted->text(), area);
-  QCOMPARE(window_->LabelFitted->isVisible(), !area.isEmpty());
-  // Whole within the area's lines.
-  const QLabel* label = window_->LabelFitted;
-  const QRect room = label->contentsRect();
-  const QRect wrapped = label->fontMetrics().boundingRect(
-      room, static_cast<int>(label->alignment()) | Qt::TextWordWrap, area);
-  QVERIFY2(wrapped.height() <= room.height(),
-           qPrintable(
-               QStringLiteral("%1 pixels of text in %2").arg(wrapped.height()).arg(room.height())));
+  if (area.isEmpty()) {
+    QVERIFY(window_->LabelFitted->isHidden());
+    return;
+  }
+  ExpectResultArea(area);
   // The remark belongs to the answer: an edited box takes it away.
   QTest::keyClick(window_->LabelNovyTokenu, Qt::Key_0);
   QVERIFY(window_->LabelFitted->isHidden());

@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -114,4 +119,40 @@ QString TWindowFixture::Write(const QString& name, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
   return path;
+}
+
+void TWindowFixture::ExpectResultArea(const QString& text) {
+  QLabel* area = window_->LabelFitted;
+  QTextDocument shown;
+  shown.setDefaultFont(area->font());
+  shown.setDocumentMargin(0);
+  shown.setHtml(area->text());
+  QCOMPARE(shown.toPlainText().replace(QChar::Nbsp, u' '), text);
+  QVERIFY(area->isVisible());
+  const QRect room = area->contentsRect();
+  shown.setTextWidth(room.width());
+  QVERIFY2(
+      shown.size().height() <= room.height(),
+      qPrintable(
+          QStringLiteral("%1 pixels of text in %2").arg(shown.size().height()).arg(room.height())));
+  QVERIFY(area->geometry().right() < window_->BtnCount->x());
+  // Each figure bound to its unit, so that no line begins with a unit torn from its figure;
+  // and the lines stand apart.
+  static const QRegularExpression unbound(QStringLiteral("\\d (tokens|types|times)"));
+  // The raw text keeps the no-break spaces that the plain one turns into spaces.
+  QVERIFY2(!unbound.match(shown.toRawText()).hasMatch(), qPrintable(shown.toPlainText()));
+  const QTextLayout* lines = shown.firstBlock().layout();
+  const QFontMetricsF metrics(area->font());
+  for (int i = 0; i < lines->lineCount(); ++i) {
+    const QTextLine line = lines->lineAt(i);
+    if (i > 0) {
+      QVERIFY2(line.y() - lines->lineAt(i - 1).y() >= metrics.height() + 1.0,
+               qPrintable(QStringLiteral("line %1 at %2").arg(i).arg(line.y())));
+    }
+    const QString start = shown.toPlainText().mid(line.textStart(), 6);
+    for (const QString& unit :
+         {QStringLiteral("tokens"), QStringLiteral("types"), QStringLiteral("times")}) {
+      QVERIFY2(!start.startsWith(unit), qPrintable(shown.toPlainText()));
+    }
+  }
 }

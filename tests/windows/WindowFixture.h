@@ -55,6 +55,9 @@ class TWindowFixture : public QObject {
   void RunMessageLoop(const std::function<void()>& first);
   // Writes `bytes` to `name` (which may name folders too) in the test's folder; empty on failure.
   QString Write(const QString& name, const QByteArray& bytes);
+  // The result area under the panel shows `text` whole: wrapped within its height, clear of the
+  // buttons, its lines apart and each figure bound to its unit.
+  void ExpectResultArea(const QString& text);
 
   std::unique_ptr<THlavni> window_;
   QStringList shown_;        // the messages shown, in order
