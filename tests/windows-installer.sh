@@ -175,7 +175,7 @@ esac
 echo "windows-installer: the uninstallation left no file, shortcut, PATH entry or programs-list entry"
 
 # Per machine, as an administrator installs it (Wine runs every program elevated), and removed as
-# the list of programs removes it, by the product code alone.
+# the README says, by the package file.
 machine_folder=$WINEPREFIX/drive_c/Program\ Files/Quorsel
 system_path() {
   wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH \
@@ -192,7 +192,7 @@ esac
 result=$(console quorsel-cli.exe --tokens=100000000 --types=2000000 --hapax=1000000 \
   --planned-types=2100000 --times=1 || true)
 [ "$result" = 110250001 ] || fail "per machine, quorsel-cli.exe printed '$result', not 110250001"
-status=$(msiexec /x "$(listed | cut -d '|' -f 1)")
+status=$(msiexec /x "$(windows_path "$msi")" ALLUSERS=1)
 [ "$status" = 0 ] || fail "msiexec /x of the per-machine installation exited with status $status"
 [ ! -e "$machine_folder" ] || fail "left behind per machine: $(find "$machine_folder" | head -n 5)"
 case $(system_path) in
