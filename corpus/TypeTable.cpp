@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "threads/Workers.h"
@@ -37,6 +38,10 @@ struct TArrayHeader {
   std::size_t Mapped;    // bytes mapped from the page before the array; 0 from operator new
 };
 static_assert(sizeof(TArrayHeader) == 16, "arrays stay aligned as operator new aligns them");
+// After a growth that failed, an Abseil table's destructor also runs over as many slots as it
+// was growing to, of the old array and past it, taking the bytes there for control bytes: only
+// a key without a destructor makes that harmless.
+static_assert(std::is_trivially_destructible_v<TTypeKey>, "a failed growth destroys no slot");
 
 std::uintptr_t CheckOf(const void* memory) {
   return reinterpret_cast<std::uintptr_t>(memory) ^ std::uintptr_t{0x5157F3A4C2E1B067u};

@@ -15,7 +15,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -149,7 +151,11 @@ struct TLargeAllocator {
   TLargeAllocator() = default;
   template <class U>
   TLargeAllocator(const TLargeAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T), true)); }
+  T* allocate(std::size_t n) {
+    // A count whose bytes a size_t cannot hold would wrap round to a small array.
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateLarge(n * sizeof(T), true));
+  }
   // Not by `n`: Abseil's tables give the size they were growing to when that growth failed.
   void deallocate(T* memory, std::size_t /*n*/) { FreeLarge(memory); }
   friend bool operator==(const TLargeAllocator&, const TLargeAllocator&) { return true; }

@@ -17,7 +17,12 @@ unzip -q "$zip" -d "$work/zip"
 # wixl opens sources by paths relative to the folder it runs in.
 ln -s "$(realpath "$(dirname "$0")/../resources")" "$work/resources"
 cd "$work"
-top=$(dirname "$(find zip -name quorsel-cli.exe | head -n 1)")
+cli=$(find zip -name quorsel-cli.exe | head -n 1)
+if [ -z "$cli" ]; then
+  echo "build-msi: no quorsel-cli.exe in $zip" >&2
+  exit 1
+fi
+top=$(dirname "$cli")
 find "$top" -type f | LC_ALL=C sort |
   wixl-heat --prefix "$top/" --var var.SourceDir --directory-ref INSTALLDIR \
     --component-group QuorselFiles --win64 >files.wxs
@@ -48,6 +53,10 @@ property() {
 }
 version=$(property ProductVersion)
 code=$(property UpgradeCode)
+if [ -z "$version" ] || [ -z "$code" ]; then
+  echo "build-msi: wixl wrote no ProductVersion or UpgradeCode into the package" >&2
+  exit 1
+fi
 msibuild quorsel.msi \
   -q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'QUORSEL_OLDER_FOUND'" \
   -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`VersionMax\`, \`Attributes\`,

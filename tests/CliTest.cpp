@@ -128,7 +128,7 @@ TEST_P(CliStatusTest, OutputAndStatus) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.errLine), lines.end()) << run.Err;
   }
   if (c.errPrefix) {
-    EXPECT_EQ(run.Err.rfind(c.errPrefix, 0), 0u) << run.Err;
+    EXPECT_EQ(run.Err.rfind(PlatformLines(c.errPrefix), 0), 0u) << run.Err;
   }
 }
 

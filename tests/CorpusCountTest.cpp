@@ -663,9 +663,7 @@ TEST(CorpusOrderTest, EveryPrefixHasTheFiguresCountedTokenByToken) {
   TFixture fixture;
   std::vector<std::string> files;
   for (std::size_t f = 0; f < corpus.files.size(); ++f) {
-    std::string name = "v";  // GCC 12 warns wrongly (restrict) on "v" + std::to_string(f)
-    name += std::to_string(f);
-    files.push_back(fixture.Write(name, corpus.files[f]));
+    files.push_back(fixture.Write(std::string("v").append(std::to_string(f)), corpus.files[f]));
   }
   std::vector<std::uint64_t> sizes(corpus.byHand.size());
   for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
@@ -1067,6 +1065,18 @@ TEST(WaitingInputTest, FaultBeforeAFileThatNoLongerOpensIsTheOneReported) {
   }
 }
 #endif
+
+// A size that the header, the alignment or a count of elements would wrap round to a small one
+// must be refused, not handed out as an array of a few bytes.
+TEST(TypeTableTest, SizeBeyondTheAddressSpaceIsRefused) {
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+  for (const std::size_t bytes :
+       {kMost, kMost - 15, kMost - 4096, kMost - (std::size_t{2} << 20)}) {
+    EXPECT_THROW(AllocateLarge(bytes, false), std::bad_alloc) << bytes;
+  }
+  TLargeAllocator<std::uint64_t> allocator;
+  EXPECT_THROW(allocator.allocate(kMost / sizeof(std::uint64_t) + 2), std::bad_alloc);
+}
 
 }  // namespace
 }  // namespace quorsel

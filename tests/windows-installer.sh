@@ -41,16 +41,17 @@ msiexec() {
 windows_path() { winepath -w "$1" 2>/dev/null; }
 # The products in Wine's list of installed programs named Quorsel, one "CODE|||NAME" a line.
 listed() { wine uninstaller --list 2>/dev/null | tr -d '\r' | grep '|||Quorsel$' || true; }
+# The data of the registry values named NAME that reg query ARGUMENTS... lists.
+reg_value() {
+  local name=$1
+  shift
+  wine reg query "$@" 2>/dev/null | tr -d '\r' |
+    awk -v name="$name" '$1 == name { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
+}
 # A value of the programs-list entry of product CODE.
-entry_value() {
-  wine reg query "$uninstall\\$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" '$1 == name { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
-}
+entry_value() { reg_value "$2" "$uninstall\\$1" /v "$2"; }
 # The user's PATH in the registry, where a new console takes it from.
-user_path() {
-  wine reg query 'HKCU\Environment' /v PATH 2>/dev/null | tr -d '\r' |
-    awk '$1 == "PATH" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
-}
+user_path() { reg_value PATH 'HKCU\Environment' /v PATH; }
 # Runs a command line in a new console in C:\, as a user would after the installation. Under Wine
 # a process now and then dies before it prints anything: a console that printed nothing is run
 # once more, and named.
@@ -92,8 +93,7 @@ else
   [ "$publisher" = "The Quorsel authors" ] || fail "the programs list names publisher '$publisher'"
   shown=$(entry_value "$product" DisplayVersion)
   [ "$shown" = "$version" ] || fail "the programs list shows version '$shown', not $version"
-  product_icon=$(wine reg query 'HKCU\Software\Microsoft\Installer\Products' /s 2>/dev/null |
-    tr -d '\r' | awk '$1 == "ProductIcon" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }')
+  product_icon=$(reg_value ProductIcon 'HKCU\Software\Microsoft\Installer\Products' /s)
   if [ -z "$product_icon" ]; then
     fail "the programs-list entry has no icon"
   elif ! cmp -s "$(winepath -u "$product_icon" 2>/dev/null)" "$icon"; then
@@ -175,11 +175,10 @@ esac
 echo "windows-installer: the uninstallation left no file, shortcut, PATH entry or programs-list entry"
 
 # Per machine, as an administrator installs it (Wine runs every program elevated), and removed as
-# the list of programs removes it, by the product code alone.
+# the README says, by the package file.
 machine_folder=$WINEPREFIX/drive_c/Program\ Files/Quorsel
 system_path() {
-  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH \
-    2>/dev/null | tr -d '\r' | awk '$1 == "PATH" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
+  reg_value PATH 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH
 }
 status=$(msiexec /i "$(windows_path "$msi")" ALLUSERS=1)
 [ "$status" = 0 ] || fail "msiexec /i ALLUSERS=1 exited with status $status"
@@ -192,7 +191,7 @@ esac
 result=$(console quorsel-cli.exe --tokens=100000000 --types=2000000 --hapax=1000000 \
   --planned-types=2100000 --times=1 || true)
 [ "$result" = 110250001 ] || fail "per machine, quorsel-cli.exe printed '$result', not 110250001"
-status=$(msiexec /x "$(listed | cut -d '|' -f 1)")
+status=$(msiexec /x "$(windows_path "$msi")" ALLUSERS=1)
 [ "$status" = 0 ] || fail "msiexec /x of the per-machine installation exited with status $status"
 [ ! -e "$machine_folder" ] || fail "left behind per machine: $(find "$machine_folder" | head -n 5)"
 case $(system_path) in

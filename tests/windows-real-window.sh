@@ -12,7 +12,7 @@ zip=$(realpath "$1")
 shot=${2:-}
 [ -z "$shot" ] || shot=$(realpath "$shot")
 if [ -z "${QUORSEL_REAL_WINDOW_DISPLAY:-}" ]; then
-  exec env QUORSEL_REAL_WINDOW_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$zip" $shot
+  exec env QUORSEL_REAL_WINDOW_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$zip" ${shot:+"$shot"}
 fi
 
 work=$(mktemp -d)
@@ -31,14 +31,27 @@ trap cleanup EXIT
 wine wineboot </dev/null >/dev/null 2>&1
 case $zip in
 *.msi)
-  wine msiexec /i "$(winepath -w "$zip" 2>/dev/null)" /qn </dev/null >/dev/null 2>&1
-  folder=$(dirname "$(find "$WINEPREFIX/drive_c" -name Quorsel.exe | head -n 1)")
+  status=0
+  wine msiexec /i "$(winepath -w "$zip" 2>/dev/null)" /qn </dev/null >"$work/msiexec.log" 2>&1 ||
+    status=$?
+  if [ "$status" != 0 ]; then
+    echo "windows-real-window: msiexec /i $zip exited with status $status" >&2
+    cat "$work/msiexec.log" >&2
+    exit 1
+  fi
+  where=$WINEPREFIX/drive_c
   ;;
 *)
   unzip -q "$zip" -d "$work"
-  folder=$(dirname "$(find "$work" -name Quorsel.exe | head -n 1)")
+  where=$work
   ;;
 esac
+exe=$(find "$where" -name Quorsel.exe | head -n 1)
+if [ -z "$exe" ]; then
+  echo "windows-real-window: $zip put no Quorsel.exe anywhere" >&2
+  exit 1
+fi
+folder=$(dirname "$exe")
 
 (cd "$folder" && exec wine ./Quorsel.exe) >"$work/program.log" 2>&1 &
 program=$!

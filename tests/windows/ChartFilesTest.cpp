@@ -244,7 +244,10 @@ void TChartFilesTest::SaveDialogAddsTheChosenFiltersEnding() {
       return;
     }
     types->setFocus();
-    while (types->currentIndex() < filter) QTest::keyClick(types, Qt::Key_Down);
+    // As many steps as the list needs, not until it gets there: a list that does not move must
+    // not hold the test.
+    for (int step = types->currentIndex(); step < filter; ++step)
+      QTest::keyClick(types, Qt::Key_Down);
     if (types->currentText() != quorsel::chart::SaveFilters().value(filter))
       fault = QStringLiteral("the list shows ") + types->currentText();
     name->setFocus();
