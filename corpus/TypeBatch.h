@@ -127,14 +127,16 @@ class TTypeBatch {
   std::size_t PutElsewhere(const TTypeKey& type, std::uint64_t value) {
     const std::string_view bytes = type.View();
     const THashedKey key(type);
-    const std::size_t s = ShardIndex(key);
-    if (counts_[s] == kPerShard) return s;
+    // The bytes are looked at before the shard: adding one shard leaves them as they are, so
+    // once the shard returned is added, the type has room.
     if (bytes.size() > elsewhereCapacity_ - elsewhereUsed_) {
       if (elsewhereUsed_ > 0) return kAll;
       // No key views these bytes yet, so they may be replaced.
       elsewhereCapacity_ = std::max(kElsewhereBytes, bytes.size());
       elsewhere_ = std::make_unique_for_overwrite<char[]>(elsewhereCapacity_);
     }
+    const std::size_t s = ShardIndex(key);
+    if (counts_[s] == kPerShard) return s;
     char* const kept = elsewhere_.get() + elsewhereUsed_;
     std::memcpy(kept, bytes.data(), bytes.size());
     elsewhereUsed_ += bytes.size();

@@ -623,6 +623,42 @@ TEST(TypeTableTest, MergedTablesCountEachTypeOnce) {
   }
 }
 
+// Long types, all of one shard, each new: the shard's run of pending types fills up again and
+// again while their copied bytes grow, at some lengths up to the moment the copies have no room
+// left either. No type may be lost then, counted plainly or in reading order, on one thread or
+// on several.
+TEST(TypeTableTest, LongTypesOfOneShardAreAllCounted) {
+  TFixture fixture;
+  for (const std::size_t length : {std::size_t{16}, std::size_t{64}, std::size_t{100}}) {
+    std::string bytes;
+    std::uint64_t types = 0;
+    for (std::uint64_t n = 0; types < 17000; ++n) {
+      std::string type = std::to_string(n);
+      type.resize(length, '-');
+      if (ShardIndex(THashedKey(TTypeKey::Of(type))) != 0) continue;
+      bytes += type + "\n";
+      ++types;
+    }
+    const std::string file = fixture.Write("long", bytes);
+    for (const unsigned threads : {1u, 2u, 3u}) {
+      for (const bool inOrder : {false, true}) {
+        TNoObserver observer;
+        TCountSettings settings;
+        settings.Format = TInputFormat::Vertical;
+        settings.Threads = threads;
+        settings.PieceSize = bytes.size() + 1;  // one piece: one run of batches
+        TCorpusOrder order;
+        const TCountResult result =
+            CountCorpus({file}, settings, observer, inOrder ? &order : nullptr);
+        ASSERT_EQ(result.Status, TCountStatus::Counted);
+        EXPECT_EQ((TCorpusFigures{result.Tokens, result.Types, result.Hapax}),
+                  (TCorpusFigures{types, types, types}))
+            << length << " bytes, " << threads << " threads, in order " << inOrder;
+      }
+    }
+  }
+}
+
 // A vertical corpus in reading order, with the figures of each of its prefixes worked out token
 // by token. Short types and types longer than a key holds, some differing only at the end.
 struct TOrderedCorpus {
