@@ -12,6 +12,7 @@
 #include <future>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <random>
 #include <thread>
@@ -35,6 +36,7 @@
 
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
+#include "corpus/TypeBatch.h"
 #include "corpus/TypeTable.h"
 
 namespace quorsel {
@@ -657,6 +659,41 @@ TEST(TypeTableTest, LongTypesOfOneShardAreAllCounted) {
       }
     }
   }
+}
+
+// A table whose additions fail as memory runs out, or that counts them.
+struct TFailingTable {
+  bool fail = false;
+  std::uint64_t added = 0;
+  void Prefetch(const THashedKey&) const {}
+  void Add(const THashedKey&, std::uint64_t) {
+    if (fail) throw std::bad_alloc();
+    ++added;
+  }
+};
+
+// Once a thread's addition to a shared table failed, the other threads add nothing more and
+// throw what it threw, so that the fault reported is memory that ran out whichever thread's
+// exception is kept first.
+TEST(TypeBatchTest, AfterAFailedAdditionEveryThreadThrowsTheSameFault) {
+  // Two types of different shards.
+  std::vector<std::string> types;
+  for (std::uint64_t n = 0; types.size() < 2; ++n) {
+    const std::string type = "t" + std::to_string(n);
+    const std::size_t shard = ShardIndex(THashedKey(TTypeKey::Of(type)));
+    if (types.empty() || shard != ShardIndex(THashedKey(TTypeKey::Of(types[0]))))
+      types.push_back(type);
+  }
+  TShardLocks locks;
+  TTypeBatch first;
+  TTypeBatch second;
+  ASSERT_EQ(first.Put(TTypeKey::Of(types[0]), 1), TTypeBatch::kPut);
+  ASSERT_EQ(second.Put(TTypeKey::Of(types[1]), 1), TTypeBatch::kPut);
+  TFailingTable table{.fail = true};
+  EXPECT_THROW(first.AddTo(table, &locks), std::bad_alloc);
+  table.fail = false;
+  EXPECT_THROW(second.AddTo(table, &locks), std::bad_alloc);
+  EXPECT_EQ(table.added, 0u);
 }
 
 // A vertical corpus in reading order, with the figures of each of its prefixes worked out token
