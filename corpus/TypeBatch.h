@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string_view>
 
 #include "corpus/TypeTable.h"
@@ -26,10 +26,13 @@ struct alignas(64) TShardLock {
 
 // A lock for each shard of a table that several threads fill; whoever holds it may add to the
 // shard. A shard that an addition failed in (memory ran out while it grew) may be left unusable,
-// so after a failure no thread adds to the table any more.
+// so after a failure no thread adds to the table any more: each throws what the first failure
+// threw, so that the fault reported is that one whichever thread's is kept.
 struct TShardLocks {
   std::array<TShardLock, kTypeShards> Shards;
   std::atomic<bool> Failed{false};
+  std::mutex FaultMutex;
+  std::exception_ptr Fault;  // under FaultMutex
 };
 
 class TTypeBatch {
@@ -115,10 +118,17 @@ class TTypeBatch {
   // With the shard's lock held.
   template <class TTable>
   void AddLocked(TTable& table, TShardLocks& locks, std::size_t s) {
-    if (locks.Failed.load()) throw std::runtime_error("a shared type table failed");
+    if (locks.Failed.load()) {
+      const std::lock_guard lock(locks.FaultMutex);
+      std::rethrow_exception(locks.Fault);
+    }
     try {
       AddRun(table, s);
     } catch (...) {
+      {
+        const std::lock_guard lock(locks.FaultMutex);
+        if (!locks.Fault) locks.Fault = std::current_exception();
+      }
       locks.Failed.store(true);
       throw;
     }
@@ -127,14 +137,16 @@ class TTypeBatch {
   std::size_t PutElsewhere(const TTypeKey& type, std::uint64_t value) {
     const std::string_view bytes = type.View();
     const THashedKey key(type);
-    const std::size_t s = ShardIndex(key);
-    if (counts_[s] == kPerShard) return s;
+    // The bytes are looked at before the shard: adding one shard leaves them as they are, so
+    // once the shard returned is added, the type has room.
     if (bytes.size() > elsewhereCapacity_ - elsewhereUsed_) {
       if (elsewhereUsed_ > 0) return kAll;
       // No key views these bytes yet, so they may be replaced.
       elsewhereCapacity_ = std::max(kElsewhereBytes, bytes.size());
       elsewhere_ = std::make_unique_for_overwrite<char[]>(elsewhereCapacity_);
     }
+    const std::size_t s = ShardIndex(key);
+    if (counts_[s] == kPerShard) return s;
     char* const kept = elsewhere_.get() + elsewhereUsed_;
     std::memcpy(kept, bytes.data(), bytes.size());
     elsewhereUsed_ += bytes.size();

@@ -12,6 +12,7 @@
 #include <future>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <random>
 #include <thread>
@@ -35,6 +36,7 @@
 
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
+#include "corpus/TypeBatch.h"
 #include "corpus/TypeTable.h"
 
 namespace quorsel {
@@ -621,6 +623,77 @@ TEST(TypeTableTest, MergedTablesCountEachTypeOnce) {
     EXPECT_EQ(figures.Types, expected.size()) << threads;
     EXPECT_EQ(figures.Hapax, hapax) << threads;
   }
+}
+
+// Long types, all of one shard, each new: the shard's run of pending types fills up again and
+// again while their copied bytes grow, at some lengths up to the moment the copies have no room
+// left either. No type may be lost then, counted plainly or in reading order, on one thread or
+// on several.
+TEST(TypeTableTest, LongTypesOfOneShardAreAllCounted) {
+  TFixture fixture;
+  for (const std::size_t length : {std::size_t{16}, std::size_t{64}, std::size_t{100}}) {
+    std::string bytes;
+    std::uint64_t types = 0;
+    for (std::uint64_t n = 0; types < 17000; ++n) {
+      std::string type = std::to_string(n);
+      type.resize(length, '-');
+      if (ShardIndex(THashedKey(TTypeKey::Of(type))) != 0) continue;
+      bytes += type + "\n";
+      ++types;
+    }
+    const std::string file = fixture.Write("long", bytes);
+    for (const unsigned threads : {1u, 2u, 3u}) {
+      for (const bool inOrder : {false, true}) {
+        TNoObserver observer;
+        TCountSettings settings;
+        settings.Format = TInputFormat::Vertical;
+        settings.Threads = threads;
+        settings.PieceSize = bytes.size() + 1;  // one piece: one run of batches
+        TCorpusOrder order;
+        const TCountResult result =
+            CountCorpus({file}, settings, observer, inOrder ? &order : nullptr);
+        ASSERT_EQ(result.Status, TCountStatus::Counted);
+        EXPECT_EQ((TCorpusFigures{result.Tokens, result.Types, result.Hapax}),
+                  (TCorpusFigures{types, types, types}))
+            << length << " bytes, " << threads << " threads, in order " << inOrder;
+      }
+    }
+  }
+}
+
+// A table whose additions fail as memory runs out, or that counts them.
+struct TFailingTable {
+  bool fail = false;
+  std::uint64_t added = 0;
+  void Prefetch(const THashedKey&) const {}
+  void Add(const THashedKey&, std::uint64_t) {
+    if (fail) throw std::bad_alloc();
+    ++added;
+  }
+};
+
+// Once a thread's addition to a shared table failed, the other threads add nothing more and
+// throw what it threw, so that the fault reported is memory that ran out whichever thread's
+// exception is kept first.
+TEST(TypeBatchTest, AfterAFailedAdditionEveryThreadThrowsTheSameFault) {
+  // Two types of different shards.
+  std::vector<std::string> types;
+  for (std::uint64_t n = 0; types.size() < 2; ++n) {
+    const std::string type = "t" + std::to_string(n);
+    const std::size_t shard = ShardIndex(THashedKey(TTypeKey::Of(type)));
+    if (types.empty() || shard != ShardIndex(THashedKey(TTypeKey::Of(types[0]))))
+      types.push_back(type);
+  }
+  TShardLocks locks;
+  TTypeBatch first;
+  TTypeBatch second;
+  ASSERT_EQ(first.Put(TTypeKey::Of(types[0]), 1), TTypeBatch::kPut);
+  ASSERT_EQ(second.Put(TTypeKey::Of(types[1]), 1), TTypeBatch::kPut);
+  TFailingTable table{.fail = true};
+  EXPECT_THROW(first.AddTo(table, &locks), std::bad_alloc);
+  table.fail = false;
+  EXPECT_THROW(second.AddTo(table, &locks), std::bad_alloc);
+  EXPECT_EQ(table.added, 0u);
 }
 
 // A vertical corpus in reading order, with the figures of each of its prefixes worked out token
