@@ -951,10 +951,11 @@ TEST(CliTest, BatchOutputCutByAFileSizeLimitEndsInAWholeRow) {
     file << "label,planned-tokens\n";
     for (int i = 0; i < 200; ++i) file << "row " << i << "," << 100000001 + i << "\n";
   }
-  // 2 blocks of 512 bytes: some 25 rows of 200. An ignored SIGXFSZ stays ignored after exec.
+  // 2 blocks of 512 bytes: some 25 rows of 200. SIGXFSZ is left as it is by default, to end
+  // the program.
   const test::TProcessResult run = test::RunProcess(
       "/bin/sh",
-      {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" $1 > \"$2\"", QUORSEL_CLI_PATH,
+      {"-c", "trap - XFSZ; ulimit -f 2; exec \"$0\" $1 > \"$2\"", QUORSEL_CLI_PATH,
        "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
   std::ifstream file(out, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -991,7 +992,7 @@ TEST(CliTest, BatchAppendedToAFileAtItsLimitKeepsWhatTheFileHeld) {
   std::ofstream(out, std::ios::binary) << before;
   const test::TProcessResult run = test::RunProcess(
       "/bin/sh",
-      {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" $1 >> \"$2\"", QUORSEL_CLI_PATH,
+      {"-c", "trap - XFSZ; ulimit -f 2; exec \"$0\" $1 >> \"$2\"", QUORSEL_CLI_PATH,
        "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
   std::ifstream file(out, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
