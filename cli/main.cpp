@@ -239,6 +239,9 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
 #else
     // Nothing goes through stdout's buffer while the batch writes past it.
     std::fflush(stdout);
+    // A file-size limit (ulimit -f) would end the program by SIGXFSZ in the middle of a row;
+    // ignored, it fails the write with EFBIG, and the file is cut back as when a disk fills.
+    std::signal(SIGXFSZ, SIG_IGN);
     TDescriptorOutput out(STDOUT_FILENO);
 #endif
     const TBatchOutcome outcome = RunBatch(in, out, settings, progress, rowsTotal);

@@ -3,24 +3,18 @@
 namespace quorsel {
 
 int TCsvReader::Get() {
-  if (lineAt_ < line_.size()) return static_cast<unsigned char>(line_[lineAt_++]);
-  return in_.get();
-}
-
-int TCsvReader::Peek() {
-  if (lineAt_ < line_.size()) return static_cast<unsigned char>(line_[lineAt_]);
-  return in_.peek();
+  const int c = lineAt_ < line_.size() ? static_cast<unsigned char>(line_[lineAt_++]) : in_.get();
+  // A line end of any kind counts once, inside quotes too, for the line a quote opened in.
+  if (c == '\r' || (c == '\n' && !afterCr_)) ++lineEnds_;
+  afterCr_ = c == '\r';
+  return c;
 }
 
 bool TCsvReader::ReadHeader(std::vector<std::string>& fields) {
   // The first line, up to its end of any kind, holds the separator.
   for (int c = in_.get(); c != EOF; c = in_.get()) {
     line_ += static_cast<char>(c);
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (in_.peek() == '\n') line_ += static_cast<char>(in_.get());
-      break;
-    }
+    if (c == '\n' || c == '\r') break;
   }
   if (line_.empty()) return false;
   if (line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
@@ -49,8 +43,6 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& fields) {
   std::uint64_t quoteLine = 0;
   for (; c != EOF; c = Get()) {
     std::string& field = fields.back();
-    // A line end of any kind counts once, inside quotes too, for the line a quote opened in.
-    if (c == '\n' || (c == '\r' && Peek() != '\n')) ++lineEnds_;
     if (quoted) {
       if (c != '"') {
         field += static_cast<char>(c);
@@ -60,7 +52,6 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& fields) {
         quoted = false;
         if (next == EOF) return true;
         c = next;
-        if (c == '\n' || (c == '\r' && Peek() != '\n')) ++lineEnds_;
       }
       if (quoted) continue;
     }
@@ -69,10 +60,9 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& fields) {
       quoteLine = lineEnds_ + 1;
     } else if (c == separator_) {
       fields.emplace_back();
-    } else if (c == '\n') {
-      return true;
-    } else if (c == '\r') {
-      if (Peek() == '\n') ++lineEnds_, Get();
+    } else if (c == '\n' || c == '\r') {
+      // A CR ends its line at once: the input may keep the byte after it waiting while the row
+      // is due. The LF of a CR LF is then an empty line, which ReadRow skips.
       return true;
     } else {
       field += static_cast<char>(c);

@@ -30,7 +30,6 @@ class TCsvReader {
 
  private:
   int Get();
-  int Peek();
   bool ReadRecord(std::vector<std::string>& fields);
 
   std::istream& in_;
@@ -38,6 +37,7 @@ class TCsvReader {
   std::size_t lineAt_ = 0;
   char separator_ = ',';
   std::uint64_t lineEnds_ = 0;  // read so far, inside quotes or not; CR LF is one
+  bool afterCr_ = false;        // the last byte read was a CR
   std::uint64_t unclosedQuoteLine_ = 0;
 };
 

@@ -689,41 +689,55 @@ TEST(BatchTest, UnclosedQuoteIsAnErrorAfterTheRowsBeforeIt) {
   }
 }
 
-// Takes the writes of a batch until the one numbered `failing`, which fails; keeps each one.
+// Takes the writes of a batch until the one that holds `failingOn`, which fails; keeps each one
+// before it, and counts the writes tried after it.
 class TRecordingOutput : public TBatchOutput {
  public:
-  explicit TRecordingOutput(std::size_t failing) : failing_(failing) {}
+  explicit TRecordingOutput(const char* failingOn) : failingOn_(failingOn) {}
   void Write(const std::string& lines) override {
-    if (Writes.size() == failing_) throw TBatchOutputError("No space left on device");
+    if (failed_) ++WritesAfterTheFailure;
+    if (failingOn_ != nullptr && lines.find(failingOn_) != std::string::npos) {
+      failed_ = true;
+      throw TBatchOutputError("No space left on device");
+    }
     Writes.push_back(lines);
   }
   std::vector<std::string> Writes;
+  int WritesAfterTheFailure = 0;
 
  private:
-  std::size_t failing_;
+  const char* failingOn_;
+  bool failed_ = false;
 };
 
 // Every write is the header or whole rows, so that an output that fails in one can end at the
-// last whole row; none comes after the one that failed.
+// last whole row; the rows before the failed write are each written once, in order, and no write
+// comes after it. Which rows share a write depends on when they are done: a write is named by a
+// row it holds.
 TEST(BatchTest, EveryWriteIsWholeRows) {
   std::string text = "label,planned-tokens\n";
   for (int i = 0; i < 40; ++i) {
     text += "\"row\n" + std::to_string(i) + "\"," + std::to_string(100000001 + i * 1000) + "\n";
   }
-  for (std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+  const struct {
+    const char* failingOn;
+    std::size_t mostRows;  // written before the failed write
+  } cases[] = {{"label,", 0}, {"\"row\n0\"", 0}, {"\"row\n20\"", 20}, {nullptr, 40}};
+  for (const auto& c : cases) {
+    const std::string name = c.failingOn != nullptr ? c.failingOn : "none";
     std::istringstream in(text);
-    TRecordingOutput out(failing);
+    TRecordingOutput out(c.failingOn);
     TBatchSettings settings;
     settings.Boxes = {"100000000", "2000000", "1000000", "", "", "1"};
     settings.Jobs = 2;
     TBatchMonitor monitor;
-    if (failing < 1000) {
-      EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchOutputError) << failing;
-      EXPECT_EQ(out.Writes.size(), failing);
+    if (c.failingOn != nullptr) {
+      EXPECT_THROW(RunBatch(in, out, settings, monitor), TBatchOutputError) << name;
     } else {
       EXPECT_EQ(RunBatch(in, out, settings, monitor), TBatchOutcome::Done);
     }
-    std::size_t records = 0;
+    EXPECT_EQ(out.WritesAfterTheFailure, 0) << name;
+    std::size_t rows = 0;
     for (std::size_t i = 0; i < out.Writes.size(); ++i) {
       const std::string& write = out.Writes[i];
       ASSERT_FALSE(write.empty()) << i;
@@ -732,16 +746,21 @@ TEST(BatchTest, EveryWriteIsWholeRows) {
       TCsvReader reader(lines);
       std::vector<std::string> fields;
       ASSERT_TRUE(reader.ReadHeader(fields));  // the write's first line
+      if (i == 0) {
+        EXPECT_EQ(fields[0], "label") << write;
+        EXPECT_FALSE(reader.ReadRow(fields)) << write;
+        continue;
+      }
       do {
         EXPECT_EQ(fields.size(), 5u) << write;
-        if (i > 0) {
-          EXPECT_TRUE(fields[0].starts_with("row\n")) << write;
-        }
-        ++records;
+        EXPECT_EQ(fields[0], "row\n" + std::to_string(rows)) << write;
+        ++rows;
       } while (reader.ReadRow(fields));
     }
-    if (failing == 1000) {
-      EXPECT_EQ(records, 41u);
+    if (c.failingOn != nullptr) {
+      EXPECT_LE(rows, c.mostRows) << name;
+    } else {
+      EXPECT_EQ(rows, c.mostRows);
     }
   }
 }

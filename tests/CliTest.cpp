@@ -985,10 +985,11 @@ TEST(CliTest, BatchOutputCutByAFileSizeLimitEndsInAWholeRow) {
     file << "label,planned-tokens\n";
     for (int i = 0; i < 200; ++i) file << "row " << i << "," << 100000001 + i << "\n";
   }
-  // 2 blocks of 512 bytes: some 25 rows of 200. An ignored SIGXFSZ stays ignored after exec.
+  // 2 blocks of 512 bytes: some 25 rows of 200. SIGXFSZ is left as it is by default, to end
+  // the program.
   const test::TProcessResult run = test::RunProcess(
       "/bin/sh",
-      {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" $1 > \"$2\"", QUORSEL_CLI_PATH,
+      {"-c", "trap - XFSZ; ulimit -f 2; exec \"$0\" $1 > \"$2\"", QUORSEL_CLI_PATH,
        "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
   std::ifstream file(out, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -1010,6 +1011,30 @@ TEST(CliTest, BatchOutputCutByAFileSizeLimitEndsInAWholeRow) {
     EXPECT_EQ(fields[3], "ok");
   }
   EXPECT_GT(count, 0u) << written;
+}
+
+// Appended to (`>>`), an output file whose limit the header already crosses keeps all it held
+// before: the cut-back goes to the file's end, not to the offset of a file just opened, 0.
+TEST(CliTest, BatchAppendedToAFileAtItsLimitKeepsWhatTheFileHeld) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorsel-append-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string rows = (folder / "rows.csv").string();
+  const std::string out = (folder / "out.csv").string();
+  std::ofstream(rows) << "label,planned-tokens\nrow 0,100000001\n";
+  const std::string before = std::string(999, 'x') + "\n";
+  std::ofstream(out, std::ios::binary) << before;
+  const test::TProcessResult run = test::RunProcess(
+      "/bin/sh",
+      {"-c", "trap - XFSZ; ulimit -f 2; exec \"$0\" $1 >> \"$2\"", QUORSEL_CLI_PATH,
+       "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
+  std::ifstream file(out, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  file.close();
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.Status, 2) << run.Err;
+  EXPECT_EQ(run.Err, "quorsel-cli: cannot write standard output: File too large\n");
+  EXPECT_EQ(written, before);
 }
 #endif
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,79 @@ INSTANTIATE_TEST_SUITE_P(
                       TUnclosedCase{"QuoteOpenedAtTheEnd", "a,b\n1,2\n\"", 1, 3},
                       TUnclosedCase{"ClosedAtTheEndIsNoFault", "a,b\n1,\"2\"", 1, 0}),
     test::CaseName<TUnclosedCase>);
+
+// Hands its text over a few bytes at a time, as a pipe does, and notes a read past the text's
+// end: from a pipe whose writer has sent no more yet, that read would wait.
+class TChunkedBuffer : public std::streambuf {
+ public:
+  TChunkedBuffer(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+  bool AskedPastTheEnd() const { return askedPastTheEnd_; }
+
+ protected:
+  int_type underflow() override {
+    if (at_ == text_.size()) {
+      askedPastTheEnd_ = true;
+      return traits_type::eof();
+    }
+    char* begin = text_.data() + at_;
+    const std::size_t size = std::min(chunk_, text_.size() - at_);
+    setg(begin, begin, begin + size);
+    at_ += size;
+    return traits_type::to_int_type(*begin);
+  }
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t at_ = 0;
+  bool askedPastTheEnd_ = false;
+};
+
+// Read in pieces that split a CR from its LF, every line end gives the same rows and lines, and a
+// row (the header too) is whole once its line end has come: the reader asks for no byte after it,
+// which a pipe's writer may keep waiting while the row is due.
+TEST(CsvReadTest, RowIsWholeAtItsLineEndInPiecesOfAnySize) {
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    const std::string rows = "a,b" + end + "1,\"x" + end + "y\"" + end + "2,3" + end;
+    const std::vector<std::vector<std::string>> expected = {
+        {"a", "b"}, {"1", "x" + end + "y"}, {"2", "3"}};
+    for (const std::size_t chunk : {1, 2, 3, 64}) {
+      const std::string where = "line end " + std::to_string(end.size()) + " bytes, " +
+                                (end == "\r" ? "CR" : "LF") + ", pieces of " +
+                                std::to_string(chunk);
+      {
+        TChunkedBuffer buffer("a,b" + end, chunk);
+        std::istream in(&buffer);
+        TCsvReader reader(in);
+        std::vector<std::string> fields;
+        ASSERT_TRUE(reader.ReadHeader(fields)) << where;
+        EXPECT_FALSE(buffer.AskedPastTheEnd()) << where;
+      }
+      TChunkedBuffer buffer(rows, chunk);
+      std::istream in(&buffer);
+      TCsvReader reader(in);
+      std::vector<std::vector<std::string>> read(1);
+      ASSERT_TRUE(reader.ReadHeader(read[0])) << where;
+      for (std::vector<std::string> row; reader.ReadRow(row);) {
+        read.push_back(row);
+        if (read.size() == expected.size()) {
+          EXPECT_FALSE(buffer.AskedPastTheEnd()) << where;
+        }
+      }
+      EXPECT_EQ(read, expected) << where;
+      EXPECT_EQ(reader.UnclosedQuoteLine(), 0u) << where;
+
+      TChunkedBuffer unclosed(rows + "\"4" + end, chunk);
+      std::istream unclosedIn(&unclosed);
+      TCsvReader unclosedReader(unclosedIn);
+      std::vector<std::string> fields;
+      ASSERT_TRUE(unclosedReader.ReadHeader(fields)) << where;
+      while (unclosedReader.ReadRow(fields)) {
+      }
+      EXPECT_EQ(unclosedReader.UnclosedQuoteLine(), 5u) << where;
+    }
+  }
+}
 
 // The batch carries a label column through its reader and writer unchanged.
 TEST(CsvBatchTest, LabelsComeBackByteForByte) {
