@@ -2,8 +2,11 @@
 # make run    build and start the program
 # make test   build and run every test through CTest
 # make bench  build and run the benchmarks: the growth loop, the lane engine, counting a corpus
-# make check-windows    cross-build the core and quorsel-cli for 64-bit Windows, test them under
-#                       Wine, and compare 200 calculations with build/quorsel-cli when it exists
+# make check-windows    cross-build for 64-bit Windows (with the SDK of make windows-sdk: both
+#                       programs and --count; without it, quorsel-cli alone), run the tests
+#                       under Wine, compare 200 calculations with build/quorsel-cli when it
+#                       exists; with the SDK also the README's examples, the ZIP's and the
+#                       installed package's desktop program in a real window, and the installer
 # make package-windows  the Windows ZIP of quorsel-cli; with the SDK, of both programs, and beside
 #                       it the Windows Installer package of the same files
 # make windows-sdk      cross-build Qt, ICU, Abseil and Highway for 64-bit Windows from Debian's
@@ -122,8 +125,8 @@ build-windows:
 # Wine's helper processes hold on to the output of the program that started them: a persistent
 # server and a boot with output to a file start them before CTest's pipes exist. The server of
 # the build's own prefix is stopped however the tests end. A test process that dies under Wine
-# before printing anything is run once more, and named (tests/ctest-rerun-silent.sh); a test that
-# fails having printed anything fails the check.
+# before printing anything, or whose only failures are programs that Wine could not start, is run
+# once more, and named (tests/ctest-rerun-silent.sh); any other failure fails the check.
 # With the SDK, the README's worked examples (--count among them) must print what it says with
 # quorsel-cli.exe, and the desktop program is then started from the unpacked ZIP in a fresh prefix of its
 # own, under a virtual X server with openbox, and must compute the README's first example; then
