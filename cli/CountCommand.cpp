@@ -91,6 +91,16 @@ int PrintCurve(const TCorpusOrder& order, std::size_t points) {
   return 0;
 }
 
+// The counted corpus's frequency spectrum.
+int PrintSpectrum(const TCorpusOrder& order) {
+  std::string table = "times,types\n";
+  for (const TSpectrumCount& row : order.Spectrum()) {
+    table += std::to_string(row.Times) + ',' + std::to_string(row.Types) + '\n';
+  }
+  std::fputs(table.c_str(), stdout);
+  return 0;
+}
+
 // The figures with the growth exponent fitted to the corpus's growth, as options of a
 // calculation; the quarters' exponents and the warning of uneven growth on standard error.
 int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumberFormat& format) {
@@ -152,7 +162,7 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   settings.Normalize = options.Normalize;
   TCountProgress progress(showProgress, interrupted);
   TCountResult result;
-  const bool inOrder = options.CurvePoints || options.Check || options.Fit;
+  const bool inOrder = options.CurvePoints || options.Check || options.Fit || options.CountSpectrum;
   TCorpusOrder order;
   try {
     result = CountCorpus(files, settings, progress, inOrder ? &order : nullptr);
@@ -176,6 +186,7 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
     if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints);
     if (options.Check) return PrintCheck(order, options, format, interrupted);
     if (options.Fit) return PrintFit(order, result, format);
+    if (options.CountSpectrum) return PrintSpectrum(order);
   } catch (...) {
     const TEscapedError report = ReportEscapedError(std::current_exception());
     std::fprintf(stderr, "%s\n", report.Text.c_str());

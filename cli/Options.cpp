@@ -2,6 +2,7 @@
 
 #include "command/BoxText.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -22,7 +23,9 @@ namespace quorsel {
   "                           [--fold-case] FILE...\n"                                      \
   "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"  \
   "       quorsel-cli --count --fit [--input-format=FORMAT] [--normalize] [--fold-case]\n"  \
-  "                           FILE...\n"
+  "                           FILE...\n"                                                    \
+  "       quorsel-cli --count --spectrum [--input-format=FORMAT] [--normalize]\n"           \
+  "                           [--fold-case] FILE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
@@ -89,6 +92,10 @@ const char* const kHelpText =
     "                         6 digits); on standard error the exponents of its quarters, which\n"
     "                         bound the forecast, and a warning when they differ by more than\n"
     "                         0.15. Needs 200 tokens and a B above 0 and at most 1; not for a\n"
+    "                         frequency list\n"
+    "  --spectrum             with --count and no value: instead of the figures, the corpus's\n"
+    "                         frequency spectrum, a CSV table times,types with a row for each\n"
+    "                         number of occurrences that a type has, increasing; not for a\n"
     "                         frequency list\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
@@ -278,11 +285,18 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
   if (options.Fit && (options.Check || options.CurvePoints)) {
     return "--fit, --check and --curve exclude each other";
   }
+  if (options.CountSpectrum && (options.Check || options.CurvePoints || options.Fit)) {
+    return "--spectrum, --fit, --check and --curve exclude each other";
+  }
   if (options.Count && (options.Check || options.CurvePoints || options.Fit) && frequencyList) {
     return std::string(options.Check ? "--check"
                        : options.Fit ? "--fit"
                                      : "--curve") +
            " needs the reading order of the tokens, and a frequency list has none";
+  }
+  // The count that keeps each type's occurrences is the one in reading order.
+  if (options.CountSpectrum && frequencyList) {
+    return "--spectrum with --count is not for a frequency list";
   }
   if (!options.Check && !options.CheckAt.empty()) return "--check-at goes with --check";
   if (!options.Count && !options.Files.empty()) {
@@ -305,8 +319,15 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
   // The first option of each command that the other command cannot take.
   std::optional<std::string> calculationOption;
   std::optional<std::string> countOption;
+  // With --count, --spectrum has no value: the corpus's own spectrum.
+  const auto end = std::find(args.begin(), args.end(), "--");
+  const bool counting = std::find(args.begin(), end, "--count") != end;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (counting && arg == "--spectrum") {
+      options.CountSpectrum = true;
+      continue;
+    }
     if (arg == "--") {  // the rest are files, even those beginning with a dash
       options.Files.insert(options.Files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                            args.end());

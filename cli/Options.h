@@ -51,6 +51,8 @@ struct TCliOptions {
   std::vector<TFraction> CheckAt;
   // --fit: the figures with the growth exponent fitted to the corpus's own growth.
   bool Fit = false;
+  // --spectrum with --count and no value: the counted corpus's frequency spectrum.
+  bool CountSpectrum = false;
 };
 
 // What is wrong with a command line, in a short sentence.

@@ -557,6 +557,59 @@ TEST(CountCurveTest, EmptyCorpusHasOnlyTheEmptyPrefix) {
   EXPECT_EQ(run.Out, "tokens,types,hapax\n0,0,0\n0,0,0\n0,0,0\n");
 }
 
+// --count --spectrum against a recount of each token's type, in both formats that keep an order,
+// also with the case folded.
+TEST(CountSpectrumTest, RowsAreTheRecountOfEachFrequency) {
+  TCorpusFolder folder;
+  const TCurveCorpus corpus = CurveCorpus(folder);
+  for (const bool fold : {false, true}) {
+    std::map<std::string, std::uint64_t> times;
+    for (const std::string& token : corpus.tokens) {
+      ++times[fold && token == "The" ? std::string("the") : token];
+    }
+    std::map<std::uint64_t, std::uint64_t> types;
+    for (const auto& [type, count] : times) ++types[count];
+    std::vector<std::string> expected = {"times,types"};
+    for (const auto& [count, n] : types) {
+      expected.push_back(std::to_string(count) + "," + std::to_string(n));
+    }
+    ASSERT_GT(expected.size(), 4u);
+    for (const auto& [format, files] :
+         {std::pair{"text", corpus.textFiles}, {"vertical", corpus.verticalFiles}}) {
+      std::vector<std::string> args = {std::string("--input-format=") + format, "--spectrum",
+                                       "--count"};
+      if (fold) args.push_back("--fold-case");
+      args.insert(args.end(), files.begin(), files.end());
+      const TRun run = RunCli(args);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Err, "");
+      EXPECT_EQ(Lines(run.Out), expected) << format << " " << fold;
+    }
+  }
+}
+
+TEST(CountSpectrumTest, UsageErrorsNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--count", "--spectrum", "--input-format=frequency-list"},
+       "--spectrum with --count is not for a frequency list"},
+      {{"--count", "--spectrum", "--fit"},
+       "--spectrum, --fit, --check and --curve exclude each other"},
+      {{"--count", "--spectrum=5"}, "--count cannot be combined with --spectrum"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("corpus.txt");
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.Status, 2) << c.message;
+    EXPECT_EQ(run.Out, "");
+    ASSERT_FALSE(Lines(run.Err).empty());
+    EXPECT_EQ(Lines(run.Err)[0], "quorsel-cli: " + c.message);
+  }
+}
+
 // The fields of a CSV line without quotes.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
