@@ -104,13 +104,6 @@ class TOccurrenceTable {
   TTypeArena arena_;
 };
 
-// One row of a corpus's frequency spectrum: the types that occur exactly Times times.
-struct TSpectrumCount {
-  std::uint64_t Times = 0;
-  std::uint64_t Types = 0;
-  friend bool operator==(const TSpectrumCount&, const TSpectrumCount&) = default;
-};
-
 // A counted corpus in reading order (CountCorpus with an order to fill): the figures of any of
 // its prefixes, exact.
 class TCorpusOrder {

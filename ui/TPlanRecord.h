@@ -25,5 +25,7 @@ struct TPlanRecord {
   // The second answer, with the exponent fitted to the counted corpus, and the counts along its
   // growth (no points when it gave no answer).
   std::optional<quorsel::TFittedForecast> Fitted;
+  // The counted corpus's spectrum, from which the fitted forecast started.
+  std::vector<quorsel::TSpectrumCount> ObservedSpectrum;
   quorsel::TGrowthPath FittedPath;
 };

@@ -476,7 +476,9 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   class TQuiet : public quorsel::TSolverContext {
     void ShowNotice(const quorsel::TNotice&) override {}
   } quiet;
-  const quorsel::TFittedForecast forecast = quorsel::ForecastWithFit(call, *fit, quiet);
+  const double model = quorsel::Solve(call, quiet);
+  const quorsel::TFittedForecast forecast =
+      quorsel::ForecastWithFit(call, *fit, {observed->Spectrum}, model, quiet);
   QVERIFY(forecast.Value && forecast.Low && forecast.High);
   QVERIFY(*forecast.Low < *forecast.High);
   const QString expected =
