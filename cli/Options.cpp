@@ -16,6 +16,8 @@ namespace quorsel {
   "                   [--help] [--version]\n"                                               \
   "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                  \
   "       quorsel-cli --curve=POINTS [box options]\n"                                       \
+  "       quorsel-cli --corpus=FILE... [--csv] [--input-format=FORMAT] [--normalize]\n"     \
+  "                   [--fold-case] [planned box options] [--mode=MODE]\n"                  \
   "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
   "       quorsel-cli --count [--input-format=FORMAT] [--normalize] [--fold-case]\n"        \
   "                           [--progress] FILE...\n"                                       \
@@ -47,6 +49,18 @@ const char* const kHelpText =
     "                         read numbers) in place of the hapax share: N + 1 over N + 1 - B\n"
     "                         each token; the classes of the current corpus still come from\n"
     "                         the hapax share\n"
+    "The current corpus counted (in place of --tokens, --types and --hapax):\n"
+    "  --corpus=FILE          count FILE ('-': standard input) as the current corpus, in\n"
+    "                         reading order, with --input-format (text or vertical),\n"
+    "                         --normalize and --fold-case as --count reads them; once for\n"
+    "                         each file. After the model's answer come two lines: the\n"
+    "                         forecast grown with the corpus's own growth exponent from its\n"
+    "                         own count of the types asked for, and the range, from the\n"
+    "                         least to the greatest of the model's answer and the forecasts\n"
+    "                         grown with the exponent minus and plus the spread of its\n"
+    "                         quarters, taken into 0 to 1\n"
+    "  --csv                  with --corpus: the answers as a CSV table result,\n"
+    "                         fitted-exponent,fitted,range-low,range-high,messages\n"
     "Many figures at once (these three exclude each other):\n"
     "  --batch=FILE           one calculation for each row of a CSV file ('-': standard\n"
     "                         input) whose header names the columns tokens, types, hapax,\n"
@@ -259,6 +273,13 @@ constexpr TOptionRule kOptions[] = {
        return std::nullopt;
      }},
     {"--count", false, TOptionUse::Any, SetFlag<&TCliOptions::Count>},
+    {"--corpus", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       if (value.empty()) return "--corpus needs a file name";
+       options.CorpusFiles.emplace_back(value);
+       return std::nullopt;
+     }},
+    {"--csv", false, TOptionUse::Calculation, SetFlag<&TCliOptions::Csv>},
     {"--progress", false, TOptionUse::Any, SetProgress<TProgressChoice::On>},
     {"--no-progress", false, TOptionUse::Any, SetProgress<TProgressChoice::Off>},
     {"--help", false, TOptionUse::Any, SetFlag<&TCliOptions::Help>},
@@ -279,7 +300,30 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
   if (options.Count && calculationOption) {
     return "--count cannot be combined with " + *calculationOption;
   }
-  if (!options.Count && countOption) return *countOption + " needs --count";
+  const bool fromCorpus = !options.CorpusFiles.empty();
+  if (fromCorpus) {
+    // The count's options that say how to read the files go with --corpus too.
+    if (options.Check || options.Fit || options.CountSpectrum || !options.CheckAt.empty()) {
+      return "--corpus takes --input-format, --normalize and --fold-case of the count's options";
+    }
+    for (std::size_t box = 0; box < 3; ++box) {
+      if (options.BoxGiven[box]) {
+        return "--corpus counts the current corpus: it cannot be combined with " +
+               std::string(box == 0   ? "--tokens"
+                           : box == 1 ? "--types"
+                                      : "--hapax");
+      }
+    }
+    if (options.Batch || options.CurvePoints || options.SpectrumRows) {
+      return "--corpus goes with a single calculation, not with --batch, --curve or --spectrum";
+    }
+    if (options.GrowthExponent) return "--corpus and --growth-exponent exclude each other";
+    if (options.InputFormat == TInputFormat::FrequencyList) {
+      return "--corpus needs the reading order of the tokens, and a frequency list has none";
+    }
+  }
+  if (options.Csv && !fromCorpus) return "--csv goes with --corpus";
+  if (!options.Count && countOption && !fromCorpus) return *countOption + " needs --count";
   const bool frequencyList = options.InputFormat == TInputFormat::FrequencyList;
   if (options.Check && options.CurvePoints) return "--check and --curve exclude each other";
   if (options.Fit && (options.Check || options.CurvePoints)) {

@@ -1,6 +1,7 @@
 #include "command/FittedForecast.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorsel {
 
@@ -67,7 +68,8 @@ std::optional<double> AnswerWith(TSolverCall call, const TObservedStart& observe
     }
     // A count of none never grows to the types either.
     if (call.Solver == TSolverKind::ChcePocetTokenu && call.novytypu > *call.StartCount &&
-        !(*call.StartCount > 0.0)) {
+        (!(*call.StartCount > 0.0) ||
+         NeverReachesBeforeCap(call.StaryTokenu, *call.StartCount, exponent, call.novytypu))) {
       return std::nullopt;
     }
     const double answer =
@@ -82,6 +84,41 @@ std::optional<double> AnswerWith(TSolverCall call, const TObservedStart& observe
 double IntoRange(double exponent) { return RoundToSixDigits(std::clamp(exponent, 0.0, 1.0)); }
 
 }  // namespace
+
+// The steps from N to the cap M multiply a count by the product of n / (n - b) for n = N + 1 ... M,
+// whose logarithm, the sum of -ln(1 - b / n), is at most the sum of b / (n - b), and that at most
+// b (1 / (N + 1 - b) + ln((M - b) / (N + 1 - b))). Each step's rounding changes the count by a
+// few parts in 10^16, ten billion of them by less than 10^-5: the margin covers them.
+bool NeverReachesBeforeCap(double N, double c, double exponent, double target) {
+  if (!(N >= 1.0 && N < kGrowthCap && c > 0.0 && exponent > 0.0 && exponent <= 1.0)) return false;
+  const double first = N + 1.0 - exponent;
+  const double bound = exponent * (1.0 / first + std::log((kGrowthCap - exponent) / first)) + 1e-4;
+  return c * std::exp(bound) < target;
+}
+
+TForecastRange RangeOf(std::initializer_list<std::optional<double>> answers, bool tokens) {
+  TForecastRange range;
+  for (const std::optional<double>& answer : answers) {
+    if (!answer) {
+      range.NoUpperEnd = range.NoUpperEnd || tokens;
+      continue;
+    }
+    range.Low = range.Low ? std::min(*range.Low, *answer) : *answer;
+    range.High = range.High ? std::max(*range.High, *answer) : *answer;
+  }
+  if (range.NoUpperEnd) range.High = std::nullopt;
+  return range;
+}
+
+bool Held(const TForecastRange& range, double observed) {
+  if (!range.Low || observed < *range.Low) return false;
+  return range.NoUpperEnd || (range.High && observed <= *range.High);
+}
+
+TRangeExponents RangeExponents(const TGrowthFit& fit, bool typesQuestion) {
+  const double spread = fit.RangeSpread(typesQuestion);
+  return {IntoRange(fit.Exponent - spread), IntoRange(fit.Exponent + spread)};
+}
 
 double ObservedCount(std::span<const TSpectrumCount> spectrum, std::int32_t n, TMode mode) {
   std::uint64_t types = 0;
@@ -133,24 +170,20 @@ TFittedForecast ForecastWithFit(const TSolverCall& call, const TGrowthFit& fit,
   forecast.Exponent = fit.Exponent;
   const bool typesQuestion = call.Solver != TSolverKind::ChceFrekvenci && call.novykolikrat <= 1 &&
                              call.mód == TMode::OrMore;
-  const double spread = fit.RangeSpread(typesQuestion);
-  forecast.LowExponent = IntoRange(fit.Exponent - spread);
-  forecast.HighExponent = IntoRange(fit.Exponent + spread);
+  const TRangeExponents exponents = RangeExponents(fit, typesQuestion);
+  forecast.LowExponent = exponents.Low;
+  forecast.HighExponent = exponents.High;
   forecast.Value = AnswerWith(asked, observed, fit.Exponent, quiet, path, points);
   quiet.Phase.Index = 1;
   forecast.LowAnswer = AnswerWith(asked, observed, forecast.LowExponent, quiet, nullptr, 0);
   quiet.Phase.Index = 2;
   forecast.HighAnswer = AnswerWith(asked, observed, forecast.HighExponent, quiet, nullptr, 0);
 
-  for (const std::optional<double>& answer : {model, forecast.LowAnswer, forecast.HighAnswer}) {
-    if (!answer) {
-      if (call.Solver == TSolverKind::ChcePocetTokenu) forecast.NoUpperEnd = true;
-      continue;
-    }
-    forecast.Low = forecast.Low ? std::min(*forecast.Low, *answer) : *answer;
-    forecast.High = forecast.High ? std::max(*forecast.High, *answer) : *answer;
-  }
-  if (forecast.NoUpperEnd) forecast.High = std::nullopt;
+  const TForecastRange range = RangeOf({model, forecast.LowAnswer, forecast.HighAnswer},
+                                       call.Solver == TSolverKind::ChcePocetTokenu);
+  forecast.Low = range.Low;
+  forecast.High = range.High;
+  forecast.NoUpperEnd = range.NoUpperEnd;
   return forecast;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -37,6 +38,32 @@ struct TFittedForecast {
   std::optional<double> High;
   bool NoUpperEnd = false;
 };
+
+// The range of a question: from the least to the greatest of its answers, of those that give one;
+// for the tokens (`tokens`), no upper end when one of them gives none (it never reaches the
+// types).
+struct TForecastRange {
+  std::optional<double> Low;
+  std::optional<double> High;
+  bool NoUpperEnd = false;
+};
+TForecastRange RangeOf(std::initializer_list<std::optional<double>> answers, bool tokens);
+
+// Whether `observed` lies in the range: from Low to High, or from Low on without an upper end.
+bool Held(const TForecastRange& range, double observed);
+
+// The exponents of a range's two fitted answers, b - s and b + s taken into [0, 1] and rounded to
+// 6 significant digits; s as TGrowthFit::RangeSpread gives it.
+struct TRangeExponents {
+  double Low;
+  double High;
+};
+TRangeExponents RangeExponents(const TGrowthFit& fit, bool typesQuestion);
+
+// Whether a count `c`, grown from `N` tokens one token at a time with `exponent` (in (0, 1]),
+// stays below `target` up to the growth cap, known without the growth: a range's lower exponent
+// may be small enough that the cap is ten billion steps away.
+bool NeverReachesBeforeCap(double N, double c, double exponent, double target);
 
 // The counted corpus as the fitted forecast starts from it: its frequency spectrum, rows of
 // increasing Times.

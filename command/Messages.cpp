@@ -122,6 +122,12 @@ std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCal
   return text += ".";
 }
 
+std::string NoUpperEndText() {
+  // Without a comma, so that the field stays unquoted in the tables that carry it.
+  return "The range of the tokens has no upper end: with one of its exponents the types are "
+         "never reached.";
+}
+
 std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) {
   if (const auto* refusal = std::get_if<TFitRefusal>(&fit)) return FitRefusalText(*refusal, format);
   const TGrowthFit& growth = std::get<TGrowthFit>(fit);

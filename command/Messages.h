@@ -58,6 +58,9 @@ using TFigureText = std::function<std::string(double)>;
 std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCall& call,
                                const TNumberFormat& format, const TFigureText& figure);
 
+// Why a range of the tokens needed has no upper end.
+std::string NoUpperEndText();
+
 // What a count says of its fit before any calculation: the exponent and its quarters, and
 // whether the corpus grew unevenly; or why there is no fit.
 std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format);
