@@ -601,7 +601,7 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   QCOMPARE(std::nearbyint(plan->FittedPath.Points.back().Types), *plan->Fitted->Value);
 
   QTableWidget* table = frmChart->CheckTable;
-  QCOMPARE(table->columnCount(), 18);
+  QCOMPARE(table->columnCount(), 21);
   const TObservedCorpus* observed = frmChart->Observed();
   for (int row = 0; row < table->rowCount(); ++row) {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
@@ -611,6 +611,25 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     QCOMPARE(table->item(row, 11)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
     QCOMPARE(table->item(row, 12)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
                                                *check.FittedTypes.ErrorPercent, 'f', 2)));
+    // Each question's range, and whether the whole corpus's figure lies in it.
+    const struct {
+      const std::optional<quorsel::TBacktestRange>& range;
+      std::uint64_t observed;
+    } ranges[] = {{check.TypesRange, check.Types.Observed},
+                  {check.HapaxRange, check.Hapax.Observed},
+                  {check.TokensRange, check.Tokens.Observed}};
+    for (int q = 0; q < 3; ++q) {
+      const quorsel::TForecastRange& range = ranges[q].range->Range;
+      QVERIFY(range.Low);
+      const auto whole = static_cast<double>(ranges[q].observed);
+      const bool held = *range.Low <= whole && (!range.High || whole <= *range.High);
+      const QString low = QLocale().toString(*range.Low, 'f', 0);
+      const QString ends =
+          range.High ? low + QStringLiteral(" to ") + QLocale().toString(*range.High, 'f', 0)
+                     : low + QStringLiteral(" or more");
+      QCOMPARE(table->item(row, 17 + q)->text(),
+               ends + (held ? QStringLiteral(": held") : QStringLiteral(": missed")));
+    }
   }
   int scatters = 0;
   for (QAbstractSeries* series : frmChart->CheckView->chart()->series()) {
