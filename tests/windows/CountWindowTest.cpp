@@ -639,6 +639,28 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     }
   }
   QCOMPARE(scatters, 2);
+
+  // Asked for another count, the dashed line is that count grown from the corpus's own number
+  // of it, not the types.
+  window_->LabelNovyTypu->clear();
+  window_->LabeKolikrat->setText(QStringLiteral("2"));
+  window_->ComboVicMinPresne->setCurrentIndex(1);
+  ClickCalculateAndWait();
+  const TPlanRecord* twice = frmChart->Plan();
+  QVERIFY(twice && twice->Fitted && twice->Fitted->Value && twice->FittedPath.HasSelected);
+  QLineSeries* own = nullptr;
+  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+    if (series->name() == QStringLiteral("fitted exactly 2 times")) {
+      own = qobject_cast<QLineSeries*>(series);
+    }
+  }
+  QVERIFY(own);
+  const quorsel::TPathPoint& first = twice->FittedPath.Points.front();
+  const quorsel::TPathPoint& last = twice->FittedPath.Points.back();
+  QVERIFY(last.Selected < last.Types);
+  QCOMPARE(own->points().front(), QPointF(first.Tokens, first.Selected));
+  QCOMPARE(own->points().back(), QPointF(last.Tokens, last.Selected));
+  QCOMPARE(std::nearbyint(last.Selected), *twice->Fitted->Value);
 }
 
 // Closing the main window while a count waits for a FIFO's writer ends the event loop, and the

@@ -192,17 +192,19 @@ void AddModelGrowth(QChart* chart, const TPlanRecord& plan, bool log) {
   }
   types->replace(typesPoints);
   hapax->replace(hapaxPoints);
-  // The types grown with the exponent fitted to the counted corpus: the second forecast, dashed
-  // in a darker blue than the model's types.
+  // The count asked for grown with the exponent fitted to the counted corpus, from the corpus's
+  // own count of it: the second forecast, dashed in a darker blue than the model's types. The
+  // frequency question has no such count, and its types are drawn.
   QLineSeries* fitted = nullptr;
   if (plan.Fitted && !plan.FittedPath.Points.empty()) {
     fitted = new QLineSeries;
-    fitted->setName(QStringLiteral("fitted types"));
+    const bool ownCount = plan.FittedPath.HasSelected && !sameAsTypes;
+    fitted->setName(ownCount ? QStringLiteral("fitted %1").arg(ConditionLegend(plan.Call))
+                             : QStringLiteral("fitted types"));
     QList<QPointF> fittedPoints;
     for (const quorsel::TPathPoint& point : plan.FittedPath.Points) {
-      if (Shown(log, point.Tokens, point.Types)) {
-        fittedPoints.append(At(log, point.Tokens, point.Types));
-      }
+      const double count = ownCount ? point.Selected : point.Types;
+      if (Shown(log, point.Tokens, count)) fittedPoints.append(At(log, point.Tokens, count));
     }
     fitted->replace(fittedPoints);
   }
@@ -254,7 +256,8 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
   chart->addSeries(answer);
   QLineSeries* fitted = nullptr;
   for (QAbstractSeries* series : chart->series()) {
-    if (series->name() == QStringLiteral("fitted types"))
+    // The fitted count is named "fitted " and the count's legend (AddModelGrowth).
+    if (series->name().startsWith(QStringLiteral("fitted ")))
       fitted = static_cast<QLineSeries*>(series);
   }
   // The markers and the fitted growth are named in the title, so that the legend has room for
@@ -367,7 +370,10 @@ QString GrowthPositionText(const TPlanRecord& plan, double tokens) {
     auto near = std::lower_bound(
         fitted.begin(), fitted.end(), next->Tokens,
         [](const quorsel::TPathPoint& point, double size) { return point.Tokens < size; });
-    text += QStringLiteral("; fitted: %1 types").arg(Number(near->Types, 1));
+    text += plan.FittedPath.HasSelected && plan.Path.HasSelected
+                ? QStringLiteral("; fitted: %1 %2")
+                      .arg(Number(near->Selected, 1), ConditionName(plan.Call))
+                : QStringLiteral("; fitted: %1 types").arg(Number(near->Types, 1));
   }
   return text;
 }
