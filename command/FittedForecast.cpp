@@ -162,7 +162,8 @@ std::optional<double> ModelAnswer(const TSolverCall& call, double answer) {
 
 TFittedForecast ForecastWithFit(const TSolverCall& call, const TGrowthFit& fit,
                                 const TObservedStart& observed, std::optional<double> model,
-                                TSolverContext& context, TGrowthPath* path, std::size_t points) {
+                                TSolverContext& context, TGrowthPath* path, std::size_t points,
+                                TGrowthPath* lowPath, TGrowthPath* highPath) {
   TSolverCall asked = call;
   asked.StartCount = std::nullopt;
   TQuietContext quiet(context);
@@ -175,9 +176,9 @@ TFittedForecast ForecastWithFit(const TSolverCall& call, const TGrowthFit& fit,
   forecast.HighExponent = exponents.High;
   forecast.Value = AnswerWith(asked, observed, fit.Exponent, quiet, path, points);
   quiet.Phase.Index = 1;
-  forecast.LowAnswer = AnswerWith(asked, observed, forecast.LowExponent, quiet, nullptr, 0);
+  forecast.LowAnswer = AnswerWith(asked, observed, forecast.LowExponent, quiet, lowPath, points);
   quiet.Phase.Index = 2;
-  forecast.HighAnswer = AnswerWith(asked, observed, forecast.HighExponent, quiet, nullptr, 0);
+  forecast.HighAnswer = AnswerWith(asked, observed, forecast.HighExponent, quiet, highPath, points);
 
   const TForecastRange range = RangeOf({model, forecast.LowAnswer, forecast.HighAnswer},
                                        call.Solver == TSolverKind::ChcePocetTokenu);

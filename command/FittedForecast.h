@@ -89,10 +89,13 @@ std::optional<double> ModelAnswer(const TSolverCall& call, double answer);
 // no part); `model` is the model's answer (nothing when it gave none or, for the tokens, did not
 // reach the types before the cap). The solvers' notices are not passed on: the model's answer has
 // shown its own. With a path, the growth with the fitted exponent records `points` points of it
-// (SolveAlongPath). Throws TCancelled when the context asks to stop.
+// (SolveAlongPath), and with `lowPath` and `highPath` those with the range's two exponents (no
+// points for an exponent of 0, which does not grow). Throws TCancelled when the context asks to
+// stop.
 TFittedForecast ForecastWithFit(const TSolverCall& call, const TGrowthFit& fit,
                                 const TObservedStart& observed, std::optional<double> model,
                                 TSolverContext& context, TGrowthPath* path = nullptr,
-                                std::size_t points = 0);
+                                std::size_t points = 0, TGrowthPath* lowPath = nullptr,
+                                TGrowthPath* highPath = nullptr);
 
 }  // namespace quorsel

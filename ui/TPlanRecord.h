@@ -28,4 +28,8 @@ struct TPlanRecord {
   // The counted corpus's spectrum, from which the fitted forecast started.
   std::vector<quorsel::TSpectrumCount> ObservedSpectrum;
   quorsel::TGrowthPath FittedPath;
+  // The same growth with the range's lower and upper exponent, for the band around it (no points
+  // for one that gave no answer or does not grow).
+  quorsel::TGrowthPath LowPath;
+  quorsel::TGrowthPath HighPath;
 };

@@ -81,10 +81,12 @@ void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format,
       if (fit) {
         context.StartPhase(1, phases);
         plan->ObservedSpectrum = std::move(spectrum);
-        plan->Fitted = quorsel::ForecastWithFit(order.Call, *fit, {plan->ObservedSpectrum},
-                                                quorsel::ModelAnswer(order.Call, *value), context,
-                                                &plan->FittedPath, kChartPoints);
+        plan->Fitted = quorsel::ForecastWithFit(
+            order.Call, *fit, {plan->ObservedSpectrum}, quorsel::ModelAnswer(order.Call, *value),
+            context, &plan->FittedPath, kChartPoints, &plan->LowPath, &plan->HighPath);
         if (!plan->Fitted->Value) plan->FittedPath.Points.clear();
+        if (!plan->Fitted->LowAnswer) plan->LowPath.Points.clear();
+        if (!plan->Fitted->HighAnswer) plan->HighPath.Points.clear();
       }
       outcome = {TSolveOutcome::TKind::Result, *value, {}, std::move(plan)};
     }

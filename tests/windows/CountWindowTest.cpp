@@ -4,6 +4,7 @@
 // window), and what the Chart window shows of a counted corpus (its observed growth and the
 // backtest). Messages go to a recording sink instead of modal boxes.
 #include <QApplication>
+#include <QAreaSeries>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLegendMarker>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ChartTestSupport.h"
@@ -661,6 +663,29 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   QCOMPARE(own->points().front(), QPointF(first.Tokens, first.Selected));
   QCOMPARE(own->points().back(), QPointF(last.Tokens, last.Selected));
   QCOMPARE(std::nearbyint(last.Selected), *twice->Fitted->Value);
+  // The range shaded around it: the same count grown with the range's two exponents, each
+  // ending at its answer.
+  QAreaSeries* band = nullptr;
+  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+    if (series->name() == QStringLiteral("range of the fitted forecast")) {
+      band = qobject_cast<QAreaSeries*>(series);
+    }
+  }
+  QVERIFY(band && band->upperSeries() && band->lowerSeries());
+  QVERIFY(twice->Fitted->LowAnswer && twice->Fitted->HighAnswer);
+  QVERIFY(twice->Fitted->LowExponent > 0.0);
+  for (const auto& [edge, grown, answer] :
+       {std::tuple{band->upperSeries(), &twice->HighPath, *twice->Fitted->HighAnswer},
+        std::tuple{band->lowerSeries(), &twice->LowPath, *twice->Fitted->LowAnswer}}) {
+    QCOMPARE(edge->count(), static_cast<int>(grown->Points.size()));
+    QCOMPARE(edge->points().back(),
+             QPointF(grown->Points.back().Tokens, grown->Points.back().Selected));
+    QCOMPARE(std::nearbyint(grown->Points.back().Selected), answer);
+  }
+  QVERIFY(*twice->Fitted->LowAnswer < *twice->Fitted->HighAnswer);
+  const QList<QLegendMarker*> bandMarkers = frmChart->GrowthView->chart()->legend()->markers(band);
+  QVERIFY(std::none_of(bandMarkers.begin(), bandMarkers.end(),
+                       [](const QLegendMarker* marker) { return marker->isVisible(); }));
 }
 
 // Closing the main window while a count waits for a FIFO's writer ends the event loop, and the

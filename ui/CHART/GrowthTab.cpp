@@ -1,5 +1,6 @@
 #include "ui/CHART/GrowthTab.h"
 
+#include <QAreaSeries>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -94,8 +95,8 @@ std::vector<std::size_t> DrawnPoints(const TObservedCorpus& observed) {
   return drawn;
 }
 
-// The counts of the path (the markers lie on them), of the types grown with the fitted exponent
-// and of the observed growth, positive ones only for a logarithmic axis.
+// The counts of the path (the markers lie on them), of the types grown with the fitted exponent,
+// of the range's band and of the observed growth, positive ones only for a logarithmic axis.
 std::pair<TRange, TRange> RangesOf(const TGrowthContents& contents) {
   TRange x, y;
   const auto cover = [&](double tokens, double count) {
@@ -112,6 +113,12 @@ std::pair<TRange, TRange> RangesOf(const TGrowthContents& contents) {
     }
     for (const quorsel::TPathPoint& point : plan->FittedPath.Points) {
       cover(point.Tokens, point.Types);
+    }
+    // The range's band, of the count the fitted line draws.
+    for (const quorsel::TGrowthPath* grown : {&plan->LowPath, &plan->HighPath}) {
+      for (const quorsel::TPathPoint& point : grown->Points) {
+        cover(point.Tokens, grown->HasSelected ? point.Selected : point.Types);
+      }
     }
   }
   if (const TObservedCorpus* observed = contents.Observed) {
@@ -208,10 +215,47 @@ void AddModelGrowth(QChart* chart, const TPlanRecord& plan, bool log) {
     }
     fitted->replace(fittedPoints);
   }
+  // The range: the same count grown with the range's lower and upper exponent, shaded between.
+  // An exponent of 0 does not grow, and its end stays at the counted figure.
+  QAreaSeries* band = nullptr;
+  if (fitted && (!plan.LowPath.Points.empty() || !plan.HighPath.Points.empty())) {
+    const bool ownCount = plan.FittedPath.HasSelected && !sameAsTypes;
+    const auto line = [&](const quorsel::TGrowthPath& grown, const quorsel::TGrowthPath& other) {
+      auto* edge = new QLineSeries;
+      QList<QPointF> points;
+      if (grown.Points.empty()) {
+        const quorsel::TPathPoint& start = other.Points.front();
+        const double count = ownCount ? start.Selected : start.Types;
+        for (const double tokens : {start.Tokens, other.Points.back().Tokens}) {
+          if (Shown(log, tokens, count)) points.append(At(log, tokens, count));
+        }
+      }
+      for (const quorsel::TPathPoint& point : grown.Points) {
+        const double count = ownCount ? point.Selected : point.Types;
+        if (Shown(log, point.Tokens, count)) points.append(At(log, point.Tokens, count));
+      }
+      edge->replace(points);
+      return edge;
+    };
+    if (!plan.LowPath.Points.empty() && !plan.HighPath.Points.empty()) {
+      band = new QAreaSeries(line(plan.HighPath, plan.LowPath), line(plan.LowPath, plan.HighPath));
+    } else if (plan.Fitted->LowExponent == 0.0 && !plan.HighPath.Points.empty()) {
+      band = new QAreaSeries(line(plan.HighPath, plan.HighPath),
+                             line(quorsel::TGrowthPath{}, plan.HighPath));
+    }
+  }
   // Each curve and marker keeps its colour whatever the question, the first three of Qt's light
   // theme for the curves.
   types->setColor(QColor(0x20, 0x9f, 0xdf));
   hapax->setColor(QColor(0x99, 0xca, 0x53));
+  if (band) {
+    band->setName(QStringLiteral("range of the fitted forecast"));
+    band->setColor(QColor(0x10, 0x60, 0x90, 0x30));
+    band->setBorderColor(Qt::transparent);
+    chart->addSeries(band);
+    // Named in the Info window's guide and the README; the legend keeps its room for the curves.
+    for (QLegendMarker* entry : chart->legend()->markers(band)) entry->setVisible(false);
+  }
   chart->addSeries(types);
   if (fitted) {
     QPen pen(QColor(0x10, 0x60, 0x90));
@@ -258,7 +302,7 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
   for (QAbstractSeries* series : chart->series()) {
     // The fitted count is named "fitted " and the count's legend (AddModelGrowth).
     if (series->name().startsWith(QStringLiteral("fitted ")))
-      fitted = static_cast<QLineSeries*>(series);
+      fitted = qobject_cast<QLineSeries*>(series);
   }
   // The markers and the fitted growth are named in the title, so that the legend has room for
   // the curves' names.
