@@ -249,6 +249,9 @@ void AddModelGrowth(QChart* chart, const TPlanRecord& plan, bool log) {
   types->setColor(QColor(0x20, 0x9f, 0xdf));
   hapax->setColor(QColor(0x99, 0xca, 0x53));
   if (band) {
+    // The band does not own its edges; they go with it.
+    band->upperSeries()->setParent(band);
+    if (band->lowerSeries()) band->lowerSeries()->setParent(band);
     band->setName(QStringLiteral("range of the fitted forecast"));
     band->setColor(QColor(0x10, 0x60, 0x90, 0x30));
     band->setBorderColor(Qt::transparent);
