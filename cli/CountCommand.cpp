@@ -93,6 +93,16 @@ int PrintCurve(const TCorpusOrder& order, std::size_t points) {
   return 0;
 }
 
+// The counted corpus's frequency spectrum.
+int PrintSpectrum(const TCorpusOrder& order) {
+  std::string table = "times,types\n";
+  for (const TSpectrumCount& row : order.Spectrum()) {
+    table += std::to_string(row.Times) + ',' + std::to_string(row.Types) + '\n';
+  }
+  std::fputs(table.c_str(), stdout);
+  return 0;
+}
+
 // The figures with the growth exponent fitted to the corpus's growth, as options of a
 // calculation; the quarters' exponents and the warning of uneven growth on standard error.
 int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumberFormat& format) {
@@ -141,24 +151,19 @@ int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNum
   return 0;
 }
 
-}  // namespace
-
-int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showProgress,
-             const std::atomic<bool>& interrupted) {
-  InterruptReads();
-  std::vector<std::string> files = options.Files;
-  if (files.empty()) files.push_back("-");
+// Counts `files` as the options say, in reading order when there is an order to fill; the exit
+// status when the count did not succeed, having said why.
+std::optional<int> CountFiles(const std::vector<std::string>& files, const TCliOptions& options,
+                              bool showProgress, const std::atomic<bool>& interrupted,
+                              TCountResult& result, TCorpusOrder* order) {
   TCountSettings settings;
   settings.Format = options.InputFormat;
   settings.FoldCase = options.FoldCase;
   settings.Normalize = options.Normalize;
   settings.Threads = options.Jobs;
   TCountProgress progress(showProgress, interrupted);
-  TCountResult result;
-  const bool inOrder = options.CurvePoints || options.Check || options.Fit;
-  TCorpusOrder order;
   try {
-    result = CountCorpus(files, settings, progress, inOrder ? &order : nullptr);
+    result = CountCorpus(files, settings, progress, order);
   } catch (...) {
     // Bad input has statuses of its own; whatever escapes is the program's fault.
     progress.Clear();
@@ -175,10 +180,28 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
     return problem.Status;
   }
   for (const std::string& line : ReplacementWarnings(result, files)) Warn(line);
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showProgress,
+             const std::atomic<bool>& interrupted) {
+  InterruptReads();
+  std::vector<std::string> files = options.Files;
+  if (files.empty()) files.push_back("-");
+  TCountResult result;
+  const bool inOrder = options.CurvePoints || options.Check || options.Fit || options.CountSpectrum;
+  TCorpusOrder order;
+  if (const std::optional<int> status = CountFiles(files, options, showProgress, interrupted,
+                                                   result, inOrder ? &order : nullptr)) {
+    return *status;
+  }
   try {
     if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints);
     if (options.Check) return PrintCheck(order, options, format, interrupted);
     if (options.Fit) return PrintFit(order, result, format);
+    if (options.CountSpectrum) return PrintSpectrum(order);
   } catch (...) {
     const TEscapedError report = ReportEscapedError(std::current_exception());
     std::fprintf(stderr, "%s\n", report.Text.c_str());
@@ -188,6 +211,32 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   std::printf("--tokens=%" PRIu64 " --types=%" PRIu64 " --hapax=%" PRIu64 "\n", result.Tokens,
               result.Types, result.Hapax);
   return 0;
+}
+
+std::variant<TCountedCorpus, int> CountForCalculation(const TCliOptions& options,
+                                                      const TNumberFormat& format,
+                                                      bool showProgress,
+                                                      const std::atomic<bool>& interrupted) {
+  InterruptReads();
+  TCountResult result;
+  TCorpusOrder order;
+  if (const std::optional<int> status =
+          CountFiles(options.CorpusFiles, options, showProgress, interrupted, result, &order)) {
+    return *status;
+  }
+  try {
+    TCountedCorpus counted{order.Whole(),
+                           FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens))),
+                           order.Spectrum()};
+    if (const auto* refusal = std::get_if<TFitRefusal>(&counted.Fit)) {
+      std::fprintf(stderr, "%s\n", FitRefusalText(*refusal, format).c_str());
+    }
+    return counted;
+  } catch (...) {
+    const TEscapedError report = ReportEscapedError(std::current_exception());
+    std::fprintf(stderr, "%s\n", report.Text.c_str());
+    return report.Status;
+  }
 }
 
 }  // namespace quorsel

@@ -11,4 +11,10 @@ int RunCount(const TCliOptions&, const TNumberFormat&, bool, const std::atomic<b
   return 2;
 }
 
+std::variant<TCountedCorpus, int> CountForCalculation(const TCliOptions&, const TNumberFormat&,
+                                                      bool, const std::atomic<bool>&) {
+  Complain("--corpus is not available in this build (it needs ICU and Abseil)");
+  return 2;
+}
+
 }  // namespace quorsel

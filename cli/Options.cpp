@@ -2,6 +2,7 @@
 
 #include "command/BoxText.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,8 @@ namespace quorsel {
   "                   [--help] [--version]\n"                                               \
   "       quorsel-cli --batch=FILE [--jobs=N] [box options as defaults]\n"                  \
   "       quorsel-cli --curve=POINTS [box options]\n"                                       \
+  "       quorsel-cli --corpus=FILE... [--csv] [--input-format=FORMAT] [--normalize]\n"     \
+  "                   [--fold-case] [planned box options] [--mode=MODE]\n"                  \
   "       quorsel-cli --spectrum=M --tokens=.. --types=.. --hapax=.. --planned-tokens=..\n" \
   "       quorsel-cli --count [--input-format=FORMAT] [--normalize] [--fold-case]\n"        \
   "                           [--progress] [--jobs=N] FILE...\n"                            \
@@ -22,7 +25,9 @@ namespace quorsel {
   "                           [--fold-case] FILE...\n"                                      \
   "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"  \
   "       quorsel-cli --count --fit [--input-format=FORMAT] [--normalize] [--fold-case]\n"  \
-  "                           FILE...\n"
+  "                           FILE...\n"                                                    \
+  "       quorsel-cli --count --spectrum [--input-format=FORMAT] [--normalize]\n"           \
+  "                           [--fold-case] FILE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
@@ -44,6 +49,18 @@ const char* const kHelpText =
     "                         read numbers) in place of the hapax share: N + 1 over N + 1 - B\n"
     "                         each token; the classes of the current corpus still come from\n"
     "                         the hapax share\n"
+    "The current corpus counted (in place of --tokens, --types and --hapax):\n"
+    "  --corpus=FILE          count FILE ('-': standard input) as the current corpus, in\n"
+    "                         reading order, with --input-format (text or vertical),\n"
+    "                         --normalize and --fold-case as --count reads them; once for\n"
+    "                         each file. After the model's answer come two lines: the\n"
+    "                         forecast grown with the corpus's own growth exponent from its\n"
+    "                         own count of the types asked for, and the range, from the\n"
+    "                         least to the greatest of the model's answer and the forecasts\n"
+    "                         grown with the exponent minus and plus the spread of its\n"
+    "                         quarters, taken into 0 to 1\n"
+    "  --csv                  with --corpus: the answers as a CSV table result,\n"
+    "                         fitted-exponent,fitted,range-low,range-high,messages\n"
     "Many figures at once (these three exclude each other):\n"
     "  --batch=FILE           one calculation for each row of a CSV file ('-': standard\n"
     "                         input) whose header names the columns tokens, types, hapax,\n"
@@ -91,6 +108,10 @@ const char* const kHelpText =
     "                         6 digits); on standard error the exponents of its quarters, which\n"
     "                         bound the forecast, and a warning when they differ by more than\n"
     "                         0.15. Needs 200 tokens and a B above 0 and at most 1; not for a\n"
+    "                         frequency list\n"
+    "  --spectrum             with --count and no value: instead of the figures, the corpus's\n"
+    "                         frequency spectrum, a CSV table times,types with a row for each\n"
+    "                         number of occurrences that a type has, increasing; not for a\n"
     "                         frequency list\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
@@ -259,6 +280,13 @@ constexpr TOptionRule kOptions[] = {
        return std::nullopt;
      }},
     {"--count", false, TOptionUse::Any, SetFlag<&TCliOptions::Count>},
+    {"--corpus", true, TOptionUse::Calculation,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       if (value.empty()) return "--corpus needs a file name";
+       options.CorpusFiles.emplace_back(value);
+       return std::nullopt;
+     }},
+    {"--csv", false, TOptionUse::Calculation, SetFlag<&TCliOptions::Csv>},
     {"--progress", false, TOptionUse::Any, SetProgress<TProgressChoice::On>},
     {"--no-progress", false, TOptionUse::Any, SetProgress<TProgressChoice::Off>},
     {"--help", false, TOptionUse::Any, SetFlag<&TCliOptions::Help>},
@@ -279,17 +307,47 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
   if (options.Count && calculationOption) {
     return "--count cannot be combined with " + *calculationOption;
   }
-  if (!options.Count && countOption) return *countOption + " needs --count";
+  const bool fromCorpus = !options.CorpusFiles.empty();
+  if (fromCorpus) {
+    // The count's options that say how to read the files go with --corpus too.
+    if (options.Check || options.Fit || options.CountSpectrum || !options.CheckAt.empty()) {
+      return "--corpus takes --input-format, --normalize and --fold-case of the count's options";
+    }
+    for (std::size_t box = 0; box < 3; ++box) {
+      if (options.BoxGiven[box]) {
+        return "--corpus counts the current corpus: it cannot be combined with " +
+               std::string(box == 0   ? "--tokens"
+                           : box == 1 ? "--types"
+                                      : "--hapax");
+      }
+    }
+    if (options.Batch || options.CurvePoints || options.SpectrumRows) {
+      return "--corpus goes with a single calculation, not with --batch, --curve or --spectrum";
+    }
+    if (options.GrowthExponent) return "--corpus and --growth-exponent exclude each other";
+    if (options.InputFormat == TInputFormat::FrequencyList) {
+      return "--corpus needs the reading order of the tokens, and a frequency list has none";
+    }
+  }
+  if (options.Csv && !fromCorpus) return "--csv goes with --corpus";
+  if (!options.Count && countOption && !fromCorpus) return *countOption + " needs --count";
   const bool frequencyList = options.InputFormat == TInputFormat::FrequencyList;
   if (options.Check && options.CurvePoints) return "--check and --curve exclude each other";
   if (options.Fit && (options.Check || options.CurvePoints)) {
     return "--fit, --check and --curve exclude each other";
+  }
+  if (options.CountSpectrum && (options.Check || options.CurvePoints || options.Fit)) {
+    return "--spectrum, --fit, --check and --curve exclude each other";
   }
   if (options.Count && (options.Check || options.CurvePoints || options.Fit) && frequencyList) {
     return std::string(options.Check ? "--check"
                        : options.Fit ? "--fit"
                                      : "--curve") +
            " needs the reading order of the tokens, and a frequency list has none";
+  }
+  // The count that keeps each type's occurrences is the one in reading order.
+  if (options.CountSpectrum && frequencyList) {
+    return "--spectrum with --count is not for a frequency list";
   }
   if (!options.Check && !options.CheckAt.empty()) return "--check-at goes with --check";
   if (!options.Count && !options.Files.empty()) {
@@ -314,8 +372,15 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
   // The first option of each command that the other command cannot take.
   std::optional<std::string> calculationOption;
   std::optional<std::string> countOption;
+  // With --count, --spectrum has no value: the corpus's own spectrum.
+  const auto end = std::find(args.begin(), args.end(), "--");
+  const bool counting = std::find(args.begin(), end, "--count") != end;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (counting && arg == "--spectrum") {
+      options.CountSpectrum = true;
+      continue;
+    }
     if (arg == "--") {  // the rest are files, even those beginning with a dash
       options.Files.insert(options.Files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                            args.end());

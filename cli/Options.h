@@ -51,6 +51,14 @@ struct TCliOptions {
   std::vector<TFraction> CheckAt;
   // --fit: the figures with the growth exponent fitted to the corpus's own growth.
   bool Fit = false;
+  // --spectrum with --count and no value: the counted corpus's frequency spectrum.
+  bool CountSpectrum = false;
+  // --corpus=FILE, once for each file: a calculation whose current corpus is these files,
+  // counted, in place of the boxes of the current corpus; it adds the fitted forecast and its
+  // range.
+  std::vector<std::string> CorpusFiles;
+  // --csv: the answers of a calculation with --corpus as a CSV table.
+  bool Csv = false;
 };
 
 // What is wrong with a command line, in a short sentence.

@@ -39,6 +39,9 @@
 #include "command/BoxText.h"
 #include "command/Calculate.h"
 #include "command/ClockText.h"
+#include "command/FittedForecast.h"
+#include "command/ForecastLines.h"
+#include "command/Messages.h"
 #include "command/Tables.h"
 #include "command/TextWindow.h"
 #include "files/Utf8Path.h"
@@ -266,6 +269,58 @@ int RunBatchCommand(const TCliOptions& options, const TNumberFormat& format, boo
 
 }  // namespace
 
+void Print(const char* text);
+
+namespace {
+
+// A calculation whose current corpus is the files of --corpus, counted: the model's answer as
+// ever, then the fitted forecast and its range.
+int RunCorpusCalculation(const TCliOptions& options, const TNumberFormat& format,
+                         bool showProgress) {
+  const std::variant<TCountedCorpus, int> counted =
+      CountForCalculation(options, format, showProgress, interrupted);
+  if (const int* status = std::get_if<int>(&counted)) return *status;
+  const TCountedCorpus& corpus = std::get<TCountedCorpus>(counted);
+  TCliOptions calculation = options;
+  calculation.Boxes[0] = std::to_string(corpus.Whole.Tokens);
+  calculation.Boxes[1] = std::to_string(corpus.Whole.Types);
+  calculation.Boxes[2] = std::to_string(corpus.Whole.Hapax);
+  TCommandLineWindow window(calculation, format, showProgress);
+  try {
+    const std::optional<TSolveOrder> order = PrepareCalculation(window, format);
+    if (!order) return 1;
+    const std::optional<double> result = RunSolver(*order, window);
+    if (!result) {
+      window.ClearProgress();
+      return interrupted.load() ? 130 : 1;
+    }
+    WriteResult(window, order->Target, *result, format);
+    std::optional<TFittedForecast> forecast;
+    std::string noFit;
+    if (const auto* fit = std::get_if<TGrowthFit>(&corpus.Fit)) {
+      forecast = ForecastWithFit(order->Call, *fit, {corpus.Spectrum},
+                                 ModelAnswer(order->Call, *result), window);
+    } else {
+      noFit = FitRefusalText(std::get<TFitRefusal>(corpus.Fit), format);
+    }
+    window.ClearProgress();
+    const std::string text = options.Csv ? ForecastCsv(window.Result, forecast, noFit, format)
+                                         : ForecastLines(window.Result, forecast, format);
+    Print(text.c_str());
+    return StoppedAtCap(order->Call, *result) ? kUnreachedStatus : 0;
+  } catch (const TCancelled&) {
+    window.ClearProgress();
+    return 130;
+  } catch (...) {
+    window.ClearProgress();
+    const TEscapedError report = ReportEscapedError(std::current_exception());
+    std::fprintf(stderr, "%s\n", report.Text.c_str());
+    return report.Status;
+  }
+}
+
+}  // namespace
+
 // The reason of the first failed write to standard output; 0 while none has failed.
 int outputError = 0;
 
@@ -315,9 +370,13 @@ int Run(const std::vector<std::string>& args) {
   CatchInterrupt();
   if (options.Batch) return RunBatchCommand(options, format, showProgress);
 
+  // A count's cancel is 130 whichever signal asked for it.
   if (options.Count) {
-    // The count's cancel is 130 whichever signal asked for it.
     const int status = RunCount(options, format, showProgress, interrupted);
+    return status == 130 && interrupted.load() ? CancelledStatus() : status;
+  }
+  if (!options.CorpusFiles.empty()) {
+    const int status = RunCorpusCalculation(options, format, showProgress);
     return status == 130 && interrupted.load() ? CancelledStatus() : status;
   }
   TCommandLineWindow window(options, std::move(format), showProgress);

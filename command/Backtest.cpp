@@ -1,6 +1,7 @@
 #include "command/Backtest.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -103,20 +104,49 @@ std::optional<std::vector<TBacktestRow>> RunBacktest(const TCorpusFigures& whole
   // The three questions of each prefix, then the same three with its fitted exponent, written
   // as the option reads it back.
   std::vector<TBatchRow> questions;
+  // Where the range's answers of each prefix are among the questions, by question and end; none
+  // for an exponent of 0, which is no growth and needs no calculation.
+  using TRangeRows = std::array<std::array<std::optional<std::size_t>, 2>, 3>;
+  std::vector<TRangeRows> rangeRows(prefixes.size());
+  // They come after all the others, which are read in order.
+  std::vector<TBatchRow> rangeQuestions;
+  std::vector<std::array<TRangeExponents, 3>> rangeExponents(prefixes.size());
   for (std::size_t i = 0; i < prefixes.size(); ++i) {
     const std::string tokens = std::to_string(prefixes[i].Tokens);
     const std::string types = std::to_string(prefixes[i].Types);
     const std::string hapax = std::to_string(prefixes[i].Hapax);
+    const auto question = [&](std::size_t q, const std::string& exponent) -> TBatchRow {
+      if (q == 2) return {{tokens, types, hapax, "", wholeTypes, "1"}, TMode::OrMore, exponent};
+      return {{tokens, types, hapax, wholeTokens, "", "1"},
+              q == 0 ? TMode::OrMore : TMode::Exactly,
+              exponent};
+    };
     const auto ask = [&](const std::string& exponent) {
-      questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::OrMore, exponent});
-      questions.push_back({{tokens, types, hapax, wholeTokens, "", "1"}, TMode::Exactly, exponent});
-      questions.push_back({{tokens, types, hapax, "", wholeTypes, "1"}, TMode::OrMore, exponent});
+      for (std::size_t q = 0; q < 3; ++q) questions.push_back(question(q, exponent));
     };
     ask("");
     if (const TGrowthFit* fit = std::get_if<TGrowthFit>(&fits[i])) {
       ask(FormatGeneral(fit->Exponent, settings.Format));
+      for (std::size_t q = 0; q < 3; ++q) {
+        // The hapax legomena are the one question not about the types.
+        rangeExponents[i][q] = RangeExponents(*fit, q != 1);
+        const TRangeExponents& ends = rangeExponents[i][q];
+        for (std::size_t end = 0; end < 2; ++end) {
+          const double exponent = end == 0 ? ends.Low : ends.High;
+          if (exponent == 0.0) continue;
+          if (q == 2 && NeverReachesBeforeCap(static_cast<double>(prefixes[i].Tokens),
+                                              static_cast<double>(prefixes[i].Types), exponent,
+                                              static_cast<double>(whole.Types))) {
+            continue;
+          }
+          rangeRows[i][q][end] = rangeQuestions.size();
+          rangeQuestions.push_back(question(q, FormatGeneral(exponent, settings.Format)));
+        }
+      }
     }
   }
+  const std::size_t rangeStart = questions.size();
+  questions.insert(questions.end(), rangeQuestions.begin(), rangeQuestions.end());
   const std::optional<std::vector<TBatchRowResult>> results =
       RunBatchRows(questions, settings, monitor);
   if (!results) return std::nullopt;
@@ -145,6 +175,35 @@ std::optional<std::vector<TBacktestRow>> RunBacktest(const TCorpusFigures& whole
     if (const TGrowthFit* fit = std::get_if<TGrowthFit>(&fits[i])) {
       row.FittedExponent = fit->Exponent;
       take(row.FittedTypes, row.FittedHapax, row.FittedTokens);
+      // Grown with the exponent 0, the prefix's counts stay as they are: its types and hapax
+      // legomena, and the whole's types only if the prefix has them all already.
+      const std::optional<double> still[3] = {
+          static_cast<double>(prefixes[i].Types), static_cast<double>(prefixes[i].Hapax),
+          whole.Types <= prefixes[i].Types ? std::optional<double>(prefixes[i].Tokens)
+                                           : std::nullopt};
+      const TBacktestAnswer* models[3] = {&row.Types, &row.Hapax, &row.Tokens};
+      std::optional<TBacktestRange>* ranges[3] = {&row.TypesRange, &row.HapaxRange,
+                                                  &row.TokensRange};
+      const auto text = [&](const std::optional<double>& value) {
+        return value ? FormatGeneral(*value, settings.Format) : std::string();
+      };
+      for (std::size_t q = 0; q < 3; ++q) {
+        std::optional<double> ends[2];
+        for (std::size_t end = 0; end < 2; ++end) {
+          const std::optional<std::size_t> at = rangeRows[i][q][end];
+          const double exponent = end == 0 ? rangeExponents[i][q].Low : rangeExponents[i][q].High;
+          ends[end] = at                ? (*results)[rangeStart + *at].Value
+                      : exponent == 0.0 ? still[q]
+                                        : std::nullopt;  // never reached before the cap
+          // The growth cap is the tokens never reached.
+          if (q == 2 && ends[end] && !(*ends[end] < kGrowthCap)) ends[end].reset();
+        }
+        std::optional<double> model = models[q]->Value;
+        if (q == 2 && model && !(*model < kGrowthCap)) model.reset();
+        const TForecastRange range = RangeOf({model, ends[0], ends[1]}, q == 2);
+        *ranges[q] = TBacktestRange{range, text(range.Low), text(range.High),
+                                    Held(range, static_cast<double>(models[q]->Observed))};
+      }
     } else {
       row.FittedTypes = {"", whole.Types, std::nullopt, std::nullopt};
       row.FittedHapax = {"", whole.Hapax, std::nullopt, std::nullopt};
@@ -168,7 +227,9 @@ std::string BacktestTable(const std::vector<TBacktestRow>& rows) {
       "fraction,tokens,types,hapax,predicted-types,observed-types,types-error,predicted-hapax,"
       "observed-hapax,hapax-error,predicted-tokens,observed-tokens,tokens-error,fitted-exponent,"
       "fitted-types,fitted-types-error,fitted-hapax,fitted-hapax-error,fitted-tokens,"
-      "fitted-tokens-error,messages\n";
+      "fitted-tokens-error,types-range-low,types-range-high,types-range-held,hapax-range-low,"
+      "hapax-range-high,hapax-range-held,tokens-range-low,tokens-range-high,tokens-range-held,"
+      "messages\n";
   for (const TBacktestRow& row : rows) {
     std::vector<std::string> fields = {row.Fraction.Text(), std::to_string(row.Prefix.Tokens),
                                        std::to_string(row.Prefix.Types),
@@ -184,9 +245,24 @@ std::string BacktestTable(const std::vector<TBacktestRow>& rows) {
       fields.push_back(answer->Predicted);
       fields.push_back(answer->ErrorPercent ? PercentText(*answer->ErrorPercent) : "");
     }
+    for (const std::optional<TBacktestRange>* range :
+         {&row.TypesRange, &row.HapaxRange, &row.TokensRange}) {
+      if (!*range) {
+        fields.insert(fields.end(), 3, std::string());
+        continue;
+      }
+      fields.push_back((*range)->Low);
+      fields.push_back((*range)->High);
+      fields.push_back((*range)->Held ? "yes" : "no");
+    }
     std::string messages;
     for (const std::string& message : row.Messages) {
       messages += (messages.empty() ? "" : " | ") + message;
+    }
+    // The table says why its high field of the tokens is empty; a view without the range has
+    // no need of it.
+    if (row.TokensRange && row.TokensRange->Range.NoUpperEnd) {
+      messages += (messages.empty() ? "" : " | ") + NoUpperEndText();
     }
     fields.push_back(messages);
     table += CsvLine(fields, ',');

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command/Batch.h"
+#include "command/FittedForecast.h"
 #include "command/GrowthFit.h"
 #include "corpus/CorpusCount.h"
 
@@ -48,6 +49,15 @@ struct TBacktestAnswer {
   std::optional<double> Value;
 };
 
+// The range of a question, its ends as the calculations write them (empty where there is none),
+// and whether the whole corpus's figure lies in it.
+struct TBacktestRange {
+  TForecastRange Range;
+  std::string Low;
+  std::string High;
+  bool Held = false;
+};
+
 struct TBacktestRow {
   TFraction Fraction;
   TCorpusFigures Prefix;
@@ -60,6 +70,12 @@ struct TBacktestRow {
   TBacktestAnswer FittedTypes;
   TBacktestAnswer FittedHapax;
   TBacktestAnswer FittedTokens;
+  // The range of each question (command/FittedForecast.h): the least to the greatest of the
+  // model's answer and the answers grown with the range's exponents, which are single
+  // calculations with --growth-exponent as well; nothing when the prefix has no fit.
+  std::optional<TBacktestRange> TypesRange;
+  std::optional<TBacktestRange> HapaxRange;
+  std::optional<TBacktestRange> TokensRange;
   // Every message of the calculations, in order, each once, and why a prefix has no fit.
   std::vector<std::string> Messages;
 };
@@ -92,8 +108,11 @@ std::string PercentText(double percent);
 // Header fraction,tokens,types,hapax,predicted-types,observed-types,types-error,
 // predicted-hapax,observed-hapax,hapax-error,predicted-tokens,observed-tokens,tokens-error,
 // fitted-exponent,fitted-types,fitted-types-error,fitted-hapax,fitted-hapax-error,fitted-tokens,
-// fitted-tokens-error,messages, then a line for each row, fields separated by "," (quoted where
-// they hold one), the exponent in its shortest form with ".", the messages joined by " | ".
+// fitted-tokens-error,types-range-low,types-range-high,types-range-held,hapax-range-low,
+// hapax-range-high,hapax-range-held,tokens-range-low,tokens-range-high,tokens-range-held,messages
+// (held: yes or no; the range's figures as the calculations write them), then a line for each row,
+// fields separated by "," (quoted where they hold one), the exponent in its shortest form with ".",
+// the messages joined by " | ", and last, when the range of the tokens has no upper end, why.
 std::string BacktestTable(const std::vector<TBacktestRow>& rows);
 
 }  // namespace quorsel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -79,6 +80,17 @@ bool TGrowthFit::Uneven() const {
   return RoundToSixDigits(GreatestQuarter() - LeastQuarter()) > kUnevenSpread;
 }
 
+double TGrowthFit::RangeSpread(bool typesQuestion) const {
+  const double types = GreatestQuarter() - LeastQuarter();
+  if (typesQuestion) return types;
+  if (!std::all_of(HapaxQuarters.begin(), HapaxQuarters.end(),
+                   [](double slope) { return std::isfinite(slope); })) {
+    return std::numeric_limits<double>::infinity();
+  }
+  const auto [least, greatest] = std::minmax_element(HapaxQuarters.begin(), HapaxQuarters.end());
+  return std::max(types, *greatest - *least);
+}
+
 TFitOutcome FitGrowth(std::span<const TCorpusFigures> curve) {
   if (curve.size() != kFitCurvePoints) {
     throw std::invalid_argument("a fit takes the figures of its curve of 201 sizes");
@@ -88,10 +100,13 @@ TFitOutcome FitGrowth(std::span<const TCorpusFigures> curve) {
   if (tokens < kFitMinTokens) {
     return TFitRefusal{TFitReason::TooFewTokens, static_cast<double>(tokens)};
   }
-  std::array<double, kFitPoints> x{}, y{};
+  std::array<double, kFitPoints> x{}, y{}, h{};
   for (std::size_t i = 0; i < kFitPoints; ++i) {
     x[i] = std::log(static_cast<double>(figures[i].Tokens));
     y[i] = std::log(static_cast<double>(figures[i].Types));
+    // No logarithm of no hapax legomena (nor its division-by-zero flag): the quarter has no slope.
+    h[i] = figures[i].Hapax > 0 ? std::log(static_cast<double>(figures[i].Hapax))
+                                : std::numeric_limits<double>::quiet_NaN();
   }
   TGrowthFit fit;
   fit.Exponent = RoundToSixDigits(Slope(x, y));
@@ -103,6 +118,11 @@ TFitOutcome FitGrowth(std::span<const TCorpusFigures> curve) {
     const std::span<const double> xs(x.data() + q * kQuarter, kQuarter + 1);
     const std::span<const double> ys(y.data() + q * kQuarter, kQuarter + 1);
     fit.Quarters[q] = RoundToSixDigits(Slope(xs, ys));
+    const std::span<const double> hs(h.data() + q * kQuarter, kQuarter + 1);
+    fit.HapaxQuarters[q] =
+        std::all_of(hs.begin(), hs.end(), [](double value) { return !std::isnan(value); })
+            ? RoundToSixDigits(Slope(xs, hs))
+            : std::numeric_limits<double>::quiet_NaN();
   }
   fit.Low = IntoBand(fit.LeastQuarter());
   fit.High = IntoBand(fit.GreatestQuarter());

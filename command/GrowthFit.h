@@ -41,6 +41,9 @@ struct TGrowthFit {
   double Exponent = 0.0;
   // The slopes over i = 0-25, 25-50, 50-75 and 75-100, each rounded as b is; any value.
   std::array<double, 4> Quarters{};
+  // The same slopes of the logarithm of the hapax legomena; not finite when one of those sizes
+  // has none.
+  std::array<double, 4> HapaxQuarters{};
   // The band of the fitted forecast: the least and the greatest quarter, each taken to the
   // nearest end of (0, 1] when it lies outside (0 for a quarter of no growth or less).
   double Low = 0.0;
@@ -51,6 +54,11 @@ struct TGrowthFit {
   double GreatestQuarter() const;
   // The quarters differ by more than kUnevenSpread: the corpus grew unevenly.
   bool Uneven() const;
+  // How far the forecast range reaches either side of b: the spread (greatest minus least) of
+  // the types' quarters for a question about the types (times 1, "or more"), the greater of the
+  // types' and the hapax legomena's spreads for any other; infinite when the hapax legomena's
+  // have no spread to take.
+  double RangeSpread(bool typesQuestion) const;
 };
 
 enum class TFitReason {

@@ -119,17 +119,49 @@ std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCal
   text += FormatGeneral(forecast.Exponent, format);
   text += "): ";
   if (!forecast.Value) return text += "no answer.";
+  const auto times = [&](std::int32_t n) {
+    std::string words = std::to_string(n);
+    words += call.mód == TMode::OrMore    ? " times or more"
+             : call.mód == TMode::Exactly ? " times"
+                                          : " times or less";
+    if (call.mód == TMode::Exactly) words.insert(0, "exactly ");
+    return words;
+  };
   text += figure(*forecast.Value);
-  text += call.Solver == TSolverKind::ChcePocetTokenu ? " tokens"
-          : call.Solver == TSolverKind::ChcePocetTypu ? " types"
-                                                      : " times";
+  switch (call.Solver) {
+    case TSolverKind::ChcePocetTypu:
+      text += " types that occur ";
+      text += times(call.novykolikrat);
+      break;
+    case TSolverKind::ChcePocetTokenu:
+      text += " tokens until ";
+      text += figure(call.novytypu);
+      text += " types occur ";
+      text += times(call.novykolikrat);
+      break;
+    case TSolverKind::ChceFrekvenci:
+      text += " times: the frequency that ";
+      text += figure(call.novytypu);
+      text += " types reach";
+      break;
+  }
   if (forecast.Low && forecast.High) {
-    text += ", between ";
+    text += "; likely between ";
     text += figure(*forecast.Low);
     text += " and ";
     text += figure(*forecast.High);
+  } else if (forecast.Low && forecast.NoUpperEnd) {
+    text += "; likely ";
+    text += figure(*forecast.Low);
+    text += " or more, with no upper end";
   }
   return text += ".";
+}
+
+std::string NoUpperEndText() {
+  // Without a comma, so that the field stays unquoted in the tables that carry it.
+  return "The range of the tokens has no upper end: with one of its exponents the types are "
+         "never reached.";
 }
 
 std::string FitSummaryText(const TFitOutcome& fit, const TNumberFormat& format) {

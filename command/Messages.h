@@ -57,11 +57,15 @@ std::string UnevenGrowthText(const TNumberFormat& format);
 // How the window writes a figure of a sentence: whole numbers with the locale's grouping, say.
 using TFigureText = std::function<std::string(double)>;
 
-// The fitted forecast in words, after the model's answer to `call`: "Fitted to this corpus's
-// growth (exponent 0.547244): 63,487 types, between 60,364 and 69,391." The exponent in
-// `format`, the answers as `figure` writes them.
+// The fitted forecast in words, after the model's answer to `call`, with the condition it
+// answers and its range: "Fitted to this corpus's growth (exponent 0.547244): 6,927 types that
+// occur exactly 2 times; likely between 5,100 and 9,800." The exponent in `format`, the answers
+// as `figure` writes them.
 std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCall& call,
                                const TNumberFormat& format, const TFigureText& figure);
+
+// Why a range of the tokens needed has no upper end.
+std::string NoUpperEndText();
 
 // What a count says of its fit before any calculation: the exponent and its quarters, and
 // whether the corpus grew unevenly; or why there is no fit.

@@ -26,6 +26,13 @@ struct TCorpusFigures {
   friend bool operator==(const TCorpusFigures&, const TCorpusFigures&) = default;
 };
 
+// One row of a corpus's frequency spectrum: the types that occur exactly Times times.
+struct TSpectrumCount {
+  std::uint64_t Times = 0;
+  std::uint64_t Types = 0;
+  friend bool operator==(const TSpectrumCount&, const TSpectrumCount&) = default;
+};
+
 struct TCountSettings {
   TInputFormat Format = TInputFormat::Text;
   bool FoldCase = false;

@@ -141,6 +141,21 @@ std::vector<TCorpusFigures> TCorpusOrder::FiguresAt(std::span<const std::uint64_
   return figures;
 }
 
+std::vector<TSpectrumCount> TCorpusOrder::Spectrum() const {
+  // A corpus has few distinct frequencies (about the square root of its tokens at most), so a
+  // map from each to its types stays small however many types there are.
+  absl::flat_hash_map<std::uint64_t, std::uint64_t> types;
+  for (const TOccurrenceTable::TShard& shard : table_.shards_) {
+    for (const auto& [type, positions] : shard) ++types[positions.Times];
+  }
+  std::vector<TSpectrumCount> rows;
+  rows.reserve(types.size());
+  for (const auto& [times, count] : types) rows.push_back({times, count});
+  std::sort(rows.begin(), rows.end(),
+            [](const TSpectrumCount& a, const TSpectrumCount& b) { return a.Times < b.Times; });
+  return rows;
+}
+
 std::vector<std::uint64_t> CurveSizes(std::uint64_t tokens, std::size_t points) {
   if (points < 2) throw std::invalid_argument("a curve has at least 2 points");
   std::vector<std::uint64_t> sizes(points);

@@ -4,8 +4,9 @@
 // table like the type table (TypeTable.h) whose keys carry the two positions, each the number of
 // the piece in reading order and the token's index within it, since a thread cannot know how many
 // tokens the pieces before its own hold; once all pieces are counted the positions become token
-// positions in the corpus. A type takes the type table's memory with slots of 32 bytes instead of
-// 16.
+// positions in the corpus. Each type also keeps its number of occurrences, from which the order
+// gives the corpus's frequency spectrum. A type takes the type table's memory with slots of 40
+// bytes instead of 16.
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
@@ -28,13 +29,16 @@ namespace quorsel {
 inline constexpr unsigned kPieceShift = 32;
 inline constexpr std::uint64_t kNowhere = std::numeric_limits<std::uint64_t>::max();
 
-// The first two positions of a type; Second is kNowhere for a type seen once.
+// The first two positions of a type, and how often it occurs; Second is kNowhere for a type seen
+// once.
 struct TFirstTwo {
   std::uint64_t First = kNowhere;
   std::uint64_t Second = kNowhere;
+  std::uint64_t Times = 1;
 
   // Takes one more position, in any order.
   void See(std::uint64_t position) {
+    ++Times;
     if (position < First) {
       Second = First;
       First = position;
@@ -44,6 +48,7 @@ struct TFirstTwo {
   }
   // The two smallest of both.
   void Join(const TFirstTwo& other) {
+    Times += other.Times;
     const std::uint64_t later = std::max(First, other.First);
     First = std::min(First, other.First);
     Second = std::min(later, std::min(Second, other.Second));
@@ -87,6 +92,10 @@ class TCorpusOrder {
   // not pass the corpus's tokens; std::invalid_argument otherwise. Works on `threads` threads.
   std::vector<TCorpusFigures> FiguresAt(std::span<const std::uint64_t> sizes,
                                         unsigned threads = 2) const;
+
+  // The whole corpus's frequency spectrum: a row for each number of occurrences that some type
+  // has, in increasing order.
+  std::vector<TSpectrumCount> Spectrum() const;
 
   // Counting's end: the merged table with its figures, and the tokens of each piece by its
   // number.

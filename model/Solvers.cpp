@@ -196,8 +196,9 @@ TSolverStart StartSolver(const TSolverCall& call, TSolverContext& context, TPace
   const bool toPlannedSize = call.Solver == TSolverKind::ChcePocetTypu;
   pacer.ExpectMore(ClassSteps(call.novykolikrat, call.mód) +
                    (toPlannedSize ? GrowthSteps(call.StaryTokenu, call.novytokenu) : 0));
-  const double c =
-      PocetVeTride(call.StaryTypu, call.StaryHapaxu, a, call.novykolikrat, call.mód, pacer);
+  const double c = call.StartCount ? *call.StartCount
+                                   : PocetVeTride(call.StaryTypu, call.StaryHapaxu, a,
+                                                  call.novykolikrat, call.mód, pacer);
   if (toPlannedSize) return {a, GrowPastJob(call.StaryTokenu, c, b, call.novytokenu)};
 
   // For progress only: counts grow about as the b-th power of the size.

@@ -37,6 +37,9 @@ struct TSolverCall {
   // Nothing grows with the share itself, the model's own answer. The frequency classes come from
   // the share either way.
   std::optional<double> GrowthExponent = std::nullopt;
+  // The count that the condition selects in the current corpus, counted there, in place of the
+  // model's class (ChcePocetTokenu and ChcePocetTypu): the fitted forecast starts from it.
+  std::optional<double> StartCount = std::nullopt;
 };
 
 // A solver call split at its growth, so that the growth can run anywhere (one count on its own,

@@ -142,23 +142,95 @@ TEST(BacktestTest, AnswersAreSingleCalculationsAndErrorsFollowFromThem) {
             "fraction,tokens,types,hapax,predicted-types,observed-types,types-error,"
             "predicted-hapax,observed-hapax,hapax-error,predicted-tokens,observed-tokens,"
             "tokens-error,fitted-exponent,fitted-types,fitted-types-error,fitted-hapax,"
-            "fitted-hapax-error,fitted-tokens,fitted-tokens-error,messages");
+            "fitted-hapax-error,fitted-tokens,fitted-tokens-error,types-range-low,"
+            "types-range-high,types-range-held,hapax-range-low,hapax-range-high,hapax-range-held,"
+            "tokens-range-low,tokens-range-high,tokens-range-held,messages");
   const TBacktestRow& first = (*rows)[0];
-  EXPECT_NE(
-      table.find(",0.712345," + first.FittedTypes.Predicted + "," +
-                 PercentText(*first.FittedTypes.ErrorPercent) + "," + first.FittedHapax.Predicted +
-                 "," + PercentText(*first.FittedHapax.ErrorPercent) + "," +
-                 first.FittedTokens.Predicted + "," +
-                 PercentText(*first.FittedTokens.ErrorPercent) + ",Your current"),
-      std::string::npos)
+  EXPECT_NE(table.find(
+                ",0.712345," + first.FittedTypes.Predicted + "," +
+                PercentText(*first.FittedTypes.ErrorPercent) + "," + first.FittedHapax.Predicted +
+                "," + PercentText(*first.FittedHapax.ErrorPercent) + "," +
+                first.FittedTokens.Predicted + "," + PercentText(*first.FittedTokens.ErrorPercent) +
+                "," + first.TypesRange->Low + "," + first.TypesRange->High + ","),
+            std::string::npos)
       << table;
   EXPECT_NE(table.find("\n0.5,100000000,2000000,1000000," + (*rows)[1].Types.Predicted +
                        ",3000000," + PercentText(*(*rows)[1].Types.ErrorPercent) + ","),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find(PercentText(*(*rows)[1].Tokens.ErrorPercent) + ",,,,,,,,\"No growth"),
+  EXPECT_NE(
+      table.find(PercentText(*(*rows)[1].Tokens.ErrorPercent) + ",,,,,,,,,,,,,,,,,\"No growth"),
+      std::string::npos)
+      << table;
+}
+
+// Each range runs from the least to the greatest of the model's answer and the single
+// calculations with the range's exponents, b - s and b + s taken into [0, 1]: s from the types'
+// quarters for the types and the tokens, from the hapax legomena's too for the hapax legomena.
+// Below 0 the prefix's count stays as it is, and the whole's types are then never reached.
+TEST(BacktestTest, RangesAreTheLeastAndGreatestOfTheirCalculations) {
+  const TCorpusFigures whole{2000000, 120000, 60000};
+  const TCorpusFigures prefix{200000, 30000, 16000};
+  TGrowthFit fit;
+  // The share is 0.533333: the model's answer is one end of the types' and the tokens' ranges.
+  fit.Exponent = 0.7;
+  fit.Quarters = {0.68, 0.7, 0.71, 0.72};     // s = 0.04
+  fit.HapaxQuarters = {0.2, 0.5, 0.6, 0.95};  // s = 0.75: b - s below 0, b + s above 1
+  TBatchSettings settings;
+  TBatchMonitor monitor;
+  const auto rows = RunBacktest(whole, Fractions("0.1"), {prefix}, {fit}, settings, monitor);
+  ASSERT_TRUE(rows);
+  const TBacktestRow& row = (*rows)[0];
+  const std::array<std::string, 6> typesQuestion = {"200000", "30000", "16000", "2000000", "", "1"};
+  const std::array<std::string, 6> tokensQuestion = {"200000", "30000", "16000", "", "120000", "1"};
+  const auto range = [](std::initializer_list<double> answers) {
+    return std::pair{std::min(answers), std::max(answers)};
+  };
+  const auto types =
+      range({Single(typesQuestion, TMode::OrMore), Single(typesQuestion, TMode::OrMore, "0.66"),
+             Single(typesQuestion, TMode::OrMore, "0.74")});
+  const auto tokens =
+      range({Single(tokensQuestion, TMode::OrMore), Single(tokensQuestion, TMode::OrMore, "0.66"),
+             Single(tokensQuestion, TMode::OrMore, "0.74")});
+  const auto hapax = range(
+      {Single(typesQuestion, TMode::Exactly), 16000.0, Single(typesQuestion, TMode::Exactly, "1")});
+  const struct {
+    const std::optional<TBacktestRange>& range;
+    std::pair<double, double> expected;
+    std::uint64_t observed;
+  } cases[] = {{row.TypesRange, types, whole.Types},
+               {row.HapaxRange, hapax, whole.Hapax},
+               {row.TokensRange, tokens, whole.Tokens}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.range);
+    EXPECT_EQ(c.range->Low, FormatGeneral(c.expected.first, {}));
+    EXPECT_EQ(c.range->High, FormatGeneral(c.expected.second, {}));
+    const auto observed = static_cast<double>(c.observed);
+    EXPECT_EQ(c.range->Held, c.expected.first <= observed && observed <= c.expected.second);
+  }
+  EXPECT_TRUE(row.HapaxRange->Range.Low && *row.HapaxRange->Range.Low <= 16000.0);
+
+  // With the types' quarters as wide, the tokens' lower exponent is 0: no upper end.
+  fit.Quarters = fit.HapaxQuarters;
+  const auto open = RunBacktest(whole, Fractions("0.1"), {prefix}, {fit}, settings, monitor);
+  ASSERT_TRUE(open);
+  const TBacktestRow& wide = (*open)[0];
+  EXPECT_TRUE(wide.TokensRange->Range.NoUpperEnd);
+  EXPECT_EQ(wide.TokensRange->High, "");
+  EXPECT_EQ(wide.TokensRange->Low,
+            FormatGeneral(std::min(Single(tokensQuestion, TMode::OrMore),
+                                   Single(tokensQuestion, TMode::OrMore, "1")),
+                          {}));
+  EXPECT_TRUE(wide.TokensRange->Held);
+  // The table says why the field is empty; the row's messages are the calculations' own.
+  const std::string table = BacktestTable(*open);
+  EXPECT_NE(table.find("," + wide.TokensRange->Low + ",,yes," + wide.Messages[0]),
             std::string::npos)
       << table;
+  EXPECT_TRUE(table.ends_with(" | " + NoUpperEndText() + "\n")) << table;
+  EXPECT_EQ(std::find(wide.Messages.begin(), wide.Messages.end(), NoUpperEndText()),
+            wide.Messages.end());
+  EXPECT_EQ(wide.TypesRange->Low, "30000");
 }
 
 // The fits of the prefixes, each on the figures of its own second half.

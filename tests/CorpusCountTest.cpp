@@ -699,8 +699,9 @@ TEST(TypeBatchTest, AfterAFailedAdditionEveryThreadThrowsTheSameFault) {
 // A vertical corpus in reading order, with the figures of each of its prefixes worked out token
 // by token. Short types and types longer than a key holds, some differing only at the end.
 struct TOrderedCorpus {
-  std::vector<std::string> files;      // their bytes
-  std::vector<TCorpusFigures> byHand;  // byHand[n]: the first n tokens
+  std::vector<std::string> files;        // their bytes
+  std::vector<TCorpusFigures> byHand;    // byHand[n]: the first n tokens
+  std::vector<TSpectrumCount> spectrum;  // of the whole, recounted from each type's count
 };
 
 TOrderedCorpus OrderedCorpus() {
@@ -726,11 +727,14 @@ TOrderedCorpus OrderedCorpus() {
     }
     corpus.files.push_back(bytes);
   }
+  std::map<std::uint64_t, std::uint64_t> types;
+  for (const auto& [type, count] : seen) ++types[static_cast<std::uint64_t>(count)];
+  for (const auto& [times, count] : types) corpus.spectrum.push_back({times, count});
   return corpus;
 }
 
 // Every prefix of a corpus cut into pieces of a few bytes, counted on one thread or several, has
-// the figures of the same prefix counted token by token.
+// the figures of the same prefix counted token by token, and the whole the spectrum of a recount.
 TEST(CorpusOrderTest, EveryPrefixHasTheFiguresCountedTokenByToken) {
   const TOrderedCorpus corpus = OrderedCorpus();
   TFixture fixture;
@@ -742,6 +746,7 @@ TEST(CorpusOrderTest, EveryPrefixHasTheFiguresCountedTokenByToken) {
   for (std::size_t n = 0; n < sizes.size(); ++n) sizes[n] = n;
   ASSERT_GT(corpus.byHand.back().Hapax, 100u);
   ASSERT_LT(corpus.byHand.back().Hapax, corpus.byHand.back().Types);
+  ASSERT_GT(corpus.spectrum.size(), 10u);
   for (const auto& [threads, chunk] : {std::pair{1u, 1 << 24}, {2u, 5}, {3u, 64}, {2u, 4096}}) {
     TNoObserver observer;
     TCountSettings settings;
@@ -753,6 +758,8 @@ TEST(CorpusOrderTest, EveryPrefixHasTheFiguresCountedTokenByToken) {
     ASSERT_EQ(result.Status, TCountStatus::Counted);
     EXPECT_EQ(order.Whole(), corpus.byHand.back());
     EXPECT_EQ((TCorpusFigures{result.Tokens, result.Types, result.Hapax}), corpus.byHand.back());
+    // The tables of the threads add their types' counts up when they merge.
+    EXPECT_EQ(order.Spectrum(), corpus.spectrum) << threads << " threads, " << chunk;
     const std::vector<TCorpusFigures> figures = order.FiguresAt(sizes, threads);
     ASSERT_EQ(figures.size(), sizes.size());
     for (std::size_t n = 0; n < sizes.size(); ++n) {

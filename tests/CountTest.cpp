@@ -605,6 +605,59 @@ TEST(CountCurveTest, EmptyCorpusHasOnlyTheEmptyPrefix) {
   EXPECT_EQ(run.Out, "tokens,types,hapax\n0,0,0\n0,0,0\n0,0,0\n");
 }
 
+// --count --spectrum against a recount of each token's type, in both formats that keep an order,
+// also with the case folded.
+TEST(CountSpectrumTest, RowsAreTheRecountOfEachFrequency) {
+  TCorpusFolder folder;
+  const TCurveCorpus corpus = CurveCorpus(folder);
+  for (const bool fold : {false, true}) {
+    std::map<std::string, std::uint64_t> times;
+    for (const std::string& token : corpus.tokens) {
+      ++times[fold && token == "The" ? std::string("the") : token];
+    }
+    std::map<std::uint64_t, std::uint64_t> types;
+    for (const auto& [type, count] : times) ++types[count];
+    std::vector<std::string> expected = {"times,types"};
+    for (const auto& [count, n] : types) {
+      expected.push_back(std::to_string(count) + "," + std::to_string(n));
+    }
+    ASSERT_GT(expected.size(), 4u);
+    for (const auto& [format, files] :
+         {std::pair{"text", corpus.textFiles}, {"vertical", corpus.verticalFiles}}) {
+      std::vector<std::string> args = {std::string("--input-format=") + format, "--spectrum",
+                                       "--count"};
+      if (fold) args.push_back("--fold-case");
+      args.insert(args.end(), files.begin(), files.end());
+      const TRun run = RunCli(args);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Err, "");
+      EXPECT_EQ(Lines(run.Out), expected) << format << " " << fold;
+    }
+  }
+}
+
+TEST(CountSpectrumTest, UsageErrorsNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--count", "--spectrum", "--input-format=frequency-list"},
+       "--spectrum with --count is not for a frequency list"},
+      {{"--count", "--spectrum", "--fit"},
+       "--spectrum, --fit, --check and --curve exclude each other"},
+      {{"--count", "--spectrum=5"}, "--count cannot be combined with --spectrum"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("corpus.txt");
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.Status, 2) << c.message;
+    EXPECT_EQ(run.Out, "");
+    ASSERT_FALSE(Lines(run.Err).empty());
+    EXPECT_EQ(Lines(run.Err)[0], "quorsel-cli: " + c.message);
+  }
+}
+
 // The fields of a CSV line without quotes.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -635,12 +688,23 @@ const std::vector<std::string> kCheckHeader = {"fraction",
                                                "fitted-hapax-error",
                                                "fitted-tokens",
                                                "fitted-tokens-error",
+                                               "types-range-low",
+                                               "types-range-high",
+                                               "types-range-held",
+                                               "hapax-range-low",
+                                               "hapax-range-high",
+                                               "hapax-range-held",
+                                               "tokens-range-low",
+                                               "tokens-range-high",
+                                               "tokens-range-held",
                                                "messages"};
 
 // What one row of --check must hold: its prefix's figures as --count gives them for a file of
 // the prefix alone, each prediction the single calculation's output to the byte, and the error
 // worked out from them; the fitted exponent as --count --fit gives it for that file, and the
-// fitted predictions those of single calculations with it, or empty fields and the reason.
+// fitted predictions those of single calculations with it, or empty fields and the reason; each
+// range the one a calculation from the prefix's file gives (--corpus), and held when the whole's
+// figure lies in it.
 void ExpectCheckRow(const std::vector<std::string>& row, const std::string& prefixFile,
                     const std::string& format, const std::string& whole) {
   ASSERT_EQ(row.size(), kCheckHeader.size());
@@ -702,13 +766,29 @@ void ExpectCheckRow(const std::vector<std::string>& row, const std::string& pref
       args.push_back("--growth-exponent=" + row[13]);
       expectAnswer(args, q.fittedColumn, q.fittedColumn + 1, q.observed);
     }
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::vector<std::string> args = {"--corpus=" + prefixFile, "--input-format=" + format,
+                                       "--csv"};
+      args.insert(args.end(), questions[i].question.begin(), questions[i].question.end());
+      const TRun planned = RunCli(args);
+      ASSERT_EQ(planned.Status, 0) << planned.Err;
+      const std::vector<std::string> answer = Fields(Lines(planned.Out).at(1));
+      const std::size_t column = 20 + 3 * i;
+      EXPECT_EQ(row[column], answer.at(3)) << column;
+      EXPECT_EQ(row[column + 1], answer.at(4)) << column;
+      const double observed = std::stod(questions[i].observed);
+      const bool held = !row[column].empty() && std::stod(row[column]) <= observed &&
+                        (row[column + 1].empty() || observed <= std::stod(row[column + 1]));
+      EXPECT_EQ(row[column + 2], held ? "yes" : "no") << column;
+      if (row[column + 1].empty()) keep(answer.at(5));
+    }
   } else {
-    for (std::size_t column = 13; column < 20; ++column) EXPECT_EQ(row[column], "") << column;
+    for (std::size_t column = 13; column < 29; ++column) EXPECT_EQ(row[column], "") << column;
     keep(fit.Err);
   }
   std::string joined;
   for (const std::string& message : messages) joined += (joined.empty() ? "" : " | ") + message;
-  EXPECT_EQ(row[20], joined);
+  EXPECT_EQ(row[29], joined);
 }
 
 // --count --check: each prefix is the start of the corpus in reading order, the files in the
@@ -1102,6 +1182,107 @@ TEST(CountFitTest, UsageErrorsNameWhatIsWrong) {
     std::vector<std::string> args = c.args;
     args.push_back("corpus.txt");
     const TRun run = RunCli(args);
+    EXPECT_EQ(run.Status, 2) << c.message;
+    EXPECT_EQ(run.Out, "");
+    ASSERT_FALSE(Lines(run.Err).empty());
+    EXPECT_EQ(Lines(run.Err)[0], "quorsel-cli: " + c.message);
+  }
+}
+
+// A calculation from corpus files: the model's answer is the one of the counted figures, to the
+// byte; the fitted forecast and the range follow on two lines, or in CSV the same figures.
+TEST(CorpusCalculationTest, ModelsAnswerThenTheFittedForecastAndItsRange) {
+  TCorpusFolder folder;
+  const TCurveCorpus corpus = CurveCorpus(folder);
+  std::vector<std::string> count = {"--count", "--fit", "--input-format=vertical"};
+  std::vector<std::string> sources = {"--input-format=vertical"};
+  for (const std::string& file : corpus.verticalFiles) {
+    count.push_back(file);
+    sources.push_back("--corpus=" + file);
+  }
+  const TRun fit = RunCli(count);
+  ASSERT_EQ(fit.Status, 0) << fit.Err;
+  std::istringstream words(fit.Out);
+  std::vector<std::string> figures;
+  for (std::string word; words >> word;) figures.push_back(word);
+  ASSERT_EQ(figures.size(), 4u);
+  const std::string exponent = figures[3].substr(std::string("--growth-exponent=").size());
+  figures.pop_back();
+  const std::vector<std::vector<std::string>> questions = {
+      {"--planned-tokens=100000", "--times=2", "--mode=exactly"},
+      {"--planned-types=3000", "--times=1"},
+      {"--planned-tokens=100000", "--planned-types=50"}};
+  for (const std::vector<std::string>& question : questions) {
+    std::vector<std::string> model = figures;
+    model.insert(model.end(), question.begin(), question.end());
+    const TRun single = RunCli(model);
+    ASSERT_EQ(single.Status, 0) << single.Err;
+    std::vector<std::string> args = sources;
+    args.insert(args.end(), question.begin(), question.end());
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 3u) << run.Out;
+    EXPECT_EQ(lines[0] + "\n", single.Out);
+    EXPECT_EQ(run.Err, single.Err);
+    const std::string fitted = "fitted (growth exponent " + exponent + "): ";
+    ASSERT_TRUE(lines[1].starts_with(fitted)) << lines[1];
+    ASSERT_TRUE(lines[2].starts_with("range: ")) << lines[2];
+    args.push_back("--csv");
+    const TRun csv = RunCli(args);
+    ASSERT_EQ(csv.Status, 0) << csv.Err;
+    const std::vector<std::string> table = Lines(csv.Out);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0], "result,fitted-exponent,fitted,range-low,range-high,messages");
+    const std::vector<std::string> row = Fields(table[1]);
+    ASSERT_EQ(row.size(), 6u) << table[1];
+    EXPECT_EQ(row[0], lines[0]);
+    EXPECT_EQ(row[1], exponent);
+    EXPECT_EQ(fitted + row[2], lines[1]);
+    EXPECT_EQ("range: " + row[3] + " to " + row[4], lines[2]);
+    EXPECT_LE(std::stod(row[3]), std::stod(lines[0]));
+    EXPECT_GE(std::stod(row[4]), std::stod(lines[0]));
+  }
+}
+
+// A corpus too small for a fit gives the model's answer alone, and says why.
+TEST(CorpusCalculationTest, NoFitGivesTheModelsAnswerAndTheReason) {
+  TCorpusFolder folder;
+  const std::string file = folder.Write("small.txt", "the cat saw the dog and the dog ran\n");
+  const std::string reason =
+      "No growth exponent can be fitted to 9 tokens: a fit needs at least 200.";
+  const TRun run = RunCli({"--corpus=" + file, "--planned-tokens=1000", "--times=1"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const TRun single =
+      RunCli({"--tokens=9", "--types=6", "--hapax=4", "--planned-tokens=1000", "--times=1"});
+  EXPECT_EQ(run.Out, single.Out);
+  EXPECT_EQ(Lines(run.Err).at(0), reason);
+  const TRun csv = RunCli({"--corpus=" + file, "--planned-tokens=1000", "--times=1", "--csv"});
+  EXPECT_EQ(csv.Status, 0) << csv.Err;
+  EXPECT_EQ(Lines(csv.Out).at(1), Lines(single.Out).at(0) + ",,,,," + reason);
+}
+
+TEST(CorpusCalculationTest, UsageErrorsNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--corpus=a.txt", "--tokens=5"},
+       "--corpus counts the current corpus: it cannot be combined with --tokens"},
+      {{"--corpus=a.txt", "--fit"},
+       "--corpus takes --input-format, --normalize and --fold-case of the count's options"},
+      {{"--corpus=a.txt", "--batch=b.csv"},
+       "--corpus goes with a single calculation, not with --batch, --curve or --spectrum"},
+      {{"--corpus=a.txt", "--growth-exponent=0.5"},
+       "--corpus and --growth-exponent exclude each other"},
+      {{"--corpus=a.txt", "--input-format=frequency-list"},
+       "--corpus needs the reading order of the tokens, and a frequency list has none"},
+      {{"--count", "--corpus=a.txt"}, "--count cannot be combined with --corpus"},
+      {{"--csv", "--tokens=5"}, "--csv goes with --corpus"},
+      {{"--input-format=text", "--tokens=5"}, "--input-format needs --count"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunCli(c.args);
     EXPECT_EQ(run.Status, 2) << c.message;
     EXPECT_EQ(run.Out, "");
     ASSERT_FALSE(Lines(run.Err).empty());

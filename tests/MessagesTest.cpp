@@ -148,19 +148,38 @@ TEST(FitTextTest, ForecastAndSummaryAreTheProgramsText) {
     }
     return text;
   };
-  TSolverCall call{TSolverKind::ChcePocetTypu, 1, 1, 1, 2, 0, 1, TMode::OrMore};
-  TFittedForecast forecast{0.547244, 63487, 60364, 69391};
+  TSolverCall call{TSolverKind::ChcePocetTypu, 1, 1, 1, 2, 300, 2, TMode::Exactly};
+  TFittedForecast forecast;
+  forecast.Exponent = 0.547244;
+  forecast.Value = 6927;
+  forecast.Low = 5100;
+  forecast.High = 9800;
   EXPECT_EQ(FittedForecastText(forecast, call, kComma, grouped),
-            "Fitted to this corpus's growth (exponent 0,547244): 63.487 types, between 60.364 and "
-            "69.391.");
+            "Fitted to this corpus's growth (exponent 0,547244): 6.927 types that occur exactly 2 "
+            "times; likely between 5.100 and 9.800.");
   call.Solver = TSolverKind::ChcePocetTokenu;
-  forecast = {0.9, 1234567, std::nullopt, std::nullopt};
+  call.mód = TMode::OrMore;
+  forecast.Exponent = 0.9;
+  forecast.Value = 1234567;
+  forecast.High.reset();
+  forecast.NoUpperEnd = true;
   EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
-            "Fitted to this corpus's growth (exponent 0.9): 1.234.567 tokens.");
+            "Fitted to this corpus's growth (exponent 0.9): 1.234.567 tokens until 300 types occur "
+            "2 times or more; likely 5.100 or more, with no upper end.");
+  forecast.Low.reset();
+  EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
+            "Fitted to this corpus's growth (exponent 0.9): 1.234.567 tokens until 300 types occur "
+            "2 times or more.");
   call.Solver = TSolverKind::ChceFrekvenci;
-  forecast = {0.5, 12, 11, 14};
+  call.mód = TMode::OrLess;
+  forecast = {};
+  forecast.Exponent = 0.5;
+  forecast.Value = 12;
+  forecast.Low = 11;
+  forecast.High = 14;
   EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
-            "Fitted to this corpus's growth (exponent 0.5): 12 times, between 11 and 14.");
+            "Fitted to this corpus's growth (exponent 0.5): 12 times: the frequency that 300 types "
+            "reach; likely between 11 and 14.");
   forecast.Value.reset();
   EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
             "Fitted to this corpus's growth (exponent 0.5): no answer.");

@@ -48,6 +48,7 @@ std::shared_ptr<const TObservedCorpus> Observe(const quorsel::TCorpusOrder& orde
   observed->Curve = order.FiguresAt(quorsel::CurveSizes(observed->Whole.Tokens, kChartPoints));
   observed->Fit =
       quorsel::FitGrowth(order.FiguresAt(quorsel::FitCurveSizes(observed->Whole.Tokens)));
+  observed->Spectrum = order.Spectrum();
   const auto fractions = std::get<std::vector<quorsel::TFraction>>(
       quorsel::ParseFractions(quorsel::kDefaultCheckFractions));
   std::vector<std::uint64_t> sizes;

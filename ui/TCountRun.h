@@ -26,6 +26,8 @@ struct TObservedCorpus {
   quorsel::TCorpusFigures Whole;
   // The growth exponent fitted to the whole corpus's curve, or why there is none.
   quorsel::TFitOutcome Fit = quorsel::TFitRefusal{quorsel::TFitReason::TooFewTokens};
+  // The whole corpus's frequency spectrum, from which the fitted forecast starts.
+  std::vector<quorsel::TSpectrumCount> Spectrum;
   // The figures of the first n tokens at the chart's sizes (CurveSizes), from 0 to the whole.
   std::vector<quorsel::TCorpusFigures> Curve;
   // The backtest from the prefixes at kDefaultCheckFractions; empty when a prefix has no tokens.

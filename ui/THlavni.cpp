@@ -117,7 +117,7 @@ void THlavni::PocitejClick() {
         [this, order = *order, format](const TSolveOutcome& outcome) {
           SolverFinished(order, format, outcome);
         },
-        FitFor(*order));
+        FitFor(*order), counted_ ? counted_->Spectrum : std::vector<quorsel::TSpectrumCount>{});
     SetCalculating(true);
   });
   if (!run_) emit CalculationFinished();

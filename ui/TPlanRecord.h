@@ -26,8 +26,14 @@ struct TPlanRecord {
   // The second answer, with the exponent fitted to the counted corpus, and the counts along its
   // growth (no points when it gave no answer).
   std::optional<quorsel::TFittedForecast> Fitted;
+  // The counted corpus's spectrum, from which the fitted forecast started.
+  std::vector<quorsel::TSpectrumCount> ObservedSpectrum;
   quorsel::TGrowthPath FittedPath;
   // The solver's remarks on its answer, in order (quorsel::IsAnswerRemark): shown beside the
   // answer rather than as messages before it.
   std::vector<std::string> Remarks;
+  // The same growth with the range's lower and upper exponent, for the band around it (no points
+  // for one that gave no answer or does not grow).
+  quorsel::TGrowthPath LowPath;
+  quorsel::TGrowthPath HighPath;
 };

@@ -49,9 +49,10 @@ std::vector<quorsel::TSpectrumRow> SpectrumOrNone(const quorsel::TSolverCall& ca
 TSolverRun::TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
                        std::function<void(const QString&)> showMessage,
                        std::function<void(const TSolveOutcome&)> finished,
-                       std::optional<quorsel::TGrowthFit> fit, QObject* parent)
+                       std::optional<quorsel::TGrowthFit> fit,
+                       std::vector<quorsel::TSpectrumCount> spectrum, QObject* parent)
     : QObject(parent), showMessage_(std::move(showMessage)), finished_(std::move(finished)) {
-  thread_ = std::thread(&TSolverRun::Run, this, order, format, fit);
+  thread_ = std::thread(&TSolverRun::Run, this, order, format, fit, std::move(spectrum));
 }
 
 TSolverRun::~TSolverRun() {
@@ -68,7 +69,8 @@ void TSolverRun::Cancel() {
 }
 
 void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format,
-                     std::optional<quorsel::TGrowthFit> fit) {
+                     std::optional<quorsel::TGrowthFit> fit,
+                     std::vector<quorsel::TSpectrumCount> spectrum) {
   TContext context(*this, std::move(format));
   TSolveOutcome outcome{TSolveOutcome::TKind::NoResult, 0.0, {}, {}};
   try {
@@ -82,9 +84,13 @@ void TSolverRun::Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format,
       plan->Spectrum = SpectrumOrNone(order.Call, plan->Path);
       if (fit) {
         context.StartPhase(1, phases);
-        plan->Fitted =
-            quorsel::ForecastWithFit(order.Call, *fit, context, &plan->FittedPath, kChartPoints);
+        plan->ObservedSpectrum = std::move(spectrum);
+        plan->Fitted = quorsel::ForecastWithFit(
+            order.Call, *fit, {plan->ObservedSpectrum}, quorsel::ModelAnswer(order.Call, *value),
+            context, &plan->FittedPath, kChartPoints, &plan->LowPath, &plan->HighPath);
         if (!plan->Fitted->Value) plan->FittedPath.Points.clear();
+        if (!plan->Fitted->LowAnswer) plan->LowPath.Points.clear();
+        if (!plan->Fitted->HighAnswer) plan->HighPath.Points.clear();
       }
       plan->Remarks = context.Remarks;
       outcome = {TSolveOutcome::TKind::Result, *value, {}, std::move(plan)};

@@ -39,7 +39,8 @@ class TSolverRun : public QObject {
   TSolverRun(const quorsel::TSolveOrder& order, const quorsel::TNumberFormat& format,
              std::function<void(const QString&)> showMessage,
              std::function<void(const TSolveOutcome&)> finished,
-             std::optional<quorsel::TGrowthFit> fit = std::nullopt, QObject* parent = nullptr);
+             std::optional<quorsel::TGrowthFit> fit = std::nullopt,
+             std::vector<quorsel::TSpectrumCount> spectrum = {}, QObject* parent = nullptr);
   // Cancels and waits for the solver thread; no callback comes after.
   ~TSolverRun() override;
 
@@ -51,7 +52,7 @@ class TSolverRun : public QObject {
   class TContext;
 
   void Run(quorsel::TSolveOrder order, quorsel::TNumberFormat format,
-           std::optional<quorsel::TGrowthFit> fit);
+           std::optional<quorsel::TGrowthFit> fit, std::vector<quorsel::TSpectrumCount> spectrum);
   void ShowMessageAndWait(const std::string& text);
   void Finish(const TSolveOutcome& outcome);
 

@@ -4,6 +4,7 @@
 // window), and what the Chart window shows of a counted corpus (its observed growth and the
 // backtest). Messages go to a recording sink instead of modal boxes.
 #include <QApplication>
+#include <QAreaSeries>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLegendMarker>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ChartTestSupport.h"
@@ -524,7 +526,9 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   class TQuiet : public quorsel::TSolverContext {
     void ShowNotice(const quorsel::TNotice&) override {}
   } quiet;
-  const quorsel::TFittedForecast forecast = quorsel::ForecastWithFit(call, *fit, quiet);
+  const double model = quorsel::Solve(call, quiet);
+  const quorsel::TFittedForecast forecast =
+      quorsel::ForecastWithFit(call, *fit, {observed->Spectrum}, model, quiet);
   QVERIFY(forecast.Value && forecast.Low && forecast.High);
   QVERIFY(*forecast.Low < *forecast.High);
   const QString expected =
@@ -671,7 +675,7 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   QCOMPARE(std::nearbyint(plan->FittedPath.Points.back().Types), *plan->Fitted->Value);
 
   QTableWidget* table = frmChart->CheckTable;
-  QCOMPARE(table->columnCount(), 18);
+  QCOMPARE(table->columnCount(), 21);
   const TObservedCorpus* observed = frmChart->Observed();
   for (int row = 0; row < table->rowCount(); ++row) {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
@@ -681,6 +685,25 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     QCOMPARE(table->item(row, 6)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
     QCOMPARE(table->item(row, 7)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
                                               *check.FittedTypes.ErrorPercent, 'f', 2)));
+    // Each question's range, and whether the whole corpus's figure lies in it.
+    const struct {
+      const std::optional<quorsel::TBacktestRange>& range;
+      std::uint64_t observed;
+    } ranges[] = {{check.TypesRange, check.Types.Observed},
+                  {check.HapaxRange, check.Hapax.Observed},
+                  {check.TokensRange, check.Tokens.Observed}};
+    for (int q = 0; q < 3; ++q) {
+      const quorsel::TForecastRange& range = ranges[q].range->Range;
+      QVERIFY(range.Low);
+      const auto whole = static_cast<double>(ranges[q].observed);
+      const bool held = *range.Low <= whole && (!range.High || whole <= *range.High);
+      const QString low = QLocale().toString(*range.Low, 'f', 0);
+      const QString ends =
+          range.High ? low + QStringLiteral(" to ") + QLocale().toString(*range.High, 'f', 0)
+                     : low + QStringLiteral(" or more");
+      QCOMPARE(table->item(row, 17 + q)->text(),
+               ends + (held ? QStringLiteral(": held") : QStringLiteral(": missed")));
+    }
   }
   int scatters = 0;
   for (QAbstractSeries* series : frmChart->CheckView->chart()->series()) {
@@ -690,6 +713,51 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     }
   }
   QCOMPARE(scatters, 2);
+
+  // Asked for another count, the dashed line is that count grown from the corpus's own number
+  // of it, not the types.
+  window_->LabelNovyTypu->clear();
+  window_->LabeKolikrat->setText(QStringLiteral("2"));
+  window_->ComboVicMinPresne->setCurrentIndex(1);
+  ClickCalculateAndWait();
+  const TPlanRecord* twice = frmChart->Plan();
+  QVERIFY(twice && twice->Fitted && twice->Fitted->Value && twice->FittedPath.HasSelected);
+  QLineSeries* own = nullptr;
+  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+    if (series->name() == QStringLiteral("fitted exactly 2 times")) {
+      own = qobject_cast<QLineSeries*>(series);
+    }
+  }
+  QVERIFY(own);
+  const quorsel::TPathPoint& first = twice->FittedPath.Points.front();
+  const quorsel::TPathPoint& last = twice->FittedPath.Points.back();
+  QVERIFY(last.Selected < last.Types);
+  QCOMPARE(own->points().front(), QPointF(first.Tokens, first.Selected));
+  QCOMPARE(own->points().back(), QPointF(last.Tokens, last.Selected));
+  QCOMPARE(std::nearbyint(last.Selected), *twice->Fitted->Value);
+  // The range shaded around it: the same count grown with the range's two exponents, each
+  // ending at its answer.
+  QAreaSeries* band = nullptr;
+  for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
+    if (series->name() == QStringLiteral("range of the fitted forecast")) {
+      band = qobject_cast<QAreaSeries*>(series);
+    }
+  }
+  QVERIFY(band && band->upperSeries() && band->lowerSeries());
+  QVERIFY(twice->Fitted->LowAnswer && twice->Fitted->HighAnswer);
+  QVERIFY(twice->Fitted->LowExponent > 0.0);
+  for (const auto& [edge, grown, answer] :
+       {std::tuple{band->upperSeries(), &twice->HighPath, *twice->Fitted->HighAnswer},
+        std::tuple{band->lowerSeries(), &twice->LowPath, *twice->Fitted->LowAnswer}}) {
+    QCOMPARE(edge->count(), static_cast<int>(grown->Points.size()));
+    QCOMPARE(edge->points().back(),
+             QPointF(grown->Points.back().Tokens, grown->Points.back().Selected));
+    QCOMPARE(std::nearbyint(grown->Points.back().Selected), answer);
+  }
+  QVERIFY(*twice->Fitted->LowAnswer < *twice->Fitted->HighAnswer);
+  const QList<QLegendMarker*> bandMarkers = frmChart->GrowthView->chart()->legend()->markers(band);
+  QVERIFY(std::none_of(bandMarkers.begin(), bandMarkers.end(),
+                       [](const QLegendMarker* marker) { return marker->isVisible(); }));
 }
 
 // Closing the main window while a count waits for a FIFO's writer ends the event loop, and the

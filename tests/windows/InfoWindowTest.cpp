@@ -174,6 +174,12 @@ void TInfoWindowTest::InfoTextsLineByLine() {
     QVERIFY(doc[steps[i].first - 1].isEmpty());
   }
   QVERIFY(doc[21].isEmpty());
+  // The forecast's step says what the range in the result area is and how often one held.
+  for (const QString& said :
+       {QStringLiteral("\"likely between … and …\""), QStringLiteral("minus and plus the spread"),
+        QStringLiteral("held the true number in 81 to 88 % of the cases")}) {
+    QVERIFY2(doc[29].contains(said), qPrintable(said));
+  }
 }
 
 void TInfoWindowTest::MemosFollowResizing() {

@@ -86,7 +86,9 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
       QStringLiteral("predicted tokens for\n%1 types (counted %2)")
           .arg(number(whole.Types), number(whole.Tokens)),
       QStringLiteral("error"), QStringLiteral("fitted\ntokens"), QStringLiteral("error"),
-      QStringLiteral("fitted\nexponent"), QStringLiteral("messages")};
+      QStringLiteral("fitted\nexponent"), QStringLiteral("range of\ntypes"),
+      QStringLiteral("range of\nhapax"), QStringLiteral("range of\ntokens"),
+      QStringLiteral("messages")};
   table->horizontalHeader()->setStretchLastSection(false);
   table->setColumnCount(static_cast<int>(headers.size()));
   table->setHorizontalHeaderLabels(headers);
@@ -98,6 +100,17 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   };
   const auto predicted = [](const quorsel::TBacktestAnswer& answer) {
     return answer.Value ? Number(*answer.Value, 0) : QString();
+  };
+  // The range of a question and whether the whole corpus's figure lies in it; nothing without
+  // a fit.
+  const auto range = [](const std::optional<quorsel::TBacktestRange>& checked) {
+    if (!checked || !checked->Range.Low) return QString();
+    const QString low = Number(*checked->Range.Low, 0);
+    const QString ends = checked->Range.High
+                             ? QStringLiteral("%1 to %2").arg(low, Number(*checked->Range.High, 0))
+                             : QStringLiteral("%1 or more").arg(low);
+    return QStringLiteral("%1: %2").arg(
+        ends, checked->Held ? QStringLiteral("held") : QStringLiteral("missed"));
   };
   table->setRowCount(static_cast<int>(observed->Check.size()));
   auto* model = new QScatterSeries;
@@ -144,6 +157,9 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
         predicted(check.FittedTokens),
         percent(check.FittedTokens),
         check.FittedExponent ? QLocale().toString(*check.FittedExponent, 'g', 6) : QString(),
+        range(check.TypesRange),
+        range(check.HapaxRange),
+        range(check.TokensRange),
         messages};
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);

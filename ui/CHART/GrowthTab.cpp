@@ -1,5 +1,6 @@
 #include "ui/CHART/GrowthTab.h"
 
+#include <QAreaSeries>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -99,8 +100,8 @@ std::vector<std::size_t> DrawnPoints(const TObservedCorpus& observed) {
   return drawn;
 }
 
-// The counts of the path (the markers lie on them), of the types grown with the fitted exponent
-// and of the observed growth, positive ones only for a logarithmic axis.
+// The counts of the path (the markers lie on them), of the types grown with the fitted exponent,
+// of the range's band and of the observed growth, positive ones only for a logarithmic axis.
 std::pair<TRange, TRange> RangesOf(const TGrowthContents& contents) {
   TRange x, y;
   const auto cover = [&](double tokens, double count) {
@@ -117,6 +118,12 @@ std::pair<TRange, TRange> RangesOf(const TGrowthContents& contents) {
     }
     for (const quorsel::TPathPoint& point : plan->FittedPath.Points) {
       cover(point.Tokens, point.Types);
+    }
+    // The range's band, of the count the fitted line draws.
+    for (const quorsel::TGrowthPath* grown : {&plan->LowPath, &plan->HighPath}) {
+      for (const quorsel::TPathPoint& point : grown->Points) {
+        cover(point.Tokens, grown->HasSelected ? point.Selected : point.Types);
+      }
     }
   }
   if (const TObservedCorpus* observed = contents.Observed) {
@@ -197,24 +204,66 @@ void AddModelGrowth(QChart* chart, const TPlanRecord& plan, bool log) {
   }
   types->replace(typesPoints);
   hapax->replace(hapaxPoints);
-  // The types grown with the exponent fitted to the counted corpus: the second forecast, dashed
-  // in a darker blue than the model's types.
+  // The count asked for grown with the exponent fitted to the counted corpus, from the corpus's
+  // own count of it: the second forecast, dashed in a darker blue than the model's types. The
+  // frequency question has no such count, and its types are drawn.
   QLineSeries* fitted = nullptr;
   if (plan.Fitted && !plan.FittedPath.Points.empty()) {
     fitted = new QLineSeries;
-    fitted->setName(QStringLiteral("fitted types"));
+    const bool ownCount = plan.FittedPath.HasSelected && !sameAsTypes;
+    fitted->setName(ownCount ? QStringLiteral("fitted %1").arg(ConditionLegend(plan.Call))
+                             : QStringLiteral("fitted types"));
     QList<QPointF> fittedPoints;
     for (const quorsel::TPathPoint& point : plan.FittedPath.Points) {
-      if (Shown(log, point.Tokens, point.Types)) {
-        fittedPoints.append(At(log, point.Tokens, point.Types));
-      }
+      const double count = ownCount ? point.Selected : point.Types;
+      if (Shown(log, point.Tokens, count)) fittedPoints.append(At(log, point.Tokens, count));
     }
     fitted->replace(fittedPoints);
+  }
+  // The range: the same count grown with the range's lower and upper exponent, shaded between.
+  // An exponent of 0 does not grow, and its end stays at the counted figure.
+  QAreaSeries* band = nullptr;
+  if (fitted && (!plan.LowPath.Points.empty() || !plan.HighPath.Points.empty())) {
+    const bool ownCount = plan.FittedPath.HasSelected && !sameAsTypes;
+    const auto line = [&](const quorsel::TGrowthPath& grown, const quorsel::TGrowthPath& other) {
+      auto* edge = new QLineSeries;
+      QList<QPointF> points;
+      if (grown.Points.empty()) {
+        const quorsel::TPathPoint& start = other.Points.front();
+        const double count = ownCount ? start.Selected : start.Types;
+        for (const double tokens : {start.Tokens, other.Points.back().Tokens}) {
+          if (Shown(log, tokens, count)) points.append(At(log, tokens, count));
+        }
+      }
+      for (const quorsel::TPathPoint& point : grown.Points) {
+        const double count = ownCount ? point.Selected : point.Types;
+        if (Shown(log, point.Tokens, count)) points.append(At(log, point.Tokens, count));
+      }
+      edge->replace(points);
+      return edge;
+    };
+    if (!plan.LowPath.Points.empty() && !plan.HighPath.Points.empty()) {
+      band = new QAreaSeries(line(plan.HighPath, plan.LowPath), line(plan.LowPath, plan.HighPath));
+    } else if (plan.Fitted->LowExponent == 0.0 && !plan.HighPath.Points.empty()) {
+      band = new QAreaSeries(line(plan.HighPath, plan.HighPath),
+                             line(quorsel::TGrowthPath{}, plan.HighPath));
+    }
   }
   // Each curve and marker keeps its colour whatever the question, the first three of Qt's light
   // theme for the curves.
   types->setColor(QColor(0x20, 0x9f, 0xdf));
   hapax->setColor(QColor(0x99, 0xca, 0x53));
+  if (band) {
+    // The band does not own its edges; they go with it.
+    band->upperSeries()->setParent(band);
+    if (band->lowerSeries()) band->lowerSeries()->setParent(band);
+    band->setName(QStringLiteral("range of the fitted forecast"));
+    band->setColor(QColor(0x10, 0x60, 0x90, 0x30));
+    band->setBorderColor(Qt::transparent);
+    chart->addSeries(band);
+    // Named in the Info window's guide and the README; the legend keeps its room for the curves.
+    for (QLegendMarker* entry : chart->legend()->markers(band)) entry->setVisible(false);
+  }
   chart->addSeries(types);
   if (fitted) {
     QPen pen(QColor(0x10, 0x60, 0x90));
@@ -259,8 +308,9 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
   chart->addSeries(answer);
   QLineSeries* fitted = nullptr;
   for (QAbstractSeries* series : chart->series()) {
-    if (series->name() == QStringLiteral("fitted types"))
-      fitted = static_cast<QLineSeries*>(series);
+    // The fitted count is named "fitted " and the count's legend (AddModelGrowth).
+    if (series->name().startsWith(QStringLiteral("fitted ")))
+      fitted = qobject_cast<QLineSeries*>(series);
   }
   // The markers and the fitted growth are named in the title, so that the legend has room for
   // the curves' names.
@@ -384,7 +434,10 @@ QString GrowthPositionText(const TPlanRecord& plan, double tokens) {
     auto near = std::lower_bound(
         fitted.begin(), fitted.end(), next->Tokens,
         [](const quorsel::TPathPoint& point, double size) { return point.Tokens < size; });
-    text += QStringLiteral("; fitted: %1 types").arg(CountText(near->Types));
+    text += plan.FittedPath.HasSelected && plan.Path.HasSelected
+                ? QStringLiteral("; fitted: %1 %2")
+                      .arg(CountText(near->Selected), ConditionName(plan.Call))
+                : QStringLiteral("; fitted: %1 types").arg(CountText(near->Types));
   }
   return text;
 }
