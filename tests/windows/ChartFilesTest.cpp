@@ -649,11 +649,21 @@ void TChartFilesTest::GrowthCsvHoldsEverySeriesTheTabDraws() {
   frmChart->LogAxes->setChecked(false);
   std::map<std::string, QList<QPointF>> drawn;
   for (QAbstractSeries* series : frmChart->GrowthView->chart()->series()) {
-    drawn[series->name().toStdString()] = static_cast<QXYSeries*>(series)->points();
+    const std::string name = series->name().toStdString();
+    if (auto* band = qobject_cast<QAreaSeries*>(series)) {
+      // A band is its two edges.
+      drawn[name + " high"] = band->upperSeries()->points();
+      if (band->lowerSeries()) drawn[name + " low"] = band->lowerSeries()->points();
+    } else {
+      drawn[name] = static_cast<QXYSeries*>(series)->points();
+    }
   }
   QVERIFY(drawn.size() >= 2);
   if (counted) QVERIFY(drawn.count("observed types") == 1);
-  if (counted && calculated) QVERIFY(drawn.count("fitted types") == 1);
+  if (counted && calculated) {
+    QVERIFY(std::any_of(drawn.begin(), drawn.end(),
+                        [](const auto& column) { return column.first.starts_with("fitted "); }));
+  }
   frmChart->LogAxes->setChecked(log);
   const QString path = folder_.filePath(QStringLiteral("growth.csv"));
   QVERIFY(frmChart->Save(path, TfrmChart::TExport::Csv));
@@ -682,8 +692,9 @@ void TChartFilesTest::SeriesTableHoldsLinesPointsAndBands() {
   auto* marker = new QScatterSeries;
   marker->setName(QStringLiteral("answer: 10,000 tokens"));
   marker->append(QList<QPointF>{{10.0, 0.1}, {10.0, 2.5}});
-  auto* high = new QLineSeries;
-  auto* low = new QLineSeries;
+  // A band does not own its edges: the chart does, and frees them with the band.
+  auto* high = new QLineSeries(&chart);
+  auto* low = new QLineSeries(&chart);
   high->append(QList<QPointF>{{0.0, 2.0}, {5.0, 3.0}});
   low->append(QList<QPointF>{{0.0, 0.5}, {5.0, 1.0}});
   auto* band = new QAreaSeries(high, low);
