@@ -315,16 +315,22 @@ void THlavni::changeEvent(QEvent* event) {
 }
 
 void THlavni::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Calculating() && !TfrmCount::LocalFiles(event->mimeData()).isEmpty()) {
+  QStringList empty;
+  if (!Calculating() &&
+      (!TfrmCount::LocalFiles(event->mimeData(), &empty).isEmpty() || !empty.isEmpty())) {
     event->acceptProposedAction();
   }
 }
 
 void THlavni::dropEvent(QDropEvent* event) {
-  const QStringList files = TfrmCount::LocalFiles(event->mimeData());
+  QStringList empty;
+  const QStringList files = TfrmCount::LocalFiles(event->mimeData(), &empty);
   event->acceptProposedAction();
   // The dialog is modal: it opens once the drop has ended, not inside the drag's own loop.
-  QTimer::singleShot(0, this, [this, files] { OpenCount(files); });
+  QTimer::singleShot(0, this, [this, files, empty] {
+    TfrmCount::SayWhyEmpty(empty);
+    if (!files.isEmpty()) OpenCount(files);
+  });
 }
 
 void THlavni::SetCalculating(bool calculating) {
