@@ -190,8 +190,8 @@ void THlavni::BtnInfoClick() {
 
 void THlavni::BtnChartClick() {
   if (!frmChart || !frmChart->HasContents()) return;
-  quorsel::ui::FitOnScreen(frmChart, this);
-  frmChart->show();
+  // Placed anew each time it opens, as the owner may have moved while it was hidden.
+  if (!frmChart->isVisible()) quorsel::ui::ShowBeside(frmChart, this);
   frmChart->raise();
   frmChart->activateWindow();
 }
