@@ -18,6 +18,10 @@
 #include <functional>
 #include <memory>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "WindowFixture.h"
 #include "ui/COUNT/TfrmCount.h"
 #include "ui/Platform.h"
@@ -43,6 +47,7 @@ class TCountDialogTest : public TWindowFixture {
   void DialogGivesItsTextsRoomInAnyFont_data();
   void DialogGivesItsTextsRoomInAnyFont();
   void InputOfUnknownSizeShowsTheMegabytesRead();
+  void FifoWithoutAWriterSaysWhatItWaitsFor();
 
  private:
   // Runs `open`, which opens the Count dialog, and `inDialog` on the dialog once it is on view;
@@ -483,6 +488,24 @@ void TCountDialogTest::InputOfUnknownSizeShowsTheMegabytesRead() {
   QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
   if (finished.isEmpty()) QVERIFY(finished.wait(20000));
   QVERIFY(shown_.isEmpty());
+}
+
+// A count of a FIFO that no program writes to yet names it on the strip, and Cancel ends it.
+void TCountDialogTest::FifoWithoutAWriterSaysWhatItWaitsFor() {
+#ifdef _WIN32
+  QSKIP("no FIFOs among files on Windows");
+#else
+  const QString fifo = folder_.filePath(QStringLiteral("corpus-feed"));
+  QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount({fifo.toStdString()}, quorsel::TCountSettings());
+  QVERIFY(window_->Calculating());
+  QTRY_COMPARE_WITH_TIMEOUT(window_->ProgressCalculation->text(),
+                            QStringLiteral("Waiting for a writer to corpus-feed…"), 5000);
+  QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('|')));
+#endif
 }
 
 QTEST_MAIN(TCountDialogTest)
