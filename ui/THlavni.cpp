@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QShortcut>
 
 #include <array>
@@ -15,9 +16,29 @@
 #include "ui/COUNT/TfrmCount.h"
 #include "ui/INFO/TfrmInfo.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 THlavni* Hlavni = nullptr;
 
 namespace {
+
+// The name of the first of `files` that is a FIFO, which a count that has read nothing yet waits
+// on; empty when there is none (Windows has no FIFOs among files).
+QString WaitingFifo(const std::vector<std::string>& files) {
+#ifndef _WIN32
+  for (const std::string& file : files) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+      return QFileInfo(QString::fromStdString(file)).fileName();
+    }
+  }
+#else
+  (void)files;
+#endif
+  return {};
+}
 
 // The main window as the Calculate command sees it.
 class TBoxes : public quorsel::TCalculatorWindow {
@@ -190,8 +211,8 @@ void THlavni::BtnInfoClick() {
 
 void THlavni::BtnChartClick() {
   if (!frmChart || !frmChart->HasContents()) return;
-  quorsel::ui::FitOnScreen(frmChart, this);
-  frmChart->show();
+  // Placed anew each time it opens, as the owner may have moved while it was hidden.
+  if (!frmChart->isVisible()) quorsel::ui::ShowBeside(frmChart, this);
   frmChart->raise();
   frmChart->activateWindow();
 }
@@ -214,6 +235,7 @@ void THlavni::OpenCount(const QStringList& files) {
 
 void THlavni::StartCount(std::vector<std::string> files, const quorsel::TCountSettings& settings) {
   if (Calculating() || files.empty()) return;
+  countFiles_ = files;
   count_ = std::make_unique<TCountRun>(
       files, settings, regionalSettings_.Format(),
       [this, files](const TCountOutcome& outcome) { CountFinished(files, outcome); });
@@ -315,16 +337,22 @@ void THlavni::changeEvent(QEvent* event) {
 }
 
 void THlavni::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Calculating() && !TfrmCount::LocalFiles(event->mimeData()).isEmpty()) {
+  QStringList empty;
+  if (!Calculating() &&
+      (!TfrmCount::LocalFiles(event->mimeData(), &empty).isEmpty() || !empty.isEmpty())) {
     event->acceptProposedAction();
   }
 }
 
 void THlavni::dropEvent(QDropEvent* event) {
-  const QStringList files = TfrmCount::LocalFiles(event->mimeData());
+  QStringList empty;
+  const QStringList files = TfrmCount::LocalFiles(event->mimeData(), &empty);
   event->acceptProposedAction();
   // The dialog is modal: it opens once the drop has ended, not inside the drag's own loop.
-  QTimer::singleShot(0, this, [this, files] { OpenCount(files); });
+  QTimer::singleShot(0, this, [this, files, empty] {
+    TfrmCount::SayWhyEmpty(empty);
+    if (!files.isEmpty()) OpenCount(files);
+  });
 }
 
 void THlavni::SetCalculating(bool calculating) {
@@ -371,6 +399,14 @@ void THlavni::ShowProgress() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   if (done == 0) {
+    // A FIFO blocks its reader until a program opens it for writing: the user may have to start
+    // that program, so the strip names it, on an empty bar as a busy bar shows no text.
+    if (const QString fifo = count_ ? WaitingFifo(countFiles_) : QString(); !fifo.isEmpty()) {
+      ProgressCalculation->setRange(0, 1);
+      ProgressCalculation->setValue(0);
+      ProgressCalculation->setFormat(QStringLiteral("Waiting for a writer to %1…").arg(fifo));
+      return;
+    }
     ProgressCalculation->setRange(0, 0);  // busy: no estimate yet
     return;
   }

@@ -82,6 +82,7 @@ class THlavni : public QWidget, public Ui::THlavni {
   quorsel::ui::TRegionalSettings regionalSettings_;
   std::unique_ptr<TSolverRun> run_;
   std::unique_ptr<TCountRun> count_;
+  std::vector<std::string> countFiles_;  // those of count_
   // The last corpus counted in reading order, for its fitted exponent.
   std::shared_ptr<const TObservedCorpus> counted_;
   // The figures of the last count, of any format.

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -55,6 +56,7 @@ class TChartFilesTest : public TWindowFixture {
   void SaveFollowsTheChosenFilter();
   void SaveDialogAddsTheChosenFiltersEnding_data();
   void SaveDialogAddsTheChosenFiltersEnding();
+  void SaveDialogOpensWhereTheLastChartWent();
   void AddedEndingAsksBeforeReplacing_data();
   void AddedEndingAsksBeforeReplacing();
   void EmptyTabSaysWhyAndSavesNothing_data();
@@ -250,6 +252,10 @@ void TChartFilesTest::SaveDialogAddsTheChosenFiltersEnding() {
       QTest::keyClick(types, Qt::Key_Down);
     if (types->currentText() != quorsel::chart::SaveFilters().value(filter))
       fault = QStringLiteral("the list shows ") + types->currentText();
+    // The suggested name follows the type chosen.
+    const QString suggested = QStringLiteral("growth") + written.mid(written.indexOf('.'));
+    if (name->text() != suggested) fault = QStringLiteral("the name suggested is ") + name->text();
+    name->clear();
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("chart"));
     QTest::keyClick(name, Qt::Key_Return);
@@ -267,6 +273,61 @@ void TChartFilesTest::SaveDialogAddsTheChosenFiltersEnding() {
   QFile file(folder.filePath(written));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.read(start.size()), start);
+}
+
+// Save… twice. The first opens in the user's documents (or home) however a file dialog was
+// left before, the second where the first saved; after each the chart window has the focus
+// again, not the main window.
+void TChartFilesTest::SaveDialogOpensWhereTheLastChartWent() {
+  Calculate(kCurrent + QStringList{"11000000", "", "3"}, 0);
+  frmChart->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+  QTemporaryDir folder, elsewhere;
+  QVERIFY(folder.isValid() && elsewhere.isValid());
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  const auto nativeAgain =
+      qScopeGuard([] { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QFileInfo(documents).isDir()) documents = QDir::homePath();
+  // Where a file dialog of the corpus's files was last left: Qt's dialogs start there unless told.
+  {
+    QFileDialog corpus(window_.get(), QStringLiteral("Add files"));
+    corpus.setDirectory(elsewhere.path());
+    corpus.open();
+    static_cast<QDialog&>(corpus).accept();
+  }
+  const QStringList expected{QDir(documents).canonicalPath(), QDir(folder.path()).canonicalPath()};
+  for (int round = 0; round < 2; ++round) {
+    QString opened;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        poll.stop();
+        opened = dialog->directory().canonicalPath();
+        dialog->setDirectory(folder.path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+          dialog->reject();
+          return;
+        }
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("round%1.png").arg(round));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) dialog->reject();
+        return;
+      }
+    });
+    poll.start(20);
+    window_->activateWindow();
+    QTest::mouseClick(frmChart->BtnSave, Qt::LeftButton);
+    poll.stop();
+    QCOMPARE(opened, expected.at(round));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(frmChart));
+  }
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+           (QStringList{QStringLiteral("round0.png"), QStringLiteral("round1.png")}));
 }
 
 void TChartFilesTest::AddedEndingAsksBeforeReplacing_data() {

@@ -70,6 +70,8 @@ class TChartTest : public TWindowFixture {
 
  private slots:
   void ChartButtonWaitsForAResult();
+  void ChartGoesBesideItsOwner_data();
+  void ChartGoesBesideItsOwner();
   void ChartButtonGivesWayToProgress();
   void RecordedPathIsTheCurveTable_data();
   void RecordedPathIsTheCurveTable();
@@ -91,6 +93,41 @@ class TChartTest : public TWindowFixture {
   void ChartWindowFitsOnTheScreen();
   void ClosingMainWindowEndsProgramWithChartOpen();  // runs the message loop: keep it last
 };
+
+void TChartTest::ChartGoesBesideItsOwner_data() {
+  QTest::addColumn<QRect>("owner");  // the main window's frame
+  QTest::addColumn<QSize>("size");   // the chart's, frame included
+  QTest::addColumn<QRect>("placed");
+  const QRect work(0, 0, 1280, 770);  // 1280 x 800 less a panel
+  // At scale 1 the chart's 640 x 420 goes to the right, or the left, of the main window.
+  QTest::newRow("to the right") << QRect(20, 30, 500, 330) << QSize(650, 450)
+                                << QRect(520, 30, 650, 450);
+  QTest::newRow("to the left") << QRect(700, 30, 500, 330) << QSize(650, 450)
+                               << QRect(50, 30, 650, 450);
+  QTest::newRow("kept within the work area's height")
+      << QRect(20, 500, 500, 330) << QSize(650, 450) << QRect(520, 320, 650, 450);
+  // At scale 2 it is as large as the screen: cascaded below the main window's title bar, shrunk
+  // to the work area, never below its minimum size.
+  QTest::newRow("cascaded at scale 2")
+      << QRect(0, 0, 1000, 660) << QSize(1290, 880) << QRect(60, 60, 1220, 710);
+  QTest::newRow("cascaded from the middle")
+      << QRect(200, 100, 1000, 660) << QSize(1290, 880) << QRect(260, 160, 1020, 610);
+  QTest::newRow("moved back for its minimum")
+      << QRect(600, 300, 600, 400) << QSize(1290, 880) << QRect(240, 270, 900, 500);
+}
+
+// The chart at its size next to the main window, within the work area, never over the whole of
+// the main window.
+void TChartTest::ChartGoesBesideItsOwner() {
+  QFETCH(QRect, owner);
+  QFETCH(QSize, size);
+  QFETCH(QRect, placed);
+  const QRect work(0, 0, 1280, 770);
+  const QRect got = quorsel::ui::PlaceBeside(owner, size, QSize(900, 500), work, 60);
+  QCOMPARE(got, placed);
+  QVERIFY(work.contains(got));
+  QVERIFY(!got.contains(owner));
+}
 
 void TChartTest::ChartButtonWaitsForAResult() {
   // As designed, by the window's right edge: a font wider than the design's widens the window.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -16,6 +17,10 @@
 
 #include <functional>
 #include <memory>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "WindowFixture.h"
 #include "ui/COUNT/TfrmCount.h"
@@ -29,6 +34,8 @@ class TCountDialogTest : public TWindowFixture {
  private slots:
   void DroppedFilesOpenTheDialogWhereverTheyFall_data();
   void DroppedFilesOpenTheDialogWhereverTheyFall();
+  void DroppedFolderGivesItsFilesByName_data();
+  void DroppedFolderGivesItsFilesByName();
   void DialogOpensAsItWasLeft_data();
   void DialogOpensAsItWasLeft();
   void UpDownAndDeleteChangeTheList_data();
@@ -40,6 +47,7 @@ class TCountDialogTest : public TWindowFixture {
   void DialogGivesItsTextsRoomInAnyFont_data();
   void DialogGivesItsTextsRoomInAnyFont();
   void InputOfUnknownSizeShowsTheMegabytesRead();
+  void FifoWithoutAWriterSaysWhatItWaitsFor();
 
  private:
   // Runs `open`, which opens the Count dialog, and `inDialog` on the dialog once it is on view;
@@ -166,6 +174,57 @@ void TCountDialogTest::DroppedFilesOpenTheDialogWhereverTheyFall() {
   QCOMPARE(window_->LabelStaryTokenu->text(), QStringLiteral("12"));
   for (const QLineEdit* box : window_->findChildren<QLineEdit*>()) {
     if (box != window_->LabelStaryTokenu) QVERIFY2(box->text().isEmpty(), qPrintable(box->text()));
+  }
+}
+
+void TCountDialogTest::DroppedFolderGivesItsFilesByName_data() {
+  QTest::addColumn<QStringList>("inside");  // the files written into the dropped folder
+  QTest::addColumn<QStringList>("listed");  // the names the dialog lists, in order
+  QTest::addColumn<bool>("onDialog");       // dropped on the open dialog, else on the main window
+  const QStringList chapters{"chapter10.txt", "Chapter2.txt", "chapter1.txt", "sub/chapter0.txt"};
+  const QStringList byName{"chapter1.txt", "Chapter2.txt", "chapter10.txt"};
+  QTest::newRow("on the main window") << chapters << byName << false;
+  QTest::newRow("on the dialog") << chapters << byName << true;
+  QTest::newRow("only a subfolder's files") << QStringList{"sub/a.txt"} << QStringList{} << true;
+}
+
+// A dropped folder adds the files directly in it, numbers in names read by their value and case
+// ignored; a folder with none says so and names itself.
+void TCountDialogTest::DroppedFolderGivesItsFilesByName() {
+  QFETCH(QStringList, inside);
+  QFETCH(QStringList, listed);
+  QFETCH(bool, onDialog);
+  // A folder of its own for each row: the test's folder stays from one to the next.
+  const QString corpus = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+  for (const QString& name : inside) QVERIFY(!Write(corpus + "/" + name, "a b\n").isEmpty());
+  const QString folder = folder_.filePath(corpus);
+  QStringList names;
+  const auto readList = [&](TfrmCount& dialog) {
+    for (const QString& path : dialog.Paths()) {
+      QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+      names.append(QFileInfo(path).fileName());
+    }
+  };
+  if (onDialog) {
+    QVERIFY(InDialog([&] { window_->BtnCountClick(); },
+                     [&](TfrmCount& dialog) {
+                       SendDrop(dialog, dialog.Files->geometry().center(), {folder});
+                       readList(dialog);
+                     }));
+  } else if (listed.isEmpty()) {
+    SendDrop(*window_, window_->Label1->geometry().center(), {folder});
+    QTest::qWait(100);
+  } else {
+    QVERIFY(Drop(window_->Label1->geometry().center(), {folder}, readList));
+  }
+  QCOMPARE(names, listed);
+  if (listed.isEmpty()) {
+    QCOMPARE(shown_.size(), 1);
+    QVERIFY2(shown_.constFirst().contains(QDir::toNativeSeparators(folder)) &&
+                 shown_.constFirst().contains(QStringLiteral("holds no files to count")),
+             qPrintable(shown_.constFirst()));
+  } else {
+    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('|')));
   }
 }
 
@@ -429,6 +488,24 @@ void TCountDialogTest::InputOfUnknownSizeShowsTheMegabytesRead() {
   QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
   if (finished.isEmpty()) QVERIFY(finished.wait(20000));
   QVERIFY(shown_.isEmpty());
+}
+
+// A count of a FIFO that no program writes to yet names it on the strip, and Cancel ends it.
+void TCountDialogTest::FifoWithoutAWriterSaysWhatItWaitsFor() {
+#ifdef _WIN32
+  QSKIP("no FIFOs among files on Windows");
+#else
+  const QString fifo = folder_.filePath(QStringLiteral("corpus-feed"));
+  QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  QSignalSpy finished(window_.get(), &THlavni::CalculationFinished);
+  window_->StartCount({fifo.toStdString()}, quorsel::TCountSettings());
+  QVERIFY(window_->Calculating());
+  QTRY_COMPARE_WITH_TIMEOUT(window_->ProgressCalculation->text(),
+                            QStringLiteral("Waiting for a writer to corpus-feed…"), 5000);
+  QTest::mouseClick(window_->BtnCancel, Qt::LeftButton);
+  if (finished.isEmpty()) QVERIFY(finished.wait(20000));
+  QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('|')));
+#endif
 }
 
 QTEST_MAIN(TCountDialogTest)

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -181,14 +182,32 @@ void TfrmChart::BtnSaveClick() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(QStringLiteral("png"));
+  // Where the last chart went; before the first, the user's documents, never the folder of the
+  // corpus's files that Add files last showed (Qt's own memory of the last folder).
+  QString folder = saveFolder_;
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  }
+  dialog.setDirectory(folder);
+  // The tab's name; the dialog gives it the ending of the type chosen in its list.
+  dialog.selectFile(Tabs->tabText(Tabs->currentIndex()).remove(QLatin1Char('&')).toLower() +
+                    QStringLiteral(".png"));
   connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
     dialog.setDefaultSuffix(filter == filters.value(1)   ? QStringLiteral("svg")
                             : filter == filters.value(2) ? QStringLiteral("csv")
                                                          : QStringLiteral("png"));
   });
   quorsel::ui::FitOnScreen(&dialog, this);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SaveChosen(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  // The window manager gives the focus back to the owner's main window, not to this tool window
+  // the dialog came from.
+  raise();
+  activateWindow();
+  if (!accepted) return;
+  const QString chosen = dialog.selectedFiles().constFirst();
+  saveFolder_ = QFileInfo(chosen).absolutePath();
+  SaveChosen(chosen, dialog.selectedNameFilter());
 }
 
 bool TfrmChart::SaveChosen(const QString& chosen, const QString& filter) {

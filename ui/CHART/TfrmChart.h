@@ -68,6 +68,8 @@ class TfrmChart : public QWidget, public Ui::TfrmChart {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The folder the last Save… wrote to; empty before the first.
+  QString saveFolder_;
   // The .ui's minimum size, grown by as much as the views' font is wider and taller than the
   // .ui's own.
   void FitMinimumSize();

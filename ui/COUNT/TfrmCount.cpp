@@ -27,6 +27,33 @@ class TListWideRows : public QStyledItemDelegate {
   }
 };
 
+// Whether `a` comes before `b` as a file manager lists them: runs of digits by their value
+// (chapter2 before chapter10, whatever the system's collation offers), the rest ignoring case.
+bool NameOrder(const QString& a, const QString& b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].isDigit() && b[j].isDigit()) {
+      const qsizetype startA = i, startB = j;
+      while (i < a.size() && a[i].isDigit()) ++i;
+      while (j < b.size() && b[j].isDigit()) ++j;
+      // Without leading zeros, a longer run is the larger number.
+      QStringView runA = QStringView(a).sliced(startA, i - startA);
+      QStringView runB = QStringView(b).sliced(startB, j - startB);
+      while (runA.size() > 1 && runA.front() == u'0') runA = runA.sliced(1);
+      while (runB.size() > 1 && runB.front() == u'0') runB = runB.sliced(1);
+      if (runA.size() != runB.size()) return runA.size() < runB.size();
+      if (const int order = runA.compare(runB); order != 0) return order < 0;
+      continue;
+    }
+    const int order =
+        QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1), Qt::CaseInsensitive);
+    if (order != 0) return order < 0;
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
 }  // namespace
 
 TfrmCount::TfrmCount(QWidget* parent) : QDialog(parent) {
@@ -90,15 +117,33 @@ quorsel::TCountSettings TfrmCount::Settings() const {
   return settings;
 }
 
-QStringList TfrmCount::LocalFiles(const QMimeData* data) {
+QStringList TfrmCount::LocalFiles(const QMimeData* data, QStringList* emptyFolders) {
   QStringList files;
   if (!data || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
-      files.append(url.toLocalFile());
+    if (!url.isLocalFile()) continue;
+    const QFileInfo dropped(url.toLocalFile());
+    if (dropped.isFile()) {
+      files.append(dropped.filePath());
+    } else if (dropped.isDir()) {
+      // As a file manager lists them: chapter2 before chapter10, Notes among notes.
+      QStringList inside =
+          QDir(dropped.filePath()).entryList(QDir::Files | QDir::Readable | QDir::NoDotAndDotDot);
+      std::stable_sort(inside.begin(), inside.end(), NameOrder);
+      for (const QString& name : inside) files.append(QDir(dropped.filePath()).filePath(name));
+      if (inside.isEmpty() && emptyFolders) emptyFolders->append(dropped.filePath());
     }
   }
   return files;
+}
+
+void TfrmCount::SayWhyEmpty(const QStringList& emptyFolders) {
+  for (const QString& folder : emptyFolders) {
+    quorsel::ui::ShowMessage(
+        QStringLiteral("The folder %1 holds no files to count.\nThe files directly in a dropped "
+                       "folder are counted, in name order; those of its subfolders are not.")
+            .arg(QDir::toNativeSeparators(folder)));
+  }
 }
 
 void TfrmCount::BtnAddClick() {
@@ -142,12 +187,17 @@ void TfrmCount::MoveSelected(int by) {
 }
 
 void TfrmCount::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  QStringList empty;
+  if (!LocalFiles(event->mimeData(), &empty).isEmpty() || !empty.isEmpty()) {
+    event->acceptProposedAction();
+  }
 }
 
 void TfrmCount::dropEvent(QDropEvent* event) {
-  AddFiles(LocalFiles(event->mimeData()));
+  QStringList empty;
+  AddFiles(LocalFiles(event->mimeData(), &empty));
   event->acceptProposedAction();
+  SayWhyEmpty(empty);
 }
 
 void TfrmCount::showEvent(QShowEvent* event) {

@@ -31,8 +31,12 @@ class TfrmCount : public QDialog, public Ui::TfrmCount {
   std::vector<std::string> FileNames() const;
   quorsel::TCountSettings Settings() const;
 
-  // The local files among dropped URLs.
-  static QStringList LocalFiles(const QMimeData* data);
+  // The local files among dropped URLs; a dropped folder stands for the files directly in it,
+  // in name order (numbers in names by their value, "2" before "10"; case ignored). A folder
+  // without such files is named in `emptyFolders`, when given, to say why nothing came of it.
+  static QStringList LocalFiles(const QMimeData* data, QStringList* emptyFolders = nullptr);
+  // Says why the folders of a drop added nothing; nothing when there are none.
+  static void SayWhyEmpty(const QStringList& emptyFolders);
 
  public slots:
   void BtnAddClick();
