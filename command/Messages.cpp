@@ -121,9 +121,9 @@ std::string FittedForecastText(const TFittedForecast& forecast, const TSolverCal
   if (!forecast.Value) return text += "no answer.";
   const auto times = [&](std::int32_t n) {
     std::string words = std::to_string(n);
-    words += call.mód == TMode::OrMore    ? " times or more"
-             : call.mód == TMode::Exactly ? " times"
-                                          : " times or less";
+    words += n == 1 ? " time" : " times";
+    if (call.mód == TMode::OrMore) words += " or more";
+    if (call.mód == TMode::OrLess) words += " or less";
     if (call.mód == TMode::Exactly) words.insert(0, "exactly ");
     return words;
   };

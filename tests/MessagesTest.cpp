@@ -170,6 +170,12 @@ TEST(FitTextTest, ForecastAndSummaryAreTheProgramsText) {
   EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
             "Fitted to this corpus's growth (exponent 0.9): 1.234.567 tokens until 300 types occur "
             "2 times or more.");
+  // One time, not "1 times".
+  call.novykolikrat = 1;
+  EXPECT_EQ(FittedForecastText(forecast, call, kPoint, grouped),
+            "Fitted to this corpus's growth (exponent 0.9): 1.234.567 tokens until 300 types occur "
+            "1 time or more.");
+  call.novykolikrat = 2;
   call.Solver = TSolverKind::ChceFrekvenci;
   call.mód = TMode::OrLess;
   forecast = {};
