@@ -90,7 +90,7 @@ WINDOWS_SDK ?= $(shell packaging/windows-sdk/build-sdk.sh --path 2>/dev/null)
 ifneq ($(wildcard $(WINDOWS_SDK)/quorsel-sdk.manifest),)
 WINDOWS_TOOLCHAIN := $(WINDOWS_SDK)/lib/cmake/Qt6/qt.toolchain.cmake
 WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
-  -DQUORSEL_WITH_WINDOWS=ON -DICU_INCLUDE_DIR=$(WINDOWS_SDK)/include \
+  -DQUORSEL_WITH_GUI=ON -DICU_INCLUDE_DIR=$(WINDOWS_SDK)/include \
   -DICU_UC_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicuuc.a \
   -DICU_DATA_LIBRARY_RELEASE=$(WINDOWS_SDK)/lib/libsicudt.a
 # Wine finds the SDK's Qt DLLs and the GCC run-time DLLs they link on its path (";" between
@@ -100,7 +100,7 @@ WINDOWS_GCC_DLLS = $(dir $(shell x86_64-w64-mingw32-g++-posix -print-file-name=l
 WINE_PATH = "WINEPATH=$(WINDOWS_SDK)/bin;$(WINDOWS_GCC_DLLS);/usr/x86_64-w64-mingw32/lib"
 else
 WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/MinGW-w64.cmake
-WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DQUORSEL_WITH_WINDOWS=OFF
+WINDOWS_CONFIG := -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DQUORSEL_WITH_GUI=OFF
 endif
 
 # CMake reads a folder's toolchain file at its first configuration only (CMakeSystem.cmake names
@@ -109,7 +109,7 @@ endif
 # prefix.
 build-windows:
 	$(MAKE) deps PACKAGES="$(WINDOWS_PACKAGES)"
-	@if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
+	@if [ -n "$(filter -DQUORSEL_WITH_GUI=ON,$(WINDOWS_CONFIG))" ]; then \
 	  echo "Windows SDK: $(WINDOWS_SDK)"; \
 	else echo "No Windows SDK (make windows-sdk): quorsel-cli alone"; fi
 	@used=$$(sed -n 's/^include("\(.*\)")$$/\1/p' $(WINDOWS_BUILD)/CMakeFiles/*/CMakeSystem.cmake \
@@ -139,7 +139,7 @@ check-windows: build-windows
 	if [ -x $(BUILD)/quorsel-cli ]; then LC_ALL=C tests/compare-front-ends.sh 200 \
 	  $(BUILD)/quorsel-cli -- env $(WINE_ENV) wine $(WINDOWS_BUILD)/quorsel-cli.exe; \
 	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi && \
-	if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
+	if [ -n "$(filter -DQUORSEL_WITH_GUI=ON,$(WINDOWS_CONFIG))" ]; then \
 	  tests/readme-examples.sh README.md env $(WINE_ENV) wine $(CURDIR)/$(WINDOWS_BUILD)/quorsel-cli.exe && \
 	  $(MAKE) package-windows && tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip && \
 	  tests/windows-installer.sh $(WINDOWS_BUILD)/quorsel-*-win64.msi $(WINDOWS_BUILD)/quorsel-*-win64.zip && \
@@ -149,7 +149,7 @@ check-windows: build-windows
 
 package-windows: build-windows
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
-	if [ -n "$(filter -DQUORSEL_WITH_WINDOWS=ON,$(WINDOWS_CONFIG))" ]; then \
+	if [ -n "$(filter -DQUORSEL_WITH_GUI=ON,$(WINDOWS_CONFIG))" ]; then \
 	  packaging/build-msi.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip $(WINDOWS_BUILD)/quorsel.wxs; fi
 
 windows-sdk:
@@ -189,7 +189,7 @@ check: deps
 fuzz: PACKAGES += $(FUZZ_PACKAGES)
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DQUORSEL_FUZZ=ON -DQUORSEL_WITH_WINDOWS=OFF -DQUORSEL_WERROR=$(WERROR) \
+	  -DQUORSEL_FUZZ=ON -DQUORSEL_WITH_GUI=OFF -DQUORSEL_WERROR=$(WERROR) \
 	  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,$(subst -fsanitize=,,$(SANITIZE))"
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \

@@ -49,7 +49,7 @@ if(GZIP_EXECUTABLE)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${QUORSEL_DOCDIR})
 endif()
 install(FILES README.md packaging/copyright DESTINATION ${QUORSEL_DOCDIR})
-if(QUORSEL_WITH_WINDOWS)
+if(QUORSEL_WITH_GUI)
   install(FILES packaging/${QUORSEL_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
@@ -117,11 +117,11 @@ if(BUILD_TESTING)
                                       TIMEOUT ${QUORSEL_TEST_TIMEOUT})
     endif()
   endif()
-  if(DESKTOP_FILE_VALIDATE_EXECUTABLE AND QUORSEL_WITH_WINDOWS)
+  if(DESKTOP_FILE_VALIDATE_EXECUTABLE AND QUORSEL_WITH_GUI)
     add_test(NAME desktop_entry_valid COMMAND ${DESKTOP_FILE_VALIDATE_EXECUTABLE}
                                               ${PROJECT_SOURCE_DIR}/resources/quorsel.desktop)
   endif()
-  if(APPSTREAMCLI_EXECUTABLE AND QUORSEL_WITH_WINDOWS)
+  if(APPSTREAMCLI_EXECUTABLE AND QUORSEL_WITH_GUI)
     add_test(NAME metainfo_valid
              COMMAND ${APPSTREAMCLI_EXECUTABLE} validate --no-net
                      ${PROJECT_SOURCE_DIR}/packaging/${QUORSEL_APP_ID}.metainfo.xml)
