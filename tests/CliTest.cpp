@@ -638,13 +638,9 @@ TEST(CliTest, TermAndHangUpEndABatchAsCtrlCDoes) {
 // --jobs=15 under a limit of address space (`ulimit -v 800000`) runs the batch, whatever number
 // of threads the system grants it, with the results of a run without the limit.
 TEST(CliTest, BatchOfManyJobsRunsUnderAnAddressSpaceLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  }
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("quorsel-batch-jobs-" + std::to_string(getpid()) + ".csv"))
                                .string();
@@ -971,6 +967,23 @@ TEST(CliTest, WritingToAFullDiskFails) {
   }
 }
 
+// A batch of the file `rows` under a file-size limit of 2 blocks of 512 bytes, its output sent
+// to `out` by the shell's `redirect` (">" or ">>"). SIGXFSZ is left at its default, which ends a
+// program that does not ignore it.
+test::TProcessResult BatchUnderAFileLimit(const std::string& rows, const std::string& out,
+                                          const std::string& redirect) {
+  return test::RunProcess(
+      "/bin/sh",
+      {"-c", "trap - XFSZ; ulimit -f 2; exec \"$0\" $1 " + redirect + " \"$2\"", QUORSEL_CLI_PATH,
+       "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
+}
+
+// The bytes of the file at `path`.
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // A batch whose output file reaches the file-size limit (what a full disk does to it, without a
 // file system of its own) ends with the reason and status 2, the file cut back to its last whole
 // row: every line has all its fields.
@@ -985,15 +998,9 @@ TEST(CliTest, BatchOutputCutByAFileSizeLimitEndsInAWholeRow) {
     file << "label,planned-tokens\n";
     for (int i = 0; i < 200; ++i) file << "row " << i << "," << 100000001 + i << "\n";
   }
-  // 2 blocks of 512 bytes: some 25 rows of 200. SIGXFSZ is left as it is by default, to end
-  // the program.
-  const test::TProcessResult run = test::RunProcess(
-      "/bin/sh",
-      {"-c", "trap - XFSZ; ulimit -f 2; exec \"$0\" $1 > \"$2\"", QUORSEL_CLI_PATH,
-       "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
-  std::ifstream file(out, std::ios::binary);
-  const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  file.close();
+  // Some 25 rows of 200 fit.
+  const test::TProcessResult run = BatchUnderAFileLimit(rows, out, ">");
+  const std::string written = FileText(out);
   std::filesystem::remove_all(folder);
   EXPECT_EQ(run.Status, 2) << run.Err;
   EXPECT_EQ(run.Err, "quorsel-cli: cannot write standard output: File too large\n");
@@ -1024,13 +1031,8 @@ TEST(CliTest, BatchAppendedToAFileAtItsLimitKeepsWhatTheFileHeld) {
   std::ofstream(rows) << "label,planned-tokens\nrow 0,100000001\n";
   const std::string before = std::string(999, 'x') + "\n";
   std::ofstream(out, std::ios::binary) << before;
-  const test::TProcessResult run = test::RunProcess(
-      "/bin/sh",
-      {"-c", "trap - XFSZ; ulimit -f 2; exec \"$0\" $1 >> \"$2\"", QUORSEL_CLI_PATH,
-       "--tokens=100000000 --types=2000000 --hapax=1000000 --times=1 --batch=" + rows, out});
-  std::ifstream file(out, std::ios::binary);
-  const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  file.close();
+  const test::TProcessResult run = BatchUnderAFileLimit(rows, out, ">>");
+  const std::string written = FileText(out);
   std::filesystem::remove_all(folder);
   EXPECT_EQ(run.Status, 2) << run.Err;
   EXPECT_EQ(run.Err, "quorsel-cli: cannot write standard output: File too large\n");

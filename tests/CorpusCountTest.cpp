@@ -908,13 +908,9 @@ void FillAddressGaps() {
 // mappings that follow it (a library's code, in a count that crashed at random): with every gap
 // filled, what goes is less than the array it was growing to.
 TEST(TypeTableTest, TableWhoseGrowthFailedFreesOnlyItsOwnArray) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  }
   using TSet = absl::flat_hash_set<std::uint64_t, absl::Hash<std::uint64_t>,
                                    std::equal_to<std::uint64_t>, TLargeAllocator<std::uint64_t>>;
   EXPECT_EXIT(

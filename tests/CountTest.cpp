@@ -493,13 +493,9 @@ TEST(CountTest, ProgressIsDrawnAndCleared) {
 // status, not as a crash: 3 million types do not fit in 100 MB of address space (a tiny count needs
 // some 70 MB). Two threads, as threads for every core need more address space than that to start.
 TEST(CountTest, OutOfMemoryIsAnInternalError) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  }
   TCorpusFolder folder;
   std::string words;
   for (int i = 0; i < 3000000; ++i) {

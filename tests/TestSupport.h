@@ -15,6 +15,20 @@
 
 namespace quorsel {
 
+// Whether AddressSanitizer is built in. It reserves more address space than the tests that lower
+// the limit (ulimit -v, RLIMIT_AS) leave, so those tests skip themselves under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // A notice as GoogleTest prints it on a failure: its reason's number and its figure.
 inline void PrintTo(const TNotice& notice, std::ostream* out) {
   *out << "{reason " << static_cast<int>(notice.Reason) << ", figure " << notice.Figure << "}";
