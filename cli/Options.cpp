@@ -3,6 +3,7 @@
 #include "command/BoxText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -31,93 +32,305 @@ namespace quorsel {
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
-const char* const kHelpText =
+namespace {
+
+std::optional<TInputFormat> ParseInputFormat(std::string_view text) {
+  if (text == "text") return TInputFormat::Text;
+  if (text == "vertical") return TInputFormat::Vertical;
+  if (text == "frequency-list") return TInputFormat::FrequencyList;
+  return std::nullopt;
+}
+
+// A whole number from `low` to `high`, in decimal digits only.
+std::optional<std::size_t> ParseCount(std::string_view text, std::size_t low, std::size_t high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::size_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// Which command an option belongs to: a calculation (and its batch, curve and spectrum), the
+// count, or both.
+enum class TOptionUse { Calculation, Count, Any };
+
+// The groups of options in --help, each under its heading, in the order of kGroupHeadings.
+enum class THelpGroup {
+  CurrentCorpus,
+  PlannedCorpus,
+  CountedCorpus,
+  ManyFigures,
+  Counting,
+  Output
+};
+
+constexpr std::string_view kGroupHeadings[] = {
+    "The current corpus:",
+    "The planned corpus: give exactly two of the three, the third is calculated.",
+    "The current corpus counted (in place of --tokens, --types and --hapax):",
+    "Many figures at once (these three exclude each other):",
+    "Counting a corpus:",
+    "Output:",
+};
+static_assert(std::size(kGroupHeadings) == static_cast<std::size_t>(THelpGroup::Output) + 1);
+
+// What an option does with its value (an empty view for an option without one); a text when the
+// value is not understood.
+using TApply = std::optional<std::string> (*)(TCliOptions&, std::string_view);
+
+// An option as the parser reads it and as --help shows it.
+struct TOptionRule {
+  std::string_view Name;
+  // What --help calls the value ("TEXT" in --tokens=TEXT); empty for an option without one.
+  std::string_view Value;
+  THelpGroup Group;
+  TOptionUse Use;
+  // Null in a row that only shows in --help what an option of an earlier row means with --count
+  // (ParseCommandLine reads --spectrum without a value itself).
+  TApply Apply;
+  // The help's lines after the option, without their indentation.
+  std::string_view Help;
+
+  constexpr bool TakesValue() const { return !Value.empty(); }
+};
+
+template <std::size_t Box>
+std::optional<std::string> SetBox(TCliOptions& options, std::string_view value) {
+  options.Boxes[Box] = std::string(value);
+  options.BoxGiven[Box] = true;
+  return std::nullopt;
+}
+
+template <bool TCliOptions::*Flag>
+std::optional<std::string> SetFlag(TCliOptions& options, std::string_view) {
+  options.*Flag = true;
+  return std::nullopt;
+}
+
+template <TProgressChoice Choice>
+std::optional<std::string> SetProgress(TCliOptions& options, std::string_view) {
+  options.Progress = Choice;
+  return std::nullopt;
+}
+
+std::optional<std::string> SetMode(TCliOptions& options, std::string_view value) {
+  const std::optional<TMode> mode = ModeOfText(std::string(value));
+  if (!mode) return "unknown mode '" + std::string(value) + "'";
+  options.Mode = *mode;
+  return std::nullopt;
+}
+
+std::optional<std::string> SetGrowthExponent(TCliOptions& options, std::string_view value) {
+  if (value.empty()) return "--growth-exponent needs a number";
+  options.GrowthExponent = std::string(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetBatch(TCliOptions& options, std::string_view value) {
+  if (value.empty()) return "--batch needs a file name";
+  options.Batch = std::string(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetJobs(TCliOptions& options, std::string_view value) {
+  const std::optional<std::size_t> jobs = ParseCount(value, 1, 1024);
+  if (!jobs) return "--jobs takes a number of threads from 1 to 1024";
+  options.Jobs = static_cast<unsigned>(*jobs);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetCurve(TCliOptions& options, std::string_view value) {
+  options.CurvePoints = ParseCount(value, 2, 1000000);
+  if (!options.CurvePoints) return "--curve takes from 2 to 1000000 points";
+  return std::nullopt;
+}
+
+std::optional<std::string> SetSpectrum(TCliOptions& options, std::string_view value) {
+  options.SpectrumRows = ParseCount(value, 1, 1000000);
+  if (!options.SpectrumRows) return "--spectrum takes from 1 to 1000000 frequencies";
+  return std::nullopt;
+}
+
+std::optional<std::string> SetInputFormat(TCliOptions& options, std::string_view value) {
+  const std::optional<TInputFormat> format = ParseInputFormat(value);
+  if (!format) return "unknown input format '" + std::string(value) + "'";
+  options.InputFormat = *format;
+  return std::nullopt;
+}
+
+std::optional<std::string> SetCheckAt(TCliOptions& options, std::string_view value) {
+  auto fractions = ParseFractions(value);
+  if (auto* error = std::get_if<std::string>(&fractions)) return std::move(*error);
+  options.CheckAt = std::get<std::vector<TFraction>>(std::move(fractions));
+  return std::nullopt;
+}
+
+std::optional<std::string> SetCorpus(TCliOptions& options, std::string_view value) {
+  if (value.empty()) return "--corpus needs a file name";
+  options.CorpusFiles.emplace_back(value);
+  return std::nullopt;
+}
+
+// Every option, in the order of --help.
+constexpr TOptionRule kOptions[] = {
+    {"--tokens", "TEXT", THelpGroup::CurrentCorpus, TOptionUse::Calculation, SetBox<0>,
+     "its tokens"},
+    {"--types", "TEXT", THelpGroup::CurrentCorpus, TOptionUse::Calculation, SetBox<1>, "its types"},
+    {"--hapax", "TEXT", THelpGroup::CurrentCorpus, TOptionUse::Calculation, SetBox<2>,
+     "its hapax legomena (types that occur once)"},
+    {"--planned-tokens", "TEXT", THelpGroup::PlannedCorpus, TOptionUse::Calculation, SetBox<3>,
+     "its size in tokens"},
+    {"--planned-types", "TEXT", THelpGroup::PlannedCorpus, TOptionUse::Calculation, SetBox<4>,
+     "a number of types that occur --times times"},
+    {"--times", "TEXT", THelpGroup::PlannedCorpus, TOptionUse::Calculation, SetBox<5>,
+     "a frequency (a whole number; $10, x10 and 0x10 are hexadecimal)"},
+    {"--mode", "MODE", THelpGroup::PlannedCorpus, TOptionUse::Calculation, SetMode,
+     "how --times is meant: 'or more' (the default), 'exactly' or\n"
+     "'or less'; also or-more, or-less, 0, 1, 2"},
+    {"--growth-exponent", "B", THelpGroup::PlannedCorpus, TOptionUse::Calculation,
+     SetGrowthExponent,
+     "grow with the exponent B (above 0, at most 1, read as the boxes\n"
+     "read numbers) in place of the hapax share: N + 1 over N + 1 - B\n"
+     "each token; the classes of the current corpus still come from\n"
+     "the hapax share"},
+    {"--corpus", "FILE", THelpGroup::CountedCorpus, TOptionUse::Calculation, SetCorpus,
+     "count FILE ('-': standard input) as the current corpus, in\n"
+     "reading order, with --input-format (text or vertical),\n"
+     "--normalize and --fold-case as --count reads them; once for\n"
+     "each file. After the model's answer come two lines: the\n"
+     "forecast grown with the corpus's own growth exponent from its\n"
+     "own count of the types asked for, and the range, from the\n"
+     "least to the greatest of the model's answer and the forecasts\n"
+     "grown with the exponent minus and plus the spread of its\n"
+     "quarters, taken into 0 to 1"},
+    {"--csv", "", THelpGroup::CountedCorpus, TOptionUse::Calculation, SetFlag<&TCliOptions::Csv>,
+     "with --corpus: the answers as a CSV table result,\n"
+     "fitted-exponent,fitted,range-low,range-high,messages"},
+    {"--batch", "FILE", THelpGroup::ManyFigures, TOptionUse::Calculation, SetBatch,
+     "one calculation for each row of a CSV file ('-': standard\n"
+     "input) whose header names the columns tokens, types, hapax,\n"
+     "planned-tokens, planned-types, times, mode, growth-exponent\n"
+     "(any order, any subset; other columns are copied). Box options\n"
+     "and --growth-exponent fill the columns the file lacks and its\n"
+     "empty growth-exponent fields. Writes every row with the columns\n"
+     "result, status (ok, unreached, stopped, error, invalid) and\n"
+     "messages."},
+    {"--jobs", "N", THelpGroup::ManyFigures, TOptionUse::Any, SetJobs,
+     "threads for --batch or --count (default: one per hardware\n"
+     "thread)"},
+    {"--curve", "POINTS", THelpGroup::ManyFigures, TOptionUse::Any, SetCurve,
+     "instead of the result, a CSV table of tokens, types, hapax and\n"
+     "the selected count along the calculation's growth, at most\n"
+     "POINTS rows (2 to 1000000), each growth step once"},
+    {"--spectrum", "M", THelpGroup::ManyFigures, TOptionUse::Calculation, SetSpectrum,
+     "the planned corpus's spectrum for frequencies 1 to M (1 to\n"
+     "1000000): types that occur exactly, or less, or more times;\n"
+     "needs the current corpus and --planned-tokens"},
+    {"--count", "", THelpGroup::Counting, TOptionUse::Any, SetFlag<&TCliOptions::Count>,
+     "read the FILEs ('-' is standard input; none: standard input) as\n"
+     "one corpus and print --tokens=N --types=V --hapax=H"},
+    {"--input-format", "FORMAT", THelpGroup::Counting, TOptionUse::Count, SetInputFormat,
+     "text (the default: UTF-8 running text, words by Unicode's rules),\n"
+     "vertical (one token per line, its first tab-separated field;\n"
+     "lines beginning with '<' are tags) or frequency-list (item, tab,\n"
+     "count on each line)"},
+    {"--normalize", "", THelpGroup::Counting, TOptionUse::Count, SetFlag<&TCliOptions::Normalize>,
+     "compare types in Unicode normalisation form C, so that a letter\n"
+     "with a combining accent and the same letter precomposed are one\n"
+     "type (before --fold-case); in a frequency list, items that\n"
+     "become equal add up"},
+    {"--fold-case", "", THelpGroup::Counting, TOptionUse::Count, SetFlag<&TCliOptions::FoldCase>,
+     "compare types after Unicode case folding"},
+    {"--curve", "POINTS", THelpGroup::Counting, TOptionUse::Any, nullptr,
+     "with --count: instead of the figures, a CSV table of tokens,\n"
+     "types and hapax of the first n tokens in reading order (the\n"
+     "files in the order given), n = floor(i * N / (POINTS - 1)) for\n"
+     "i = 0 .. POINTS - 1 (2 to 1000000; sizes repeat when POINTS - 1\n"
+     "exceeds the N tokens); not for a frequency list"},
+    {"--check", "", THelpGroup::Counting, TOptionUse::Count, SetFlag<&TCliOptions::Check>,
+     "with --count: a CSV table that asks the model, from the prefix\n"
+     "at each fraction of --check-at, for the whole corpus's types\n"
+     "(--times=1), hapax legomena (--times=1 --mode=exactly) and\n"
+     "tokens (--planned-types=V --times=1), beside what it has, with\n"
+     "the error in per cent; not for a frequency list or with --curve"},
+    {"--check-at", "LIST", THelpGroup::Counting, TOptionUse::Count, SetCheckAt,
+     "the fractions for --check, rising, each strictly between 0 and 1\n"
+     "(default 0.1,0.25,0.5)"},
+    {"--fit", "", THelpGroup::Counting, TOptionUse::Count, SetFlag<&TCliOptions::Fit>,
+     "with --count: the figures and --growth-exponent=B, the slope of\n"
+     "the logarithm of the types over the logarithm of the tokens in\n"
+     "the corpus's second half in reading order (101 sizes, rounded to\n"
+     "6 digits); on standard error the exponents of its quarters, which\n"
+     "bound the forecast, and a warning when they differ by more than\n"
+     "0.15. Needs 200 tokens and a B above 0 and at most 1; not for a\n"
+     "frequency list"},
+    {"--spectrum", "", THelpGroup::Counting, TOptionUse::Count, nullptr,
+     "with --count and no value: instead of the figures, the corpus's\n"
+     "frequency spectrum, a CSV table times,types with a row for each\n"
+     "number of occurrences that a type has, increasing; not for a\n"
+     "frequency list"},
+    {"--progress", "", THelpGroup::Output, TOptionUse::Any, SetProgress<TProgressChoice::On>,
+     "show progress on standard error even when it is not a terminal"},
+    {"--no-progress", "", THelpGroup::Output, TOptionUse::Any, SetProgress<TProgressChoice::Off>,
+     "never show progress"},
+    {"--help", "", THelpGroup::Output, TOptionUse::Any, SetFlag<&TCliOptions::Help>,
+     "show this text"},
+    {"--version", "", THelpGroup::Output, TOptionUse::Any, SetFlag<&TCliOptions::Version>,
+     "show the version"},
+};
+
+// The column at which the help's text of every option begins, two spaces after the longest
+// option and value.
+constexpr std::size_t kHelpColumn = 25;
+
+constexpr bool EveryOptionFitsBeforeTheHelpColumn() {
+  for (const TOptionRule& rule : kOptions) {
+    const std::size_t width =
+        rule.Name.size() + (rule.TakesValue() ? 1 + rule.Value.size() : std::size_t{0});
+    if (2 + width + 2 > kHelpColumn) return false;
+  }
+  return true;
+}
+static_assert(EveryOptionFitsBeforeTheHelpColumn());
+
+std::string OptionsHelp() {
+  std::string text;
+  std::optional<THelpGroup> group;
+  for (const TOptionRule& rule : kOptions) {
+    if (rule.Group != group) {
+      group = rule.Group;
+      text += kGroupHeadings[static_cast<std::size_t>(rule.Group)];
+      text += '\n';
+    }
+    std::string option = "  " + std::string(rule.Name);
+    if (rule.TakesValue()) (option += '=') += rule.Value;
+    option.resize(kHelpColumn, ' ');
+    text += option;
+    for (const char c : rule.Help) {
+      text += c;
+      if (c == '\n') text.append(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+const TOptionRule* FindOption(std::string_view name) {
+  for (const TOptionRule& rule : kOptions) {
+    if (rule.Name == name && rule.Apply) return &rule;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const std::string kHelpText =
     "quorsel-cli: plan the size of a text corpus from the one you have.\n"
-    "\n" QUORSEL_USAGE_LINES
-    "\n"
-    "The current corpus:\n"
-    "  --tokens=TEXT          its tokens\n"
-    "  --types=TEXT           its types\n"
-    "  --hapax=TEXT           its hapax legomena (types that occur once)\n"
-    "The planned corpus: give exactly two of the three, the third is calculated.\n"
-    "  --planned-tokens=TEXT  its size in tokens\n"
-    "  --planned-types=TEXT   a number of types that occur --times times\n"
-    "  --times=TEXT           a frequency (a whole number; $10, x10 and 0x10 are hexadecimal)\n"
-    "  --mode=MODE            how --times is meant: 'or more' (the default), 'exactly' or\n"
-    "                         'or less'; also or-more, or-less, 0, 1, 2\n"
-    "  --growth-exponent=B    grow with the exponent B (above 0, at most 1, read as the boxes\n"
-    "                         read numbers) in place of the hapax share: N + 1 over N + 1 - B\n"
-    "                         each token; the classes of the current corpus still come from\n"
-    "                         the hapax share\n"
-    "The current corpus counted (in place of --tokens, --types and --hapax):\n"
-    "  --corpus=FILE          count FILE ('-': standard input) as the current corpus, in\n"
-    "                         reading order, with --input-format (text or vertical),\n"
-    "                         --normalize and --fold-case as --count reads them; once for\n"
-    "                         each file. After the model's answer come two lines: the\n"
-    "                         forecast grown with the corpus's own growth exponent from its\n"
-    "                         own count of the types asked for, and the range, from the\n"
-    "                         least to the greatest of the model's answer and the forecasts\n"
-    "                         grown with the exponent minus and plus the spread of its\n"
-    "                         quarters, taken into 0 to 1\n"
-    "  --csv                  with --corpus: the answers as a CSV table result,\n"
-    "                         fitted-exponent,fitted,range-low,range-high,messages\n"
-    "Many figures at once (these three exclude each other):\n"
-    "  --batch=FILE           one calculation for each row of a CSV file ('-': standard\n"
-    "                         input) whose header names the columns tokens, types, hapax,\n"
-    "                         planned-tokens, planned-types, times, mode, growth-exponent\n"
-    "                         (any order, any subset; other columns are copied). Box options\n"
-    "                         and --growth-exponent fill the columns the file lacks and its\n"
-    "                         empty growth-exponent fields. Writes every row with the columns\n"
-    "                         result, status (ok, unreached, stopped, error, invalid) and\n"
-    "                         messages.\n"
-    "  --jobs=N               threads for --batch or --count (default: one per hardware\n"
-    "                         thread)\n"
-    "  --curve=POINTS         instead of the result, a CSV table of tokens, types, hapax and\n"
-    "                         the selected count along the calculation's growth, at most\n"
-    "                         POINTS rows (2 to 1000000), each growth step once\n"
-    "  --spectrum=M           the planned corpus's spectrum for frequencies 1 to M (1 to\n"
-    "                         1000000): types that occur exactly, or less, or more times;\n"
-    "                         needs the current corpus and --planned-tokens\n"
-    "Counting a corpus:\n"
-    "  --count                read the FILEs ('-' is standard input; none: standard input) as\n"
-    "                         one corpus and print --tokens=N --types=V --hapax=H\n"
-    "  --input-format=FORMAT  text (the default: UTF-8 running text, words by Unicode's rules),\n"
-    "                         vertical (one token per line, its first tab-separated field;\n"
-    "                         lines beginning with '<' are tags) or frequency-list (item, tab,\n"
-    "                         count on each line)\n"
-    "  --normalize            compare types in Unicode normalisation form C, so that a letter\n"
-    "                         with a combining accent and the same letter precomposed are one\n"
-    "                         type (before --fold-case); in a frequency list, items that\n"
-    "                         become equal add up\n"
-    "  --fold-case            compare types after Unicode case folding\n"
-    "  --curve=POINTS         with --count: instead of the figures, a CSV table of tokens,\n"
-    "                         types and hapax of the first n tokens in reading order (the\n"
-    "                         files in the order given), n = floor(i * N / (POINTS - 1)) for\n"
-    "                         i = 0 .. POINTS - 1 (2 to 1000000; sizes repeat when POINTS - 1\n"
-    "                         exceeds the N tokens); not for a frequency list\n"
-    "  --check                with --count: a CSV table that asks the model, from the prefix\n"
-    "                         at each fraction of --check-at, for the whole corpus's types\n"
-    "                         (--times=1), hapax legomena (--times=1 --mode=exactly) and\n"
-    "                         tokens (--planned-types=V --times=1), beside what it has, with\n"
-    "                         the error in per cent; not for a frequency list or with --curve\n"
-    "  --check-at=LIST        the fractions for --check, rising, each strictly between 0 and 1\n"
-    "                         (default 0.1,0.25,0.5)\n"
-    "  --fit                  with --count: the figures and --growth-exponent=B, the slope of\n"
-    "                         the logarithm of the types over the logarithm of the tokens in\n"
-    "                         the corpus's second half in reading order (101 sizes, rounded to\n"
-    "                         6 digits); on standard error the exponents of its quarters, which\n"
-    "                         bound the forecast, and a warning when they differ by more than\n"
-    "                         0.15. Needs 200 tokens and a B above 0 and at most 1; not for a\n"
-    "                         frequency list\n"
-    "  --spectrum             with --count and no value: instead of the figures, the corpus's\n"
-    "                         frequency spectrum, a CSV table times,types with a row for each\n"
-    "                         number of occurrences that a type has, increasing; not for a\n"
-    "                         frequency list\n"
-    "Output:\n"
-    "  --progress             show progress on standard error even when it is not a terminal\n"
-    "  --no-progress          never show progress\n"
-    "  --help                 show this text\n"
-    "  --version              show the version\n"
+    "\n" QUORSEL_USAGE_LINES "\n" +
+    OptionsHelp() +
     "\n"
     "Every option also takes its TEXT as the next argument (--times -5). Each TEXT is what you\n"
     "would type into the matching box of the window, and is treated the same way: a leading\n"
@@ -161,144 +374,17 @@ const char* const kHelpText =
     "              --planned-types=300000 --times=2 --mode=exactly\n"
     "  144000001\n";
 
-namespace {
-
-std::optional<TInputFormat> ParseInputFormat(std::string_view text) {
-  if (text == "text") return TInputFormat::Text;
-  if (text == "vertical") return TInputFormat::Vertical;
-  if (text == "frequency-list") return TInputFormat::FrequencyList;
-  return std::nullopt;
-}
-
-// A whole number from `low` to `high`, in decimal digits only.
-std::optional<std::size_t> ParseCount(std::string_view text, std::size_t low, std::size_t high) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  std::size_t value = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::size_t>(digit - '0');
-  }
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
-// Which command an option belongs to: a calculation (and its batch, curve and spectrum), the
-// count, or both.
-enum class TOptionUse { Calculation, Count, Any };
-
-// What an option does with its value (an empty view for an option without one); a text when the
-// value is not understood.
-using TApply = std::optional<std::string> (*)(TCliOptions&, std::string_view);
-
-struct TOptionRule {
-  std::string_view Name;
-  bool TakesValue;
-  TOptionUse Use;
-  TApply Apply;
-};
-
-template <std::size_t Box>
-std::optional<std::string> SetBox(TCliOptions& options, std::string_view value) {
-  options.Boxes[Box] = std::string(value);
-  options.BoxGiven[Box] = true;
-  return std::nullopt;
-}
-
-template <bool TCliOptions::*Flag>
-std::optional<std::string> SetFlag(TCliOptions& options, std::string_view) {
-  options.*Flag = true;
-  return std::nullopt;
-}
-
-template <TProgressChoice Choice>
-std::optional<std::string> SetProgress(TCliOptions& options, std::string_view) {
-  options.Progress = Choice;
-  return std::nullopt;
-}
-
-constexpr TOptionRule kOptions[] = {
-    {"--tokens", true, TOptionUse::Calculation, SetBox<0>},
-    {"--types", true, TOptionUse::Calculation, SetBox<1>},
-    {"--hapax", true, TOptionUse::Calculation, SetBox<2>},
-    {"--planned-tokens", true, TOptionUse::Calculation, SetBox<3>},
-    {"--planned-types", true, TOptionUse::Calculation, SetBox<4>},
-    {"--times", true, TOptionUse::Calculation, SetBox<5>},
-    {"--mode", true, TOptionUse::Calculation,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       const std::optional<TMode> mode = ModeOfText(std::string(value));
-       if (!mode) return "unknown mode '" + std::string(value) + "'";
-       options.Mode = *mode;
-       return std::nullopt;
-     }},
-    {"--growth-exponent", true, TOptionUse::Calculation,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       if (value.empty()) return "--growth-exponent needs a number";
-       options.GrowthExponent = std::string(value);
-       return std::nullopt;
-     }},
-    {"--batch", true, TOptionUse::Calculation,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       if (value.empty()) return "--batch needs a file name";
-       options.Batch = std::string(value);
-       return std::nullopt;
-     }},
-    {"--jobs", true, TOptionUse::Any,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       const std::optional<std::size_t> jobs = ParseCount(value, 1, 1024);
-       if (!jobs) return "--jobs takes a number of threads from 1 to 1024";
-       options.Jobs = static_cast<unsigned>(*jobs);
-       return std::nullopt;
-     }},
-    {"--curve", true, TOptionUse::Any,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       options.CurvePoints = ParseCount(value, 2, 1000000);
-       if (!options.CurvePoints) return "--curve takes from 2 to 1000000 points";
-       return std::nullopt;
-     }},
-    {"--spectrum", true, TOptionUse::Calculation,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       options.SpectrumRows = ParseCount(value, 1, 1000000);
-       if (!options.SpectrumRows) return "--spectrum takes from 1 to 1000000 frequencies";
-       return std::nullopt;
-     }},
-    {"--input-format", true, TOptionUse::Count,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       const std::optional<TInputFormat> format = ParseInputFormat(value);
-       if (!format) return "unknown input format '" + std::string(value) + "'";
-       options.InputFormat = *format;
-       return std::nullopt;
-     }},
-    {"--fold-case", false, TOptionUse::Count, SetFlag<&TCliOptions::FoldCase>},
-    {"--normalize", false, TOptionUse::Count, SetFlag<&TCliOptions::Normalize>},
-    {"--check", false, TOptionUse::Count, SetFlag<&TCliOptions::Check>},
-    {"--fit", false, TOptionUse::Count, SetFlag<&TCliOptions::Fit>},
-    {"--check-at", true, TOptionUse::Count,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       auto fractions = ParseFractions(value);
-       if (auto* error = std::get_if<std::string>(&fractions)) return std::move(*error);
-       options.CheckAt = std::get<std::vector<TFraction>>(std::move(fractions));
-       return std::nullopt;
-     }},
-    {"--count", false, TOptionUse::Any, SetFlag<&TCliOptions::Count>},
-    {"--corpus", true, TOptionUse::Calculation,
-     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
-       if (value.empty()) return "--corpus needs a file name";
-       options.CorpusFiles.emplace_back(value);
-       return std::nullopt;
-     }},
-    {"--csv", false, TOptionUse::Calculation, SetFlag<&TCliOptions::Csv>},
-    {"--progress", false, TOptionUse::Any, SetProgress<TProgressChoice::On>},
-    {"--no-progress", false, TOptionUse::Any, SetProgress<TProgressChoice::Off>},
-    {"--help", false, TOptionUse::Any, SetFlag<&TCliOptions::Help>},
-    {"--version", false, TOptionUse::Any, SetFlag<&TCliOptions::Version>},
-};
-
-const TOptionRule* FindOption(std::string_view name) {
+std::vector<std::string_view> OptionNames() {
+  std::vector<std::string_view> names;
   for (const TOptionRule& rule : kOptions) {
-    if (rule.Name == name) return &rule;
+    if (std::find(names.begin(), names.end(), rule.Name) == names.end()) {
+      names.push_back(rule.Name);
+    }
   }
-  return nullptr;
+  return names;
 }
+
+namespace {
 
 // The rules between options, once every option is read.
 std::optional<std::string> CheckCombination(const TCliOptions& options,
@@ -397,11 +483,11 @@ std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::s
 
     const TOptionRule* rule = FindOption(name);
     if (!rule) return TUsageError{"unknown option '" + name + "'"};
-    if (rule->TakesValue && !value) {
+    if (rule->TakesValue() && !value) {
       if (i + 1 == args.size()) return TUsageError{name + " needs a value"};
       value = args[++i];
     }
-    if (!rule->TakesValue && value) return TUsageError{name + " takes no value"};
+    if (!rule->TakesValue() && value) return TUsageError{name + " takes no value"};
     if (std::optional<std::string> error = rule->Apply(options, value.value_or(""))) {
       return TUsageError{*error};
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct TUsageError {
 std::variant<TCliOptions, TUsageError> ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char* const kUsageText;
-extern const char* const kHelpText;
+// Made from the table of options that the parser reads, so that it names each option the
+// parser knows, and no other.
+extern const std::string kHelpText;
+
+// The name of every option ("--tokens"), each once, in the order of the help.
+std::vector<std::string_view> OptionNames();
 
 }  // namespace quorsel

@@ -357,7 +357,7 @@ int Run(const std::vector<std::string>& args) {
   }
   const TCliOptions& options = std::get<TCliOptions>(parsed);
   if (options.Help) {
-    Print(kHelpText);
+    Print(kHelpText.c_str());
     return 0;
   }
   if (options.Version) {
