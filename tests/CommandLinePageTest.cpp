@@ -1,0 +1,95 @@
+// The page that documents quorsel-cli's command line names exactly the options of the table that
+// the parser reads and --help is made from: none it lacks, none the page leaves out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "cli/Options.h"
+
+namespace quorsel {
+namespace {
+
+// The level of a Markdown heading ("## Development" is 2), 0 for any other line.
+std::size_t HeadingLevel(const std::string& line) {
+  const std::size_t hashes = line.find_first_not_of('#');
+  if (hashes == 0 || hashes == std::string::npos || line[hashes] != ' ') return 0;
+  return hashes;
+}
+
+// Every option name ("--tokens") that the page shows, in a synopsis, a code span or the text,
+// except in the section "Development" and its subsections, which name the options of the tools
+// that build and check the program.
+std::set<std::string> OptionsOfPage(std::istream& page) {
+  static const std::regex kOption("(^|[^A-Za-z0-9-])(--[a-z][a-z0-9-]*)");
+  std::set<std::string> names;
+  std::size_t skippedLevel = 0;  // the level of the Development heading while in its section
+  bool inFence = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line.starts_with("```")) inFence = !inFence;
+    const std::size_t level = inFence ? 0 : HeadingLevel(line);
+    if (level != 0) {
+      if (skippedLevel != 0 && level <= skippedLevel) skippedLevel = 0;
+      if (skippedLevel == 0 && line.substr(level + 1) == "Development") skippedLevel = level;
+    }
+    if (skippedLevel != 0) continue;
+    for (std::sregex_iterator match(line.begin(), line.end(), kOption), end; match != end;
+         ++match) {
+      names.insert((*match)[2].str());
+    }
+  }
+  return names;
+}
+
+std::set<std::string> OptionsOfTable() {
+  std::set<std::string> names;
+  for (const std::string_view name : OptionNames()) names.emplace(name);
+  return names;
+}
+
+std::set<std::string> OptionsOfText(const std::string& text) {
+  std::istringstream page(text);
+  return OptionsOfPage(page);
+}
+
+TEST(CommandLinePageTest, ReadsOptionsWhereverThePageWritesThemButNotInDevelopment) {
+  const std::string page =
+      "# Tool\n"
+      "    quorsel-cli [--tokens=TEXT] [--progress | --no-progress]\n"
+      "The option `--fold-case` and $(quorsel-cli --count x) and --fit in the text.\n"
+      "## Development\n"
+      "`clang-format --dry-run --Werror`\n"
+      "### Packages\n"
+      "`cmake --install build`\n"
+      "## License\n"
+      "`--help`, but not a dash (-- x) nor an en dash.\n"
+      "```\n"
+      "# Development\n"
+      "--csv\n"
+      "```\n";
+  EXPECT_EQ(OptionsOfText(page),
+            (std::set<std::string>{"--tokens", "--progress", "--no-progress", "--fold-case",
+                                   "--count", "--fit", "--help", "--csv"}));
+}
+
+TEST(CommandLinePageTest, PageNamesExactlyTheOptionsOfTheTable) {
+  std::ifstream file(QUORSEL_COMMAND_LINE_PAGE);
+  ASSERT_TRUE(file) << "cannot read " << QUORSEL_COMMAND_LINE_PAGE;
+  const std::set<std::string> page = OptionsOfPage(file);
+  const std::set<std::string> table = OptionsOfTable();
+  for (const std::string& name : page) {
+    EXPECT_TRUE(table.contains(name))
+        << QUORSEL_COMMAND_LINE_PAGE << " names " << name << ", which the option table lacks";
+  }
+  for (const std::string& name : table) {
+    EXPECT_TRUE(page.contains(name))
+        << QUORSEL_COMMAND_LINE_PAGE << " lacks " << name << " of the option table";
+  }
+}
+
+}  // namespace
+}  // namespace quorsel
