@@ -103,7 +103,7 @@ if(BUILD_TESTING)
 
     add_test(NAME package_runs_readme_example
              COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/check-package.sh ${package_dir}
-                     ${PROJECT_SOURCE_DIR}/README.md)
+                     ${PROJECT_SOURCE_DIR})
     set_tests_properties(package_runs_readme_example
                          PROPERTIES FIXTURES_REQUIRED quorsel_deb LABELS package
                                     TIMEOUT ${QUORSEL_TEST_TIMEOUT})

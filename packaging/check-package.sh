@@ -1,6 +1,7 @@
 #!/bin/sh
 # Unpacks the Debian package in folder $1 into a temporary root, checks what it must hold, and
-# runs its quorsel-cli on the worked examples of the README ($2) with tests/readme-examples.sh.
+# runs its quorsel-cli on the worked examples of the README and the docs/ pages of the source
+# tree ($2) with tests/readme-examples.sh.
 set -eu
 deb=$(ls "$1"/*.deb)
 root=$(mktemp -d)
@@ -18,6 +19,6 @@ case "$depends" in
   *) echo "Depends lacks the C library, so it was not computed: '$depends'"; status=1 ;;
 esac
 
-# The README's worked examples, with the package's quorsel-cli.
+# The worked examples of the README and the docs/ pages, with the package's quorsel-cli.
 "$(dirname "$0")/../tests/readme-examples.sh" "$2" "$root/usr/bin/quorsel-cli" || status=1
 exit $status
