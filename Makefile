@@ -5,8 +5,9 @@
 # make check-windows    cross-build for 64-bit Windows (with the SDK of make windows-sdk: both
 #                       programs and --count; without it, quorsel-cli alone), run the tests
 #                       under Wine, compare 200 calculations with build/quorsel-cli when it
-#                       exists; with the SDK also the README's examples, the ZIP's and the
-#                       installed package's desktop program in a real window, and the installer
+#                       exists; with the SDK also the examples of the README and the docs/
+#                       pages, the ZIP's and the installed package's desktop program in a real
+#                       window, and the installer
 # make package-windows  the Windows ZIP of quorsel-cli; with the SDK, of both programs, and beside
 #                       it the Windows Installer package of the same files
 # make windows-sdk      cross-build Qt, ICU, Abseil and Highway for 64-bit Windows from Debian's
@@ -127,11 +128,12 @@ build-windows:
 # the build's own prefix is stopped however the tests end. A test process that dies under Wine
 # before printing anything, or whose only failures are programs that Wine could not start, is run
 # once more, and named (tests/ctest-rerun-silent.sh); any other failure fails the check.
-# With the SDK, the README's worked examples (--count among them) must print what it says with
-# quorsel-cli.exe, and the desktop program is then started from the unpacked ZIP in a fresh prefix of its
-# own, under a virtual X server with openbox, and must compute the README's first example; then
-# the Windows Installer package is installed, upgraded and removed in another fresh prefix
-# (tests/windows-installer.sh), and the desktop program installed by it computes the example too.
+# With the SDK, the worked examples of the README and the docs/ pages (--count among them) must
+# print what they say with quorsel-cli.exe, and the desktop program is then started from the
+# unpacked ZIP in a fresh prefix of its own, under a virtual X server with openbox, and must
+# compute the README's first example; then the Windows Installer package is installed, upgraded
+# and removed in another fresh prefix (tests/windows-installer.sh), and the desktop program
+# installed by it computes the example too.
 check-windows: build-windows
 	mkdir -p $(WINE_PREFIX) && env $(WINE_ENV) wineserver -p && env $(WINE_ENV) wine wineboot \
 	  </dev/null >$(WINDOWS_BUILD)/wineboot.log 2>&1; \
@@ -140,7 +142,7 @@ check-windows: build-windows
 	  $(BUILD)/quorsel-cli -- env $(WINE_ENV) wine $(WINDOWS_BUILD)/quorsel-cli.exe; \
 	else echo "No $(BUILD)/quorsel-cli to compare with (make build)."; fi && \
 	if [ -n "$(filter -DQUORSEL_WITH_GUI=ON,$(WINDOWS_CONFIG))" ]; then \
-	  tests/readme-examples.sh README.md env $(WINE_ENV) wine $(CURDIR)/$(WINDOWS_BUILD)/quorsel-cli.exe && \
+	  tests/readme-examples.sh . env $(WINE_ENV) wine $(CURDIR)/$(WINDOWS_BUILD)/quorsel-cli.exe && \
 	  $(MAKE) package-windows && tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.zip && \
 	  tests/windows-installer.sh $(WINDOWS_BUILD)/quorsel-*-win64.msi $(WINDOWS_BUILD)/quorsel-*-win64.zip && \
 	  tests/windows-real-window.sh $(WINDOWS_BUILD)/quorsel-*-win64.msi; \

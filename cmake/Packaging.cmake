@@ -49,6 +49,12 @@ if(GZIP_EXECUTABLE)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${QUORSEL_DOCDIR})
 endif()
 install(FILES README.md packaging/copyright DESTINATION ${QUORSEL_DOCDIR})
+install(FILES ${QUORSEL_DOC_FILES} DESTINATION ${QUORSEL_DOCDIR}/docs)
+# The README's link to LICENSE leads to the system's copy of the same licence text, which
+# packaging/copyright names, rather than to a second copy of it (Debian keeps licence texts in one
+# place).
+file(CREATE_LINK ../../common-licenses/GPL-3 ${PROJECT_BINARY_DIR}/LICENSE SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/LICENSE DESTINATION ${QUORSEL_DOCDIR})
 if(QUORSEL_WITH_GUI)
   install(FILES packaging/${QUORSEL_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -103,7 +109,7 @@ if(BUILD_TESTING)
 
     add_test(NAME package_runs_readme_example
              COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/check-package.sh ${package_dir}
-                     ${PROJECT_SOURCE_DIR}/README.md)
+                     ${PROJECT_SOURCE_DIR})
     set_tests_properties(package_runs_readme_example
                          PROPERTIES FIXTURES_REQUIRED quorsel_deb LABELS package
                                     TIMEOUT ${QUORSEL_TEST_TIMEOUT})

@@ -1,9 +1,9 @@
 # The Windows ZIP (make package-windows): the programs at its root with the DLLs they load (Qt's,
 # and the GCC run-time DLLs that Qt's DLLs link), the Qt plugins the desktop program needs in the
-# folders Qt looks for beside the executable, the README, the licence and the licence texts of
-# every bundled library. The DLLs are found by reading the imports of the programs and plugins
-# in the SDK's and the compiler's folders (cmake/BundleDlls.cmake); what is in neither is
-# Windows's own.
+# folders Qt looks for beside the executable, the README with the docs/ pages, the licence and the
+# licence texts of every bundled library. The DLLs are found by reading the imports of the
+# programs and plugins in the SDK's and the compiler's folders (cmake/BundleDlls.cmake); what is
+# in neither is Windows's own.
 find_package(Qt6 REQUIRED COMPONENTS Core)
 set(QUORSEL_QT_PLUGINS platforms/qwindows styles/qwindowsvistastyle imageformats/qsvg
                        imageformats/qico iconengines/qsvgicon)

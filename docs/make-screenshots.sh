@@ -1,9 +1,9 @@
 #!/bin/sh
-# Makes the README's screenshots again: runs the desktop program under a virtual X server with a
-# small window manager, fills the boxes, calculates, opens the chart on each of its tabs, counts
-# three files of the fortunes package (when it is installed), calculates from the counted figures
-# with the forecast fitted to their growth beside the model's, and saves the windows as PNG files
-# next to this script.
+# Makes the screenshots of the README and docs/WINDOWS.md again: runs the desktop program under
+# a virtual X server with a small window manager, fills the boxes, calculates, opens the chart on
+# each of its tabs, counts three files of the fortunes package (when it is installed), calculates
+# from the counted figures with the forecast fitted to their growth beside the model's, and saves
+# the windows as PNG files next to this script.
 # Needs the Debian packages xvfb, openbox, xdotool and imagemagick.
 # Usage: docs/make-screenshots.sh [build folder, default build]
 # With QUORSEL_SCREENSHOT_LANG (default en_US.UTF-8) and QT_SCALE_FACTOR (default 1) set, the

@@ -1,5 +1,6 @@
-// The page that documents quorsel-cli's command line names exactly the options of the table that
-// the parser reads and --help is made from: none it lacks, none the page leaves out.
+// The pages that document quorsel-cli's command line (the count's options on a page of their own)
+// name exactly the options of the table that the parser reads and --help is made from: none it
+// lacks, none the pages leave out.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -76,18 +77,21 @@ TEST(CommandLinePageTest, ReadsOptionsWhereverThePageWritesThemButNotInDevelopme
                                    "--count", "--fit", "--help", "--csv"}));
 }
 
-TEST(CommandLinePageTest, PageNamesExactlyTheOptionsOfTheTable) {
-  std::ifstream file(QUORSEL_COMMAND_LINE_PAGE);
-  ASSERT_TRUE(file) << "cannot read " << QUORSEL_COMMAND_LINE_PAGE;
-  const std::set<std::string> page = OptionsOfPage(file);
+TEST(CommandLinePageTest, PagesNameExactlyTheOptionsOfTheTable) {
+  constexpr const char* kPages = QUORSEL_COMMAND_LINE_PAGE " and " QUORSEL_COUNT_PAGE;
+  std::set<std::string> page;
+  for (const char* path : {QUORSEL_COMMAND_LINE_PAGE, QUORSEL_COUNT_PAGE}) {
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << "cannot read " << path;
+    page.merge(OptionsOfPage(file));
+  }
   const std::set<std::string> table = OptionsOfTable();
   for (const std::string& name : page) {
     EXPECT_TRUE(table.contains(name))
-        << QUORSEL_COMMAND_LINE_PAGE << " names " << name << ", which the option table lacks";
+        << kPages << " name " << name << ", which the option table lacks";
   }
   for (const std::string& name : table) {
-    EXPECT_TRUE(page.contains(name))
-        << QUORSEL_COMMAND_LINE_PAGE << " lacks " << name << " of the option table";
+    EXPECT_TRUE(page.contains(name)) << kPages << " lack " << name << " of the option table";
   }
 }
 

@@ -3,9 +3,9 @@
 # silent per-user installation holds the ZIP's files, a Start menu shortcut with the icon, an
 # entry in the list of programs with publisher, version and icon, and quorsel-cli.exe on the
 # user's PATH, where a new console finds it to compute the README's first example and count a
-# file named in Czech; the same version again and a newer build upgrade in place, an older one
-# stops; a silent uninstallation leaves none of it behind; then the same per machine
-# (ALLUSERS=1). The newer build is the package with a raised version and new product and package
+# file named in Czech; the README's links lead to the docs/ pages and pictures installed with it;
+# the same version again and a newer build upgrade in place, an older one stops; a silent
+# uninstallation leaves none of it behind; then the same per machine (ALLUSERS=1). The newer build is the package with a raised version and new product and package
 # codes (msibuild).
 # Needs wine, unzip and msitools (Debian packages).
 # Usage: tests/windows-installer.sh MSI ZIP
@@ -13,7 +13,8 @@ set -euo pipefail
 
 msi=$(realpath "$1")
 zip=$(realpath "$2")
-icon=$(realpath "$(dirname "$0")/../resources/quorsel.ico")
+source=$(realpath "$(dirname "$0")/..")
+icon=$source/resources/quorsel.ico
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=C.UTF-8
 unset WINEPATH
@@ -74,9 +75,18 @@ if ! diff -r "$unpacked" "$folder" >"$work/diff" 2>&1; then
   fail "the installed folder differs from the ZIP:"
   head -n 20 "$work/diff" >&2
 fi
-for file in Quorsel.exe quorsel-cli.exe README.md LICENSE docs/DEVELOPMENT.md docs/main-window.png; do
+for file in Quorsel.exe quorsel-cli.exe README.md LICENSE; do
   [ -f "$folder/$file" ] || fail "$file is not installed beside the program"
 done
+# The pages the README links to, and their pictures, where its links lead.
+for page in "$source"/docs/*.md "$source"/docs/*.png; do
+  cmp -s "$page" "$folder/docs/${page##*/}" ||
+    fail "docs/${page##*/} is not installed as it is in the source"
+done
+if ! bash "$source/tests/doc-links.sh" "$folder" >"$work/links" 2>&1; then
+  fail "a link of the installed pages leads nowhere:"
+  grep -v ' links checked$' "$work/links" >&2
+fi
 
 [ -f "$shortcut" ] || fail "no Start menu shortcut"
 if [ -f "$shortcut" ]; then
