@@ -26,7 +26,6 @@
 #include "ChartTestSupport.h"
 #include "WindowFixture.h"
 #include "ui/CHART/TfrmChart.h"
-#include "ui/Platform.h"
 #include "ui/THlavni.h"
 
 namespace {
