@@ -163,7 +163,8 @@ clean:
 # Release checks
 # make package  build the Debian package into $(BUILD)/ (CPack; dependencies from dpkg-shlibdeps)
 # make check    Debug build with AddressSanitizer and UndefinedBehaviorSanitizer in build-check/,
-#               the suite without the tests labelled slow (and the package checks)
+#               at -O1, where they report as unoptimised in a fraction of the time; the suite
+#               without the tests labelled slow (and the package checks)
 # make fuzz     run each fuzz target (clang, libFuzzer) for FUZZ_SECONDS seconds, in build-fuzz/
 # WERROR=ON makes a warning in the project's own code an error (CI).
 CHECK_BUILD ?= build-check
@@ -183,7 +184,7 @@ package: build
 
 check: deps
 	cmake -S . -B $(CHECK_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORSEL_WERROR=$(WERROR) \
-	  "-DCMAKE_CXX_FLAGS=$(SANITIZE) -fno-omit-frame-pointer" \
+	  "-DCMAKE_CXX_FLAGS=$(SANITIZE) -fno-omit-frame-pointer -O1" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
 	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'slow|package'

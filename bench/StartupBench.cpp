@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "ui/Platform.h"
 #include "ui/Startup.h"
+#include "ui/WindowFont.h"
 
 namespace {
 

@@ -15,12 +15,11 @@
 namespace quorsel {
 
 #ifndef _WIN32
-// Reads the open file descriptor `fd`, which it does not close. A read of anything but a regular
-// file (a pipe, a FIFO, a terminal) waits for data a tenth of a second at a time and gives up, as
-// at the end of the input, once `giveUp` returns true; `giveUp` is also asked before every read.
-// A signal caught while it waits has `giveUp` asked at once: poll() is never restarted after a
-// signal handler, whatever SA_RESTART says. A failed read throws std::system_error, which the
-// stream that reads turns into its bad state.
+// Reads the open file descriptor `fd`, which it does not close, by files/WaitingRead.h: a read of
+// anything but a regular file (a pipe, a FIFO, a terminal) waits for data in short slices and
+// gives up, as at the end of the input, once `giveUp` returns true; `giveUp` is also asked before
+// every read. A failed read throws std::system_error, which the stream that reads turns into its
+// bad state.
 class TDescriptorInput : public std::streambuf {
  public:
   TDescriptorInput(int fd, std::function<bool()> giveUp);

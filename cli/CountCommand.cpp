@@ -16,7 +16,6 @@
 #include "cli/Complaint.h"
 #include "cli/EscapedError.h"
 #include "command/Backtest.h"
-#include "command/ClockText.h"
 #include "command/CountText.h"
 #include "command/GrowthFit.h"
 #include "command/Messages.h"
@@ -36,17 +35,7 @@ class TCountProgress : public TCountObserver {
   void Progress(std::uint64_t done, std::uint64_t total) override {
     const std::optional<double> seconds = line_.Due();
     if (!seconds) return;
-    const double rate = *seconds > 0.0 ? static_cast<double>(done) / *seconds : 0.0;
-    const double megabytes = static_cast<double>(done) / 1e6;
-    char line[128];
-    if (total > 0 && done <= total && rate > 0.0) {
-      std::snprintf(line, sizeof line, "%.0f of %.0f MB  %.1f MB/s  %s left", megabytes,
-                    static_cast<double>(total) / 1e6, rate / 1e6,
-                    ClockText(static_cast<double>(total - done) / rate).c_str());
-    } else {
-      std::snprintf(line, sizeof line, "%.0f MB  %.1f MB/s", megabytes, rate / 1e6);
-    }
-    line_.Draw(line);
+    line_.Draw(ProgressText(TProgressUnit::Bytes, {done, total, *seconds, done}));
   }
 
   bool CancelRequested() override { return interrupted_.load(); }

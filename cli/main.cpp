@@ -38,7 +38,6 @@
 #include "command/Batch.h"
 #include "command/BoxText.h"
 #include "command/Calculate.h"
-#include "command/ClockText.h"
 #include "command/FittedForecast.h"
 #include "command/ForecastLines.h"
 #include "command/Messages.h"
@@ -105,18 +104,7 @@ class TCommandLineWindow : public TTextWindow {
   void Progress(std::uint64_t done, std::uint64_t expected) override {
     const std::optional<double> seconds = progress_.Due();
     if (!seconds) return;
-    const double rate = *seconds > 0.0 ? static_cast<double>(done) / *seconds : 0.0;
-    char line[128];
-    if (expected > 0 && done <= expected && rate > 0.0) {
-      const double left = static_cast<double>(expected - done) / rate;
-      std::snprintf(line, sizeof line, "%3.0f%%  %.1f M steps/s  %s left",
-                    100.0 * static_cast<double>(done) / static_cast<double>(expected), rate / 1e6,
-                    ClockText(left).c_str());
-    } else {
-      std::snprintf(line, sizeof line, "%.0f M steps  %.1f M steps/s",
-                    static_cast<double>(done) / 1e6, rate / 1e6);
-    }
-    progress_.Draw(line);
+    progress_.Draw(ProgressText(TProgressUnit::Steps, {done, expected, *seconds, done}));
   }
 
   bool CancelRequested() override { return interrupted.load(); }
@@ -137,20 +125,7 @@ class TBatchProgress : public TBatchMonitor {
     std::lock_guard lock(mutex_);
     const std::optional<double> seconds = line_.Due();
     if (!seconds) return;
-    const double rate = *seconds > 0.0 ? static_cast<double>(steps) / *seconds : 0.0;
-    char line[160];
-    if (rowsTotal > 0 && rowsDone > 0 && rowsDone <= rowsTotal) {
-      const double left =
-          *seconds * static_cast<double>(rowsTotal - rowsDone) / static_cast<double>(rowsDone);
-      std::snprintf(line, sizeof line, "%llu of %llu rows  %.1f M steps/s  %s left",
-                    static_cast<unsigned long long>(rowsDone),
-                    static_cast<unsigned long long>(rowsTotal), rate / 1e6,
-                    ClockText(left).c_str());
-    } else {
-      std::snprintf(line, sizeof line, "%llu rows  %.1f M steps/s",
-                    static_cast<unsigned long long>(rowsDone), rate / 1e6);
-    }
-    line_.Draw(line);
+    line_.Draw(ProgressText(TProgressUnit::Rows, {rowsDone, rowsTotal, *seconds, steps}));
   }
 
   bool CancelRequested() override { return interrupted.load(); }

@@ -17,7 +17,6 @@
 #include <system_error>
 #else
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -26,6 +25,7 @@
 #include "corpus/PieceCounter.h"
 #include "corpus/TextCut.h"
 #include "files/Utf8Path.h"
+#include "files/WaitingRead.h"
 #include "threads/Workers.h"
 
 namespace quorsel {
@@ -124,11 +124,6 @@ std::size_t CutPoint(std::string_view bytes, std::size_t from, TTextCut* text) {
   }
   return 0;
 }
-
-#ifndef _WIN32
-// How long a read waits for input that has not come before it looks at the cancel again.
-constexpr int kWaitMilliseconds = 50;
-#endif
 
 // One file of a count, as it is read.
 struct TInput {
@@ -277,42 +272,16 @@ struct TBlock {
 };
 
 // Up to `size` bytes of `input`: fewer only at its end, on an error, or when a cancel is
-// requested. A terminal or a pipe may give a block in many reads; the cancel is looked at before
-// each, and while one waits for input, every kWaitMilliseconds.
+// requested. A terminal or a pipe may give a block in many reads (files/WaitingRead.h).
 TBlock ReadBlock(const TInput& input, char* into, std::size_t size, TCountObserver& observer) {
-  TBlock block;
 #ifdef _WIN32
-  (void)observer;
-  block.Bytes = std::fread(into, 1, size, input.File);
-  if (block.Bytes < size && std::ferror(input.File)) block.Error = errno != 0 ? errno : EIO;
+  const TReadSource source{input.File};
 #else
-  while (block.Bytes < size && !observer.CancelRequested()) {
-    if (input.Waits) {
-      // Read only once there is something to read or the writer has gone: a FIFO that no writer
-      // has opened yet reads 0 bytes as its end does, and POLLHUP comes only once a writer has
-      // been and gone.
-      pollfd wait{input.Descriptor, POLLIN, 0};
-      const int ready = ::poll(&wait, 1, kWaitMilliseconds);
-      if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-      if (ready < 0) {
-        block.Error = errno;
-        break;
-      }
-    }
-    const ssize_t got = ::read(input.Descriptor, into + block.Bytes, size - block.Bytes);
-    if (got > 0) {
-      block.Bytes += static_cast<std::size_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (input.Waits && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      continue;  // another reader took what poll saw
-    } else if (errno != EINTR) {
-      block.Error = errno;
-      break;
-    }
-  }
+  const TReadSource source{input.Descriptor, input.Waits};
 #endif
-  return block;
+  const TReadOutcome read = ReadWaiting(
+      source, into, size, [&observer] { return observer.CancelRequested(); }, true);
+  return {read.Bytes, read.Error};
 }
 
 // Reads the files in order and cuts them into pieces for the counting threads. Runs on the

@@ -76,10 +76,12 @@ double Single(const std::array<std::string, 6>& boxes, TMode mode,
 }
 
 TEST(BacktestTest, AnswersAreSingleCalculationsAndErrorsFollowFromThem) {
-  const TCorpusFigures whole{200000000, 3000000, 1400000};
-  const std::vector<TFraction> fractions = Fractions("0.1,0.5");
-  const std::vector<TCorpusFigures> prefixes = {{20000000, 900000, 500000},
-                                                {100000000, 2000000, 1000000}};
+  // Prefixes on both sides of 100 million tokens, where the warning of a quite small corpus
+  // ends, and close to the whole: each calculation grows a few million tokens.
+  const TCorpusFigures whole{104000000, 2040000, 1020000};
+  const std::vector<TFraction> fractions = Fractions("0.95,0.975");
+  const std::vector<TCorpusFigures> prefixes = {{98800000, 1976000, 988000},
+                                                {101400000, 2028000, 1014000}};
   // The first prefix has a fit, the second none; the fit's exponent is written in the settings'
   // format for the calculations, which read it back to the same double.
   TGrowthFit fit;
@@ -97,8 +99,10 @@ TEST(BacktestTest, AnswersAreSingleCalculationsAndErrorsFollowFromThem) {
     const std::string tokens = std::to_string(prefixes[i].Tokens);
     const std::string types = std::to_string(prefixes[i].Types);
     const std::string hapax = std::to_string(prefixes[i].Hapax);
-    const std::array<std::string, 6> typesQuestion = {tokens, types, hapax, "200000000", "", "1"};
-    const std::array<std::string, 6> tokensQuestion = {tokens, types, hapax, "", "3000000", "1"};
+    const std::array<std::string, 6> typesQuestion = {
+        tokens, types, hapax, std::to_string(whole.Tokens), "", "1"};
+    const std::array<std::string, 6> tokensQuestion = {
+        tokens, types, hapax, "", std::to_string(whole.Types), "1"};
     const double predicted[] = {Single(typesQuestion, TMode::OrMore),
                                 Single(typesQuestion, TMode::Exactly),
                                 Single(tokensQuestion, TMode::OrMore),
@@ -126,13 +130,13 @@ TEST(BacktestTest, AnswersAreSingleCalculationsAndErrorsFollowFromThem) {
       EXPECT_NE(row.FittedTypes.Predicted, row.Types.Predicted);
     }
     EXPECT_EQ(row.Prefix, prefixes[i]);
-    EXPECT_EQ(row.Fraction.Text(), i == 0 ? "0.1" : "0.5");
+    EXPECT_EQ(row.Fraction.Text(), i == 0 ? "0.95" : "0.975");
   }
   ASSERT_TRUE((*rows)[0].FittedExponent);
   EXPECT_TRUE(test::SameDouble(*(*rows)[0].FittedExponent, 0.712345));
   EXPECT_FALSE((*rows)[1].FittedExponent);
-  // 20 million tokens bring the second warning only, once for all six calculations; 100 million
-  // none, and the reason of the missing fit.
+  // 98.8 million tokens bring the second warning only, once for all six calculations; 101.4
+  // million none, and the reason of the missing fit.
   EXPECT_EQ((*rows)[0].Messages,
             std::vector<std::string>{MessageText(TCommandMessage::QuiteSmall)});
   EXPECT_EQ((*rows)[1].Messages, std::vector<std::string>{FitRefusalText(
@@ -154,8 +158,8 @@ TEST(BacktestTest, AnswersAreSingleCalculationsAndErrorsFollowFromThem) {
                 "," + first.TypesRange->Low + "," + first.TypesRange->High + ","),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find("\n0.5,100000000,2000000,1000000," + (*rows)[1].Types.Predicted +
-                       ",3000000," + PercentText(*(*rows)[1].Types.ErrorPercent) + ","),
+  EXPECT_NE(table.find("\n0.975,101400000,2028000,1014000," + (*rows)[1].Types.Predicted +
+                       ",2040000," + PercentText(*(*rows)[1].Types.ErrorPercent) + ","),
             std::string::npos)
       << table;
   EXPECT_NE(

@@ -1,6 +1,7 @@
 // The input and output of --batch on POSIX: a pipe is read to its end whatever pieces it comes
-// in, a read that waits gives up when asked, and a read that fails leaves the stream bad; a write
-// that fails leaves the file ending in a whole group of rows.
+// in, a read that waits gives up when asked and goes on waiting after a signal that asks nothing,
+// and a read that fails leaves the stream bad; a write that fails leaves the file ending in a
+// whole group of rows.
 #include "cli/BatchInput.h"
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include "TestSupport.h"
 #include "cli/BatchOutput.h"
 #include "command/Batch.h"
+#include "files/WaitingRead.h"
 
 namespace quorsel {
 namespace {
@@ -113,6 +115,42 @@ TEST(BatchInputTest, WaitingReadGivesUpWhenAsked) {
   EXPECT_FALSE(ended) << "the read waited for the input's end";
   EXPECT_TRUE(in.eof());
   EXPECT_FALSE(in.bad());
+}
+
+// A signal whose handler cancels nothing (installed without SA_RESTART, as the front ends' are)
+// interrupts the wait in poll(), or a blocking read() when the source does not wait: the read
+// goes on and gives what the writer sends after it, no error. With `fill` it takes both writes.
+TEST(BatchInputTest, ReadInterruptedBySignalGoesOnWaiting) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  for (const bool waits : {true, false}) {
+    for (const bool fill : {false, true}) {
+      TPipe pipe;
+      const pthread_t reader = pthread_self();
+      std::thread writer([&] {
+        // Most likely the read waits by now; if not, the signal comes before it and proves less.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pthread_kill(reader, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pipe.Write("tokens\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pipe.Write("types\n");
+        pipe.CloseWriter();
+      });
+      char buffer[64];
+      const TReadOutcome read = ReadWaiting(
+          {pipe.Reader(), waits}, buffer, sizeof buffer, [] { return false; }, fill);
+      writer.join();
+      EXPECT_EQ(read.Error, 0) << waits << fill;
+      EXPECT_EQ(std::string(buffer, read.Bytes), fill ? "tokens\ntypes\n" : "tokens\n")
+          << waits << fill;
+    }
+  }
+  sigaction(SIGUSR1, &before, nullptr);
 }
 
 // A file that cannot be read (a folder) is a failed input, not an empty one; a missing file

@@ -516,8 +516,8 @@ TEST(CliTest, ProgressIsDrawnAndClearedOnStandardError) {
 
 // The percentages drawn rise from 0 towards 100 as the calculation goes.
 TEST(CliTest, ProgressPercentagesRiseWithTheSteps) {
+  // 200 million steps: a second or more, several lines a tenth of a second apart.
   std::vector<std::string> args = kLongRun;
-  args[3] = "--planned-tokens=1000000000";  // long enough for several lines a second apart
   args.push_back("--progress");
   const test::TProcessResult run = RunCli(args);
   ASSERT_EQ(run.Status, 0) << run.Err;

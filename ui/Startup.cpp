@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "ui/CHART/TfrmChart.h"
+#include "ui/EnterFilter.h"
 #include "ui/INFO/TfrmInfo.h"
-#include "ui/Platform.h"
+#include "ui/WindowFont.h"
 
 namespace quorsel::ui {
 

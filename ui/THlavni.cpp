@@ -14,7 +14,13 @@
 #include "command/Messages.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/COUNT/TfrmCount.h"
+#include "ui/ErrorReport.h"
+#include "ui/FigureText.h"
+#include "ui/Guarded.h"
 #include "ui/INFO/TfrmInfo.h"
+#include "ui/MessageBox.h"
+#include "ui/ResultAreaText.h"
+#include "ui/WindowPlacement.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "command/Calculate.h"
-#include "ui/Platform.h"
 #include "ui/TCountRun.h"
 #include "ui/TLabelRoom.h"
+#include "ui/TRegionalSettings.h"
 #include "ui/TSolverRun.h"
 #include "ui_THlavni.h"
 

@@ -4,6 +4,7 @@
 
 #include "command/Messages.h"
 #include "model/FloatArithmetic.h"
+#include "ui/MessageBox.h"
 
 class TSolverRun::TContext : public quorsel::TMessageContext {
  public:

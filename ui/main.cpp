@@ -3,8 +3,8 @@
 // The program ends when the main window is closed.
 #include <QApplication>
 
-#include "ui/Platform.h"
 #include "ui/Startup.h"
+#include "ui/WindowFont.h"
 
 int main(int argc, char* argv[]) {
   quorsel::ui::StartReadingFontConfiguration();

@@ -1,7 +1,8 @@
 // Drives the Chart window's texts on the offscreen platform: the axes' labels in short form and
 // as many as fit, and every title, label and legend entry whole down to the window's minimum
-// size, in fonts and locales of several widths. Each case calculates a plan of its own, which
-// makes these the slowest of the chart's tests: they stand apart from ChartTest's.
+// size, in fonts and locales of several widths. Each case calculates a plan of its own (the round
+// values' case shows its plan at each size and font in turn), which makes these the slowest of
+// the chart's tests: they stand apart from ChartTest's.
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
@@ -25,7 +26,6 @@
 #include "ChartTestSupport.h"
 #include "WindowFixture.h"
 #include "ui/CHART/TfrmChart.h"
-#include "ui/Platform.h"
 #include "ui/THlavni.h"
 
 namespace {
@@ -105,116 +105,126 @@ void TChartLabelsTest::AxesLabelNumbersInShortForm() {
 
 void TChartLabelsTest::LabelsFitTheirRoomAtRoundValues_data() {
   QTest::addColumn<QStringList>("boxes");
-  QTest::addColumn<QSize>("size");
-  QTest::addColumn<int>("fontScale");  // the window font's size times this, as at a scale of 2
-  QTest::addColumn<QString>("locale");
-  const QStringList hundredsOfMillions = {"100000000", "2000000", "1000000", "", "3000000", "1"};
+  QTest::addColumn<bool>("german");  // shown in German at the minimum size as well
+  QTest::newRow("hundreds of millions")
+      << QStringList{"100000000", "2000000", "1000000", "", "3000000", "1"} << false;
   // A hundred trillion tokens and a growth of a millionth of them: labels that differ in their
   // seventh digit.
-  const QStringList hundredTrillion = {
-      "100000000000000", "2000000000000", "1000000000000", "100000100000000", "", "1"};
-  const QStringList tenfold = kCurrent + QStringList{"100000000", "", "3"};
-  for (const auto& [name, boxes] :
-       {std::pair{"hundreds of millions", hundredsOfMillions},
-        std::pair{"a hundred trillion", hundredTrillion}, std::pair{"tenfold", tenfold}}) {
-    QTest::addRow("%s, first size", name) << boxes << QSize(640, 420) << 1 << "en_US";
-    QTest::addRow("%s, minimum size", name) << boxes << QSize(460, 340) << 1 << "en_US";
-    QTest::addRow("%s, wide", name) << boxes << QSize(1400, 900) << 1 << "en_US";
-    QTest::addRow("%s, font twice as large", name) << boxes << QSize(920, 680) << 2 << "en_US";
-  }
-  QTest::addRow("a hundred trillion, German, minimum size")
-      << hundredTrillion << QSize(460, 340) << 1 << "de_DE";
+  QTest::newRow("a hundred trillion") << QStringList{"100000000000000",
+                                                     "2000000000000",
+                                                     "1000000000000",
+                                                     "100000100000000",
+                                                     "",
+                                                     "1"}
+                                      << true;
+  QTest::newRow("tenfold") << kCurrent + QStringList{"100000000", "", "3"} << false;
 }
 
 // On both kinds of axes, each label has the room it needs beside its neighbours, reads
 // differently from them, and stands at a round value: a multiple of 1, 2 or 5 times a power of
 // ten at least a tenth of the distance between neighbours (not 106,528,696 and 134,217,746).
 // There are always two or more, and a wider window has more size labels than a narrow one.
+// One calculation for each plan, shown in turn at each size, font and locale: the axes are
+// built again for each, as the log axes are turned off and on.
 void TChartLabelsTest::LabelsFitTheirRoomAtRoundValues() {
   QFETCH(QStringList, boxes);
-  QFETCH(QSize, size);
-  QFETCH(int, fontScale);
-  QFETCH(QString, locale);
+  QFETCH(bool, german);
+  struct TShown {
+    const char* name;
+    QSize size;
+    int fontScale;  // the window font's size times this, as at a scale of 2
+    const char* locale;
+  };
+  QList<TShown> shown = {{"first size", QSize(640, 420), 1, "en_US"},
+                         {"minimum size", QSize(460, 340), 1, "en_US"},
+                         {"wide", QSize(1400, 900), 1, "en_US"},
+                         {"font twice as large", QSize(920, 680), 2, "en_US"}};
+  if (german) shown.append({"German, minimum size", QSize(460, 340), 1, "de_DE"});
   const QLocale formerLocale;
-  QLocale::setDefault(QLocale(locale));
   Calculate(boxes, 0);
   QVERIFY(frmChart->Plan());
-  QFont font = frmChart->font();
-  const QFont before = font;
-  font.setPointSizeF(font.pointSizeF() * fontScale);
-  frmChart->setFont(font);
-  frmChart->resize(size);
-  frmChart->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmChart));
-  QMap<bool, qsizetype> sizeLabels;
-  for (const bool log : {false, true}) {
-    frmChart->LogAxes->setChecked(log);
-    QApplication::processEvents();
-    QChart* chart = frmChart->GrowthView->chart();
-    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-      auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(orientation).value(0));
-      QVERIFY(axis);
-      const QStringList labels = axis->categoriesLabels();
-      const QString where = QStringLiteral("log %1, %2: %3")
-                                .arg(log)
-                                .arg(orientation == Qt::Horizontal ? "sizes" : "counts")
-                                .arg(labels.join(QStringLiteral(" | ")));
-      QVERIFY2(labels.size() >= 2, qPrintable(where));
-      if (orientation == Qt::Horizontal) sizeLabels[log] = labels.size();
-      const QFontMetricsF metrics(axis->labelsFont());
-      const qreal length =
-          orientation == Qt::Horizontal ? chart->plotArea().width() : chart->plotArea().height();
-      const auto valueOf = [&](const QString& label) {
-        const qreal at = axis->endValue(label);
-        return log ? std::pow(10.0, at) : at;
-      };
-      double least = std::numeric_limits<double>::infinity();
-      for (qsizetype i = 0; i + 1 < labels.size(); ++i) {
-        QVERIFY2(labels[i] != labels[i + 1], qPrintable(where));
-        const qreal pixels = (axis->endValue(labels[i + 1]) - axis->endValue(labels[i])) /
-                             (axis->max() - axis->min()) * length;
-        const qreal need = orientation == Qt::Horizontal
-                               ? (metrics.horizontalAdvance(labels[i]) +
-                                  metrics.horizontalAdvance(labels[i + 1])) /
-                                     2.0
-                               : metrics.height();
-        QVERIFY2(pixels > need, qPrintable(QStringLiteral("%1: %2 and %3, %4 pixels for %5")
-                                               .arg(where, labels[i], labels[i + 1])
-                                               .arg(pixels)
-                                               .arg(need)));
-        least = std::min(least, valueOf(labels[i + 1]) - valueOf(labels[i]));
-      }
-      // The largest round number that every label's value is a multiple of.
-      double divisor = 0.0;
-      for (double power = std::floor(std::log10(least)) + 1.0; divisor == 0.0 && power > -3.0;
-           --power) {
-        for (const double factor : {5.0, 2.0, 1.0}) {
-          const double round = factor * std::pow(10.0, power);
-          const bool divides = std::all_of(labels.begin(), labels.end(), [&](const QString& l) {
-            const double ratio = valueOf(l) / round;
-            return std::abs(ratio - std::round(ratio)) < 1e-6 * std::max(1.0, std::abs(ratio));
-          });
-          if (divides) {
-            divisor = round;
-            break;
+  const QFont before = frmChart->font();
+  for (const TShown& form : shown) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(form.locale)));
+    QFont font = before;
+    font.setPointSizeF(font.pointSizeF() * form.fontScale);
+    frmChart->setFont(font);
+    frmChart->resize(form.size);
+    frmChart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmChart));
+    // Turned off below, the log axes build the axes anew in this form's font and locale.
+    frmChart->LogAxes->setChecked(true);
+    QMap<bool, qsizetype> sizeLabels;
+    for (const bool log : {false, true}) {
+      frmChart->LogAxes->setChecked(log);
+      QApplication::processEvents();
+      QChart* chart = frmChart->GrowthView->chart();
+      for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(orientation).value(0));
+        QVERIFY(axis);
+        const QStringList labels = axis->categoriesLabels();
+        const QString where = QStringLiteral("%1, log %2, %3: %4")
+                                  .arg(QLatin1String(form.name))
+                                  .arg(log)
+                                  .arg(orientation == Qt::Horizontal ? "sizes" : "counts")
+                                  .arg(labels.join(QStringLiteral(" | ")));
+        QVERIFY2(labels.size() >= 2, qPrintable(where));
+        if (orientation == Qt::Horizontal) sizeLabels[log] = labels.size();
+        const QFontMetricsF metrics(axis->labelsFont());
+        const qreal length =
+            orientation == Qt::Horizontal ? chart->plotArea().width() : chart->plotArea().height();
+        const auto valueOf = [&](const QString& label) {
+          const qreal at = axis->endValue(label);
+          return log ? std::pow(10.0, at) : at;
+        };
+        double least = std::numeric_limits<double>::infinity();
+        for (qsizetype i = 0; i + 1 < labels.size(); ++i) {
+          QVERIFY2(labels[i] != labels[i + 1], qPrintable(where));
+          const qreal pixels = (axis->endValue(labels[i + 1]) - axis->endValue(labels[i])) /
+                               (axis->max() - axis->min()) * length;
+          const qreal need = orientation == Qt::Horizontal
+                                 ? (metrics.horizontalAdvance(labels[i]) +
+                                    metrics.horizontalAdvance(labels[i + 1])) /
+                                       2.0
+                                 : metrics.height();
+          QVERIFY2(pixels > need, qPrintable(QStringLiteral("%1: %2 and %3, %4 pixels for %5")
+                                                 .arg(where, labels[i], labels[i + 1])
+                                                 .arg(pixels)
+                                                 .arg(need)));
+          least = std::min(least, valueOf(labels[i + 1]) - valueOf(labels[i]));
+        }
+        // The largest round number that every label's value is a multiple of.
+        double divisor = 0.0;
+        for (double power = std::floor(std::log10(least)) + 1.0; divisor == 0.0 && power > -3.0;
+             --power) {
+          for (const double factor : {5.0, 2.0, 1.0}) {
+            const double round = factor * std::pow(10.0, power);
+            const bool divides = std::all_of(labels.begin(), labels.end(), [&](const QString& l) {
+              const double ratio = valueOf(l) / round;
+              return std::abs(ratio - std::round(ratio)) < 1e-6 * std::max(1.0, std::abs(ratio));
+            });
+            if (divides) {
+              divisor = round;
+              break;
+            }
           }
         }
+        QVERIFY2(divisor >= least / 10.0, qPrintable(where));
       }
-      QVERIFY2(divisor >= least / 10.0, qPrintable(where));
     }
+    if (form.size.width() > 1000) {
+      frmChart->resize(460, 340);
+      frmChart->LogAxes->setChecked(false);
+      QApplication::processEvents();
+      auto* x = qobject_cast<QCategoryAxis*>(
+          frmChart->GrowthView->chart()->axes(Qt::Horizontal).value(0));
+      QVERIFY(x);
+      QVERIFY2(x->categoriesLabels().size() < sizeLabels[false],
+               qPrintable(x->categoriesLabels().join(QStringLiteral(" | "))));
+    }
+    frmChart->setFont(before);
+    QLocale::setDefault(formerLocale);
   }
-  if (size.width() > 1000) {
-    frmChart->resize(460, 340);
-    frmChart->LogAxes->setChecked(false);
-    QApplication::processEvents();
-    auto* x =
-        qobject_cast<QCategoryAxis*>(frmChart->GrowthView->chart()->axes(Qt::Horizontal).value(0));
-    QVERIFY(x);
-    QVERIFY2(x->categoriesLabels().size() < sizeLabels[false],
-             qPrintable(x->categoriesLabels().join(QStringLiteral(" | "))));
-  }
-  frmChart->setFont(before);
-  QLocale::setDefault(formerLocale);
 }
 
 void TChartLabelsTest::TextsStayWholeDownToTheMinimumSize_data() {

@@ -34,9 +34,9 @@
 #include "model/GrowthPath.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
-#include "ui/Platform.h"
 #include "ui/Startup.h"
 #include "ui/THlavni.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 
 #include "WindowFixture.h"
 #include "ui/COUNT/TfrmCount.h"
-#include "ui/Platform.h"
 #include "ui/Startup.h"
 #include "ui/THlavni.h"
 

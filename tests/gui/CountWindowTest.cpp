@@ -43,7 +43,7 @@
 #include "corpus/CorpusCount.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/COUNT/TfrmCount.h"
-#include "ui/Platform.h"
+#include "ui/FigureText.h"
 #include "ui/Startup.h"
 #include "ui/THlavni.h"
 

@@ -20,11 +20,14 @@
 #include <memory>
 
 #include "WindowFixture.h"
+#include "ui/ApplicationTitle.h"
 #include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
-#include "ui/Platform.h"
+#include "ui/MessageBox.h"
+#include "ui/MessageSink.h"
 #include "ui/Startup.h"
 #include "ui/THlavni.h"
+#include "ui/TRegionalSettings.h"
 
 namespace {
 

@@ -21,8 +21,9 @@
 
 #include "ui/CHART/TfrmChart.h"
 #include "ui/INFO/TfrmInfo.h"
-#include "ui/Platform.h"
+#include "ui/MessageSink.h"
 #include "ui/Startup.h"
+#include "ui/WindowFont.h"
 
 const QStringList kLongCalculation = {"100000000", "2000000", "1000000", "5000000000", "", "1"};
 

@@ -18,7 +18,8 @@
 #include "ui/CHART/ChartAxes.h"
 #include "ui/CHART/CheckTab.h"
 #include "ui/CHART/FrequenciesTab.h"
-#include "ui/Platform.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowPlacement.h"
 
 TfrmChart* frmChart = nullptr;
 

@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-#include "ui/Platform.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
