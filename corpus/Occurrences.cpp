@@ -75,15 +75,13 @@ TTypeFigures TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& table
       TShard& other = table->shards_[s];
       TCarries& otherCarries = table->carries_[s];
       // Joining is symmetric, so the smaller may go into the larger.
-      if (other.size() > shard.size()) {
-        std::swap(shard, other);
-        std::swap(carries, otherCarries);
-      }
+      if (other.size() > shard.size()) std::swap(shard, other);
       for (const auto& [type, positions] : other) {
         const auto [entry, added] = shard.try_emplace(type, positions);
         if (!added && entry->second.Join(positions)) ++carries[entry->first];
       }
-      // The keys of both lie in the arenas taken over above.
+      // The passes of both tables add up, whichever shard went into which; their keys lie in
+      // the arenas taken over above.
       for (const auto& [type, carried] : otherCarries) carries[type] += carried;
       TShard().swap(other);
       TCarries().swap(otherCarries);
