@@ -114,10 +114,15 @@ void TCorpusOrder::Take(TOccurrenceTable&& table, const TTypeFigures& figures,
     tokensBefore.push_back(tokens);
     tokens += pieceTokens;
   }
-  // A position lies in the last piece that starts at or before it.
+  // A position lies in the last piece that starts at or before it, the first piece starting at
+  // the first position of all. Sought without branches, which would guess wrong half the time.
   auto tokenOf = [&](std::uint64_t position) {
-    const auto piece = static_cast<std::size_t>(
-        std::upper_bound(starts.begin(), starts.end(), position) - starts.begin() - 1);
+    std::size_t piece = 0;
+    for (std::size_t left = starts.size(); left > 1;) {
+      const std::size_t half = left / 2;
+      piece = starts[piece + half] <= position ? piece + half : piece;
+      left -= half;
+    }
     return tokensBefore[piece] + (position - starts[piece]);
   };
   ForShards(table_.shards_.size(), threads, [&](unsigned, std::size_t s) {
