@@ -3,6 +3,7 @@
 #include <absl/numeric/int128.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -114,11 +115,27 @@ void TCorpusOrder::Take(TOccurrenceTable&& table, const TTypeFigures& figures,
     tokensBefore.push_back(tokens);
     tokens += pieceTokens;
   }
-  // A position lies in the last piece that starts at or before it, the first piece starting at
-  // the first position of all. Sought without branches, which would guess wrong half the time.
+  // A position lies in the last piece that starts at or before it. Positions fall in buckets of
+  // 2^shift, about as wide as a piece on average: the pieces that may hold a bucket's positions
+  // are the one its first lies in and those that start in it, searched without branches, which
+  // would guess wrong half the time.
+  const std::uint64_t first = starts.empty() ? 0 : starts.front();
+  const std::uint64_t span = starts.empty() ? 0 : starts.back() - first;
+  const auto shift = static_cast<unsigned>(
+      std::bit_width(std::max<std::uint64_t>(span / std::max<std::size_t>(starts.size(), 1), 1)) -
+      1);
+  std::vector<std::size_t> bucketPiece((span >> shift) + 1);  // the piece of its first position
+  for (std::size_t b = 0, piece = 0; b < bucketPiece.size(); ++b) {
+    const std::uint64_t at = first + (std::uint64_t{b} << shift);
+    while (piece + 1 < starts.size() && starts[piece + 1] <= at) ++piece;
+    bucketPiece[b] = piece;
+  }
   auto tokenOf = [&](std::uint64_t position) {
-    std::size_t piece = 0;
-    for (std::size_t left = starts.size(); left > 1;) {
+    const auto b = static_cast<std::size_t>(
+        std::min<std::uint64_t>((position - first) >> shift, bucketPiece.size() - 1));
+    std::size_t piece = bucketPiece[b];
+    const std::size_t end = b + 1 < bucketPiece.size() ? bucketPiece[b + 1] + 1 : starts.size();
+    for (std::size_t left = end - piece; left > 1;) {
       const std::size_t half = left / 2;
       piece = starts[piece + half] <= position ? piece + half : piece;
       left -= half;
