@@ -2,9 +2,10 @@
 // vertical file of Zipfian tokens written here into a temporary folder, counted as vertical and
 // as text, against `wc -w` and against `LC_ALL=C sort | uniq -c`, and the growth curve of the
 // counts (--curve, which keeps each type's first two positions) against the plain counts, and the
-// fitted growth exponent (--fit) against the curve, and the file read through a FIFO (polled for
-// its bytes) against the file itself. Rounds alternate between the programs; medians and the
-// median of the per-round ratios are printed.
+// fitted growth exponent (--fit) against the curve, with the fit's peak memory a type above the
+// plain count's, and the file read through a FIFO (polled for its bytes) against the file itself.
+// Rounds alternate between the programs; medians and the median of the per-round ratios are
+// printed.
 // Then the memory per type: the peak resident size of a count of a file of distinct tokens, less
 // that of a tiny file, plain and with the curve. Then running text in three scripts, written
 // from the same Zipfian words: the speed of English, Russian and Japanese text of the same size,
@@ -261,12 +262,14 @@ std::pair<std::string, double> Run(const std::string& command) {
   return {out, SecondsSince(start)};
 }
 
-// The peak resident kilobytes of one run of the program.
-long PeakKilobytes(const std::vector<std::string>& args) {
+// The peak resident kilobytes of one run of the program; its messages too are dropped when
+// `quiet`.
+long PeakKilobytes(const std::vector<std::string>& args, bool quiet = false) {
   std::fflush(stdout);  // the child must not print this process's buffered output again
   const pid_t pid = fork();
   if (pid == 0) {
     std::freopen("/dev/null", "w", stdout);
+    if (quiet) std::freopen("/dev/null", "w", stderr);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -537,6 +540,22 @@ int main(int argc, char** argv) {
               Median(verticalFitRatio));
   std::printf("  text --fit / text --curve:         %.2f   [target: at most 1]\n",
               Median(textFitRatio));
+  // The memory of the count in reading order, which keeps each type's first two positions and
+  // its number of occurrences, above the plain count's, a type of this corpus.
+  const std::uint64_t fittedTypes = Figure(fitted, "--types");
+  for (const unsigned jobs : {1u, std::max(1u, std::thread::hardware_concurrency())}) {
+    const std::string onThreads = "--jobs=" + std::to_string(jobs);
+    const long fitPeak = PeakKilobytes(
+        {cli, "--count", "--fit", onThreads, "--input-format=vertical", corpus}, true);
+    const long plainPeak =
+        PeakKilobytes({cli, "--count", onThreads, "--input-format=vertical", corpus});
+    std::printf(
+        "  vertical --fit on %u thread%s: peak %.1f MB, %.1f bytes a type above the plain "
+        "count's %.1f MB\n",
+        jobs, jobs == 1 ? "" : "s", static_cast<double>(fitPeak) / 1024.0,
+        static_cast<double>(fitPeak - plainPeak) * 1024.0 / static_cast<double>(fittedTypes),
+        static_cast<double>(plainPeak) / 1024.0);
+  }
 
   // The file through a FIFO, which the count reads only when poll finds bytes in it, against the
   // file itself, read with plain reads; cat, the FIFO's writer, runs beside the count.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #ifdef _WIN32
 #include <system_error>
@@ -296,6 +297,7 @@ void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver&
   const std::size_t bufferBytes = 2 * blockBytes;
   std::uint64_t bytesRead = 0;
   std::uint64_t pieces = 0;
+  std::uint64_t piecesBytes = 0;
   std::optional<TTextCut> textCut;
   if (settings.Format == TInputFormat::Text) textCut.emplace();
   for (std::size_t f = 0; f < inputs.size(); ++f) {
@@ -356,6 +358,7 @@ void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver&
         line += static_cast<std::uint64_t>(std::ranges::count(piece.Bytes.View(), '\n'));
       if (piece.Bytes.empty()) continue;
       piece.Number = pieces++;
+      piece.Start = std::exchange(piecesBytes, piecesBytes + piece.Bytes.size());
       if (!queue.Push(std::move(piece))) return;  // a thread met a fault
     }
   }
@@ -426,16 +429,15 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
     result.Hapax = figures.Hapax;
     return;
   }
-  std::vector<std::uint64_t> pieceTokens;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
   for (const auto& worker : workers) {
-    for (const auto& [number, tokens] : worker->Counter.PieceTokens) {
-      if (number >= pieceTokens.size()) pieceTokens.resize(number + 1);
-      pieceTokens[number] = tokens;
-    }
+    const auto& counted = worker->Counter.PieceTokens;
+    pieces.insert(pieces.end(), counted.begin(), counted.end());
   }
+  std::ranges::sort(pieces);
   TOccurrenceTable& occurrences = workers.front()->Counter.Occurrences;
   const TTypeFigures figures = TOccurrenceTable::Merge({&occurrences}, threads);
-  order->Take(std::move(occurrences), figures, std::move(pieceTokens));
+  order->Take(std::move(occurrences), figures, pieces, threads);
   result.Types = order->Whole().Types;
   result.Hapax = order->Whole().Hapax;
 }

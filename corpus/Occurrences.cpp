@@ -3,6 +3,7 @@
 #include <absl/numeric/int128.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,7 +13,6 @@ namespace quorsel {
 
 namespace {
 
-constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kPieceShift) - 1;
 constexpr unsigned kShards = 1u << kTypeShardBits;
 
 // Shard by shard on `threads` threads: shard s goes to thread s % threads.
@@ -24,17 +24,39 @@ void ForShards(std::size_t shards, unsigned threads, TWork&& work) {
   });
 }
 
+// The type's entry, and whether it was not there and now holds `value`.
+template <class TShard>
+std::pair<typename TShard::iterator, bool> Emplace(TShard& shard, TTypeArena& arena,
+                                                   const THashedKey& key, const TFirstTwo& value) {
+  bool added = false;
+  const auto entry = shard.lazy_emplace(key, [&](const auto& construct) {
+    construct(key.Key.InPlace() ? key.Key : TTypeKey::Of(arena.Keep(key.Key.View())), value);
+    added = true;
+  });
+  return {entry, added};
+}
+
 }  // namespace
 
 void TOccurrenceTable::Add(const THashedKey& key, std::uint64_t position) {
-  bool added = false;
-  const auto entry = ShardOf(key).lazy_emplace(key, [&](const auto& construct) {
-    const TTypeKey kept =
-        key.Key.InPlace() ? key.Key : TTypeKey::Of(arenas_[ShardIndex(key)].Keep(key.Key.View()));
-    construct(kept, TFirstTwo{position, kNowhere});
-    added = true;
-  });
-  if (!added) entry->second.See(position);
+  const std::size_t s = ShardIndex(key);
+  const auto [entry, added] = Emplace(shards_[s], arenas_[s], key, TFirstTwo(position));
+  if (!added && entry->second.See(position)) ++carries_[s][entry->first];
+}
+
+void TOccurrenceTable::Join(const THashedKey& key, const TFirstTwo& value, std::uint64_t carries) {
+  const std::size_t s = ShardIndex(key);
+  const auto [entry, added] = Emplace(shards_[s], arenas_[s], key, value);
+  if (!added && entry->second.Join(value)) ++carries;
+  if (carries > 0) carries_[s][entry->first] += carries;
+}
+
+std::uint64_t TOccurrenceTable::Times(std::size_t shard, const TTypeKey& type,
+                                      const TFirstTwo& value) const {
+  const TCarries& carries = carries_[shard];
+  if (carries.empty()) return value.Times();
+  const auto carried = carries.find(type);
+  return carried == carries.end() ? value.Times() : (carried->second << 32) + value.Times();
 }
 
 TTypeFigures TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& tables,
@@ -48,21 +70,27 @@ TTypeFigures TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& table
   std::vector<TTypeFigures> parts(std::clamp<unsigned>(threads, 1, kShards));
   ForShards(whole.shards_.size(), threads, [&](unsigned thread, std::size_t s) {
     TShard& shard = whole.shards_[s];
+    TCarries& carries = whole.carries_[s];
     for (TOccurrenceTable* table : tables) {
       if (table == &whole) continue;
       TShard& other = table->shards_[s];
+      TCarries& otherCarries = table->carries_[s];
       // Joining is symmetric, so the smaller may go into the larger.
       if (other.size() > shard.size()) std::swap(shard, other);
       for (const auto& [type, positions] : other) {
         const auto [entry, added] = shard.try_emplace(type, positions);
-        if (!added) entry->second.Join(positions);
+        if (!added && entry->second.Join(positions)) ++carries[entry->first];
       }
+      // The passes of both tables add up, whichever shard went into which; their keys lie in
+      // the arenas taken over above.
+      for (const auto& [type, carried] : otherCarries) carries[type] += carried;
       TShard().swap(other);
+      TCarries().swap(otherCarries);
     }
     parts[thread].Types += shard.size();
     parts[thread].Hapax +=
         static_cast<std::uint64_t>(std::count_if(shard.begin(), shard.end(), [](const auto& entry) {
-          return entry.second.Second == kNowhere;
+          return entry.second.Second() == kNowhere;
         }));
   });
   TTypeFigures total;
@@ -74,11 +102,53 @@ TTypeFigures TOccurrenceTable::Merge(const std::vector<TOccurrenceTable*>& table
 }
 
 void TCorpusOrder::Take(TOccurrenceTable&& table, const TTypeFigures& figures,
-                        std::vector<std::uint64_t> pieceTokens) {
+                        const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces,
+                        unsigned threads) {
   table_ = std::move(table);
-  pieceStarts_ = std::move(pieceTokens);
+  // Each piece's first position, and the tokens before it.
+  std::vector<std::uint64_t> starts, tokensBefore;
+  starts.reserve(pieces.size());
+  tokensBefore.reserve(pieces.size());
   std::uint64_t tokens = 0;
-  for (std::uint64_t& start : pieceStarts_) tokens += std::exchange(start, tokens);
+  for (const auto& [start, pieceTokens] : pieces) {
+    starts.push_back(start);
+    tokensBefore.push_back(tokens);
+    tokens += pieceTokens;
+  }
+  // A position lies in the last piece that starts at or before it. Positions fall in buckets of
+  // 2^shift, about as wide as a piece on average: the pieces that may hold a bucket's positions
+  // are the one its first lies in and those that start in it, searched without branches, which
+  // would guess wrong half the time.
+  const std::uint64_t first = starts.empty() ? 0 : starts.front();
+  const std::uint64_t span = starts.empty() ? 0 : starts.back() - first;
+  const auto shift = static_cast<unsigned>(
+      std::bit_width(std::max<std::uint64_t>(span / std::max<std::size_t>(starts.size(), 1), 1)) -
+      1);
+  std::vector<std::size_t> bucketPiece((span >> shift) + 1);  // the piece of its first position
+  for (std::size_t b = 0, piece = 0; b < bucketPiece.size(); ++b) {
+    const std::uint64_t at = first + (std::uint64_t{b} << shift);
+    while (piece + 1 < starts.size() && starts[piece + 1] <= at) ++piece;
+    bucketPiece[b] = piece;
+  }
+  auto tokenOf = [&](std::uint64_t position) {
+    const auto b = static_cast<std::size_t>(
+        std::min<std::uint64_t>((position - first) >> shift, bucketPiece.size() - 1));
+    std::size_t piece = bucketPiece[b];
+    const std::size_t end = b + 1 < bucketPiece.size() ? bucketPiece[b + 1] + 1 : starts.size();
+    for (std::size_t left = end - piece; left > 1;) {
+      const std::size_t half = left / 2;
+      piece = starts[piece + half] <= position ? piece + half : piece;
+      left -= half;
+    }
+    return tokensBefore[piece] + (position - starts[piece]);
+  };
+  ForShards(table_.shards_.size(), threads, [&](unsigned, std::size_t s) {
+    for (auto& [type, positions] : table_.shards_[s]) {
+      const std::uint64_t second = positions.Second();
+      positions = TFirstTwo(tokenOf(positions.First()),
+                            second == kNowhere ? kNowhere : tokenOf(second), positions.Times());
+    }
+  });
   whole_ = {tokens, figures.Types, figures.Hapax};
 }
 
@@ -111,9 +181,6 @@ std::vector<TCorpusFigures> TCorpusOrder::FiguresAt(std::span<const std::uint64_
     return static_cast<std::size_t>(std::upper_bound(sizes.begin(), sizes.end(), position) -
                                     sizes.begin());
   };
-  auto tokenOf = [&](std::uint64_t position) {
-    return pieceStarts_[position >> kPieceShift] + (position & kIndexMask);
-  };
 
   // Per thread, how many types first occur (and occur a second time) at each point.
   const unsigned used = std::clamp<unsigned>(threads, 1, kShards);
@@ -123,8 +190,8 @@ std::vector<TCorpusFigures> TCorpusOrder::FiguresAt(std::span<const std::uint64_
     std::vector<std::uint64_t>& second = seconds[thread];
     if (first.empty()) first.assign(points + 1, 0), second.assign(points + 1, 0);
     for (const auto& [type, positions] : table_.shards_[s]) {
-      ++first[pointOf(tokenOf(positions.First))];
-      if (positions.Second != kNowhere) ++second[pointOf(tokenOf(positions.Second))];
+      ++first[pointOf(positions.First())];
+      if (positions.Second() != kNowhere) ++second[pointOf(positions.Second())];
     }
   });
   std::vector<TCorpusFigures> figures(points);
@@ -145,8 +212,9 @@ std::vector<TSpectrumCount> TCorpusOrder::Spectrum() const {
   // A corpus has few distinct frequencies (about the square root of its tokens at most), so a
   // map from each to its types stays small however many types there are.
   absl::flat_hash_map<std::uint64_t, std::uint64_t> types;
-  for (const TOccurrenceTable::TShard& shard : table_.shards_) {
-    for (const auto& [type, positions] : shard) ++types[positions.Times];
+  for (std::size_t s = 0; s < table_.shards_.size(); ++s) {
+    for (const auto& [type, positions] : table_.shards_[s])
+      ++types[table_.Times(s, type, positions)];
   }
   std::vector<TSpectrumCount> rows;
   rows.reserve(types.size());

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace quorsel {
 
@@ -114,8 +115,13 @@ TPieceCounter::TPieceCounter(const TCountSettings& settings, bool inOrder, TCoun
 
 TCountStatus TPieceCounter::Count(const TPiece& piece) {
   const std::uint64_t before = Tokens;
-  // Unsigned arithmetic wraps: pieceBase_ + Tokens is the piece's number shifted, plus the index.
-  pieceBase_ = (piece.Number << kPieceShift) - before;
+  // A piece holds no more tokens than bytes, so its positions lie below Start plus its bytes.
+  if (inOrder_ && piece.Start > kNowhere - piece.Bytes.size()) {
+    throw std::length_error("the corpus is too long to be counted in reading order (" +
+                            std::to_string(kNowhere) + " bytes at most)");
+  }
+  // Unsigned arithmetic wraps: pieceBase_ + Tokens is the piece's start plus the index.
+  pieceBase_ = piece.Start - before;
   TCountStatus status = TCountStatus::Counted;
   if (settings_.Format == TInputFormat::Text) {
     CountText(piece);
@@ -123,10 +129,12 @@ TCountStatus TPieceCounter::Count(const TPiece& piece) {
     status = CountLines(piece);
   }
   if (inOrder_) {
-    if (Tokens - before > (std::uint64_t{1} << kPieceShift) - 1) {
-      throw std::length_error("a piece holds more tokens than a position can index");
+    // Each token takes at least one of the piece's bytes; were there more tokens, the last would
+    // take positions of the next piece.
+    if (Tokens - before > piece.Bytes.size()) {
+      throw std::logic_error("a piece gave more tokens than it has bytes");
     }
-    PieceTokens.emplace_back(piece.Number, Tokens - before);
+    PieceTokens.emplace_back(piece.Start, Tokens - before);
   }
   return status;
 }

@@ -62,6 +62,9 @@ struct TPiece {
   std::uint64_t Offset = 0;     // of Bytes[0] in the file
   std::uint64_t FirstLine = 1;  // the line number of Bytes[0] (kept for frequency lists only)
   std::uint64_t Number = 0;     // of the piece among all pieces, in reading order
+  // The bytes of all pieces before it in reading order: its first position in an ordered count
+  // (Occurrences.h).
+  std::uint64_t Start = 0;
 };
 
 // The tables that counters fill: those of one counter, or those that the counters of several
@@ -77,20 +80,21 @@ class TPieceCounter {
   std::unique_ptr<TCountTables> own_;
 
  public:
-  // With `inOrder`, each token's position goes into Occurrences instead of Table, and the tokens
-  // of each piece into PieceTokens. Without `shared`, the counter has tables of its own; with
-  // them, `shared` must outlive it.
+  // With `inOrder`, each token's position goes into Occurrences instead of Table, and the first
+  // position and the tokens of each piece into PieceTokens. Without `shared`, the counter has
+  // tables of its own; with them, `shared` must outlive it.
   TPieceCounter(const TCountSettings& settings, bool inOrder = false,
                 TCountTables* shared = nullptr);
 
   // Counted, or the fault that stopped the piece: a malformed frequency-list line (its number
-  // in MalformedLine) or a total beyond kMaxCount.
+  // in MalformedLine) or a total beyond kMaxCount. In order, std::length_error for a piece whose
+  // positions would reach kNowhere.
   TCountStatus Count(const TPiece& piece);
 
   // Hold the types of every piece counted once Count has returned.
   TTypeTable& Table;
   TOccurrenceTable& Occurrences;
-  // The tokens of each piece counted here: its number and its tokens.
+  // The pieces counted here in order: each one's Start and tokens.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> PieceTokens;
   std::uint64_t Tokens = 0;
   std::uint64_t ReplacedBytes = 0;
@@ -142,7 +146,7 @@ class TPieceCounter {
   bool inOrder_;
   // Neither folded nor kept in order: a short word's key is its bytes, added to Table.
   bool wordsAsTheyStand_;
-  // Added to Tokens, the position of the token within its piece, as TFirstTwo has positions.
+  // Added to Tokens, the position of the token: its piece's Start plus its index within it.
   std::uint64_t pieceBase_ = 0;
   std::optional<TTextWords> words_;
   const icu::Normalizer2* composed_ = nullptr;

@@ -4,9 +4,11 @@
 // without end) is cancelled, and a FIFO whose writer comes late is counted whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -36,6 +38,7 @@
 
 #include "corpus/CorpusCount.h"
 #include "corpus/Occurrences.h"
+#include "corpus/PieceCounter.h"
 #include "corpus/TypeBatch.h"
 #include "corpus/TypeTable.h"
 
@@ -838,6 +841,171 @@ TEST(CorpusOrderTest, WrongQuestionsAreRefused) {
   EXPECT_THROW(order.FiguresAt(std::vector<std::uint64_t>{4}), std::invalid_argument);
   settings.Format = TInputFormat::FrequencyList;
   EXPECT_THROW(CountCorpus({file}, settings, observer, &order), std::invalid_argument);
+}
+
+// Positions where the packed fields of TFirstTwo change: a carry into the high 16 bits, their
+// top bit, and the last position below kNowhere.
+constexpr std::uint64_t kEdgePositions[] = {0,
+                                            1,
+                                            (std::uint64_t{1} << 32) - 1,
+                                            std::uint64_t{1} << 32,
+                                            (std::uint64_t{1} << 32) + 1,
+                                            (std::uint64_t{1} << 47) - 1,
+                                            std::uint64_t{1} << 47,
+                                            kNowhere - 2,
+                                            kNowhere - 1};
+
+// Any three positions, seen in any order or joined from two counts, leave the two smallest, each
+// read back as it went in, and the count of all.
+TEST(FirstTwoTest, PositionsAtTheEdgesOfTheirFieldsKeepTheirOrder) {
+  for (const std::uint64_t a : kEdgePositions) {
+    for (const std::uint64_t b : kEdgePositions) {
+      for (const std::uint64_t c : kEdgePositions) {
+        if (a == b || b == c || a == c) continue;
+        std::uint64_t sorted[] = {a, b, c};
+        std::sort(std::begin(sorted), std::end(sorted));
+        const std::string what =
+            std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+        TFirstTwo seen(a);
+        ASSERT_FALSE(seen.See(b));
+        ASSERT_FALSE(seen.See(c));
+        EXPECT_EQ(seen.First(), sorted[0]) << what;
+        EXPECT_EQ(seen.Second(), sorted[1]) << what;
+        EXPECT_EQ(seen.Times(), 3u) << what;
+        TFirstTwo two(a);
+        ASSERT_FALSE(two.See(b));
+        TFirstTwo joined(c);
+        ASSERT_FALSE(joined.Join(two));
+        EXPECT_EQ(joined.First(), sorted[0]) << what;
+        EXPECT_EQ(joined.Second(), sorted[1]) << what;
+        EXPECT_EQ(joined.Times(), 3u) << what;
+      }
+    }
+    const TFirstTwo once(a);
+    EXPECT_EQ(once.First(), a);
+    EXPECT_EQ(once.Second(), kNowhere);
+  }
+}
+
+// The 32-bit count wraps exactly when it passes a multiple of 2^32, and says so.
+TEST(FirstTwoTest, CountThatPassesTwoToThe32SaysSo) {
+  constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();
+  TFirstTwo seen(5, 9, kTop - 1);
+  EXPECT_FALSE(seen.See(7));
+  EXPECT_EQ(seen.Times(), kTop);
+  EXPECT_TRUE(seen.See(3));
+  EXPECT_EQ(seen.Times(), 0u);
+  EXPECT_EQ(seen.First(), 3u);
+  EXPECT_EQ(seen.Second(), 5u);
+  EXPECT_FALSE(seen.See(4));
+  EXPECT_EQ(seen.Times(), 1u);
+  const struct {
+    std::uint32_t a, b;
+    bool passed;
+    std::uint32_t sum;
+  } joins[] = {
+      {kTop, 1, true, 0},
+      {kTop, kTop, true, kTop - 1},
+      {std::uint32_t{1} << 31, std::uint32_t{1} << 31, true, 0},
+      {(std::uint32_t{1} << 31) - 1, std::uint32_t{1} << 31, false, kTop},
+      {0, kTop, false, kTop},  // a count of exactly 2^32, kept modulo
+      {kTop, 0, false, kTop},
+  };
+  for (const auto& j : joins) {
+    TFirstTwo joined(1, 2, j.a);
+    EXPECT_EQ(joined.Join(TFirstTwo(3, 4, j.b)), j.passed) << j.a << " + " << j.b;
+    EXPECT_EQ(joined.Times(), j.sum) << j.a << " + " << j.b;
+  }
+}
+
+// Keys of one shard: `count` types, the first of them "x".
+std::vector<std::string> TypesOfOneShard(std::size_t count) {
+  std::vector<std::string> types = {"x"};
+  const std::size_t shard = ShardIndex(THashedKey(TTypeKey::Of("x")));
+  for (std::uint64_t n = 0; types.size() < count; ++n) {
+    std::string type = "filler-type-" + std::to_string(n);
+    if (ShardIndex(THashedKey(TTypeKey::Of(type))) == shard) types.push_back(type);
+  }
+  return types;
+}
+
+// A type whose count passes 2^32, by one more occurrence or when two tables merge, has its exact
+// count in the spectrum; the smaller table's passes count too, whichever of the two is larger.
+TEST(FirstTwoTest, CountBeyondTwoToThe32IsExactInTheSpectrum) {
+  constexpr std::uint64_t kWrap = std::uint64_t{1} << 32;
+  constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();
+  const std::vector<std::string> types = TypesOfOneShard(40);
+  const THashedKey x(TTypeKey::Of(types[0]));
+  const THashedKey y(TTypeKey::Of("y"));
+  {
+    // Within one table: x reaches 2^32 when it is seen once more, then 2^32 - 1 more joins it,
+    // and one more occurrence makes 2^33.
+    TOccurrenceTable table;
+    table.Join(x, TFirstTwo(10, 20, kTop));
+    table.Add(x, 5);
+    table.Join(x, TFirstTwo(30, 31, kTop));
+    table.Add(x, 40);
+    table.Join(y, TFirstTwo(2, kNowhere, 1), 3);
+    const TTypeFigures figures = TOccurrenceTable::Merge({&table}, 1);
+    TCorpusOrder order;
+    order.Take(std::move(table), figures, {{0, 41}});
+    EXPECT_EQ(order.Spectrum(), (std::vector<TSpectrumCount>{{2 * kWrap, 1}, {3 * kWrap + 1, 1}}));
+  }
+  for (const bool firstLarger : {false, true}) {
+    TOccurrenceTable a, b;
+    a.Join(x, TFirstTwo(7, 8, kTop), 1);  // 2^33 - 1
+    b.Join(x, TFirstTwo(3, 9, 2));        // its sum passes 2^33
+    b.Join(y, TFirstTwo(1, 4, 5), 2);     // carried in b alone
+    TOccurrenceTable& larger = firstLarger ? a : b;
+    for (std::size_t i = 1; i < types.size(); ++i)
+      larger.Join(THashedKey(TTypeKey::Of(types[i])), TFirstTwo(11 + i));
+    const TTypeFigures figures = TOccurrenceTable::Merge({&a, &b}, 2);
+    EXPECT_EQ(figures.Types, types.size() + 1);
+    TCorpusOrder order;
+    order.Take(std::move(a), figures, {{0, 100}});
+    EXPECT_EQ(order.Spectrum(), (std::vector<TSpectrumCount>{
+                                    {1, types.size() - 1}, {2 * kWrap + 1, 1}, {2 * kWrap + 5, 1}}))
+        << "first larger " << firstLarger;
+  }
+}
+
+// One piece of a vertical corpus at `start`, counted in order.
+void CountPieceAt(TPieceCounter& counter, const std::string& bytes, std::uint64_t start) {
+  TPiece piece;
+  piece.Bytes.Resize(bytes.size());
+  std::memcpy(piece.Bytes.data(), bytes.data(), bytes.size());
+  piece.Start = start;
+  ASSERT_EQ(counter.Count(piece), TCountStatus::Counted);
+}
+
+// Pieces whose positions cross the low 32 bits and end at the last one below kNowhere, counted
+// out of order, give each prefix's figures; one byte further the count is refused, not wrapped.
+TEST(FirstTwoTest, PositionsUpToTheLastBelowNowhereAreCountedAndBeyondRefused) {
+  TCountSettings settings;
+  settings.Format = TInputFormat::Vertical;
+  TPieceCounter counter(settings, true);
+  const std::string last = "c\nb\nc\nd\n";
+  CountPieceAt(counter, last, kNowhere - last.size());
+  CountPieceAt(counter, "a\nb\na\n", (std::uint64_t{1} << 32) - 4);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces = counter.PieceTokens;
+  std::sort(pieces.begin(), pieces.end());
+  const TTypeFigures figures = TOccurrenceTable::Merge({&counter.Occurrences}, 1);
+  TCorpusOrder order;
+  order.Take(std::move(counter.Occurrences), figures, pieces);
+  // a b a c b c d
+  EXPECT_EQ(order.FiguresAt(std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7}),
+            (std::vector<TCorpusFigures>{
+                {1, 1, 1}, {2, 2, 2}, {3, 2, 1}, {4, 3, 2}, {5, 3, 1}, {6, 3, 0}, {7, 4, 1}}));
+  EXPECT_EQ(order.Spectrum(), (std::vector<TSpectrumCount>{{1, 1}, {2, 3}}));
+
+  TPieceCounter refused(settings, true);
+  TPiece piece;
+  piece.Bytes.Resize(last.size());
+  std::memcpy(piece.Bytes.data(), last.data(), last.size());
+  piece.Start = kNowhere - last.size() + 1;
+  EXPECT_THROW(refused.Count(piece), std::length_error);
+  piece.Start = std::numeric_limits<std::uint64_t>::max() - 2;  // its end would wrap round
+  EXPECT_THROW(refused.Count(piece), std::length_error);
 }
 
 #ifdef __linux__
