@@ -27,7 +27,10 @@ namespace quorsel {
   "       quorsel-cli --count --fit [--input-format=FORMAT] [--normalize] [--fold-case]\n"  \
   "                           FILE...\n"                                                    \
   "       quorsel-cli --count --spectrum [--input-format=FORMAT] [--normalize]\n"           \
-  "                           [--fold-case] FILE...\n"
+  "                           [--fold-case] FILE...\n"                                      \
+  "       quorsel-cli --count [count options] --partials=DIR --parts=P FILE...\n"           \
+  "       quorsel-cli --count [count options] --merge-part=K --share=FILE DIR...\n"         \
+  "       quorsel-cli --count [count options] --combine SHARE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
@@ -113,6 +116,15 @@ const char* const kHelpText =
     "                         frequency spectrum, a CSV table times,types with a row for each\n"
     "                         number of occurrences that a type has, increasing; not for a\n"
     "                         frequency list\n"
+    "Counting on many machines (the same count options at each step):\n"
+    "  --partials=DIR         with --parts: count the FILEs as one shard of the corpus into P\n"
+    "                         part files in DIR, each type in the part its hash picks\n"
+    "  --parts=P              the number of parts (1 to 65536)\n"
+    "  --merge-part=K         with --share: merge part K (from 0) of the shards whose DIRs\n"
+    "                         are given, in the corpus's order, into the share FILE\n"
+    "  --share=FILE           where --merge-part writes its share of the figures\n"
+    "  --combine              add up the shares of every part and print what --count prints\n"
+    "                         for the whole corpus\n"
     "Output:\n"
     "  --progress             show progress on standard error even when it is not a terminal\n"
     "  --no-progress          never show progress\n"
@@ -287,6 +299,33 @@ constexpr TOptionRule kOptions[] = {
        return std::nullopt;
      }},
     {"--csv", false, TOptionUse::Calculation, SetFlag<&TCliOptions::Csv>},
+    {"--partials", true, TOptionUse::Count,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       if (value.empty()) return "--partials needs a folder";
+       options.Partials = std::string(value);
+       return std::nullopt;
+     }},
+    {"--parts", true, TOptionUse::Count,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       const std::optional<std::size_t> parts = ParseCount(value, 1, 65536);
+       if (!parts) return "--parts takes from 1 to 65536 parts";
+       options.Parts = static_cast<std::uint32_t>(*parts);
+       return std::nullopt;
+     }},
+    {"--merge-part", true, TOptionUse::Count,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       const std::optional<std::size_t> part = ParseCount(value, 0, 65535);
+       if (!part) return "--merge-part takes a part from 0 to 65535";
+       options.MergePart = static_cast<std::uint32_t>(*part);
+       return std::nullopt;
+     }},
+    {"--share", true, TOptionUse::Count,
+     [](TCliOptions& options, std::string_view value) -> std::optional<std::string> {
+       if (value.empty()) return "--share needs a file name";
+       options.Share = std::string(value);
+       return std::nullopt;
+     }},
+    {"--combine", false, TOptionUse::Count, SetFlag<&TCliOptions::Combine>},
     {"--progress", false, TOptionUse::Any, SetProgress<TProgressChoice::On>},
     {"--no-progress", false, TOptionUse::Any, SetProgress<TProgressChoice::Off>},
     {"--help", false, TOptionUse::Any, SetFlag<&TCliOptions::Help>},
@@ -350,6 +389,19 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
     return "--spectrum with --count is not for a frequency list";
   }
   if (!options.Check && !options.CheckAt.empty()) return "--check-at goes with --check";
+  if (options.Partials.has_value() != options.Parts.has_value()) {
+    return "--partials and --parts go together";
+  }
+  if (options.MergePart.has_value() != options.Share.has_value()) {
+    return "--merge-part and --share go together";
+  }
+  if (int{options.Partials.has_value()} + int{options.MergePart.has_value()} +
+          int{options.Combine} >
+      1) {
+    return "--partials, --merge-part and --combine exclude each other";
+  }
+  if (options.MergePart && options.Files.empty()) return "--merge-part needs the shards' folders";
+  if (options.Combine && options.Files.empty()) return "--combine needs the shares";
   if (!options.Count && !options.Files.empty()) {
     return "unexpected argument '" + options.Files.front() + "'";
   }

@@ -422,7 +422,7 @@ bool IsReadFault(TCountStatus status) {
 
 // The figures of all threads together, or the earliest fault any of them met.
 void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsigned threads,
-                    TCountResult& result, TCorpusOrder* order) {
+                    TCountResult& result, TCorpusOrder* order, TTypeTable* types) {
   for (const auto& worker : workers) {
     if (worker->Fault == TCountStatus::Counted) continue;
     if (result.Status == TCountStatus::Counted || IsReadFault(result.Status) ||
@@ -455,6 +455,7 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
     const TTypeFigures figures = TTypeTable::Merge({&workers.front()->Counter.Table}, threads);
     result.Types = figures.Types;
     result.Hapax = figures.Hapax;
+    if (types) *types = std::move(workers.front()->Counter.Table);
     return;
   }
   std::vector<std::uint64_t> pieceTokens;
@@ -474,7 +475,7 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
 }  // namespace
 
 TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
-                         TCountObserver& observer, TCorpusOrder* order) {
+                         TCountObserver& observer, TCorpusOrder* order, TTypeTable* types) {
   if (order && settings.Format == TInputFormat::FrequencyList) {
     throw std::invalid_argument("a frequency list has no reading order");
   }
@@ -506,7 +507,7 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       },
       [&] { queue.Close(true); });
   if (result.Status == TCountStatus::Cancelled) return result;
-  CollectFigures(workers, threads, result, order);
+  CollectFigures(workers, threads, result, order, types);
   return result;
 }
 

@@ -72,6 +72,7 @@ class TOccurrenceTable {
 
  private:
   friend class TCorpusOrder;
+  friend struct TPartialsAccess;  // Partials.cpp: a part's types written out and read back
   using TShard = absl::flat_hash_map<TTypeKey, TFirstTwo, TTypeHash, TTypeEqual,
                                      TLargeAllocator<std::pair<const TTypeKey, TFirstTwo>>>;
 
@@ -103,6 +104,7 @@ class TCorpusOrder {
             std::vector<std::uint64_t> pieceTokens);
 
  private:
+  friend struct TPartialsAccess;
   TOccurrenceTable table_;
   std::vector<std::uint64_t> pieceStarts_;  // the tokens before each piece
   TCorpusFigures whole_;
