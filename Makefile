@@ -26,8 +26,10 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6
             qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libhwy-dev libicu-dev libabsl-dev\
             libfontconfig-dev fonts-dejavu-core fonts-wine
 # The release checks of make test and make package: the package, its man page, its validators;
-# and Debian's fortunes, a real corpus for the count's backtest.
-RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes
+# Debian's fortunes, a real corpus for the count's backtest; and Dask, whose local cluster runs
+# the count on many machines (tools/dask-count.py).
+RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes \
+                    python3-distributed
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # CI adds the German and Russian fortunes, which install subfolders beside the English ones, and
 # Mario's and the Chinese ones, which install files into the English ones' folder itself: the
