@@ -2,6 +2,7 @@
 # make run    build and start the program
 # make test   build and run every test through CTest
 # make bench  build and run the benchmarks: the growth loop, the lane engine, counting a corpus
+#             on one machine and on a local Dask cluster
 # make check-windows    cross-build for 64-bit Windows (with the SDK of make windows-sdk: both
 #                       programs and --count; without it, quorsel-cli alone), run the tests
 #                       under Wine, compare 200 calculations with build/quorsel-cli when it
@@ -79,10 +80,13 @@ run: build
 	  echo "No display: try 'xvfb-run -a $(BUILD)/Quorsel' (Debian package xvfb)."; fi
 	$(BUILD)/Quorsel
 
+# The count on many machines against the count on one, on a local Dask cluster.
+bench: PACKAGES += python3-distributed
 bench: build
 	$(BUILD)/quorsel-bench
 	$(BUILD)/quorsel-lane-bench
 	$(BUILD)/quorsel-count-bench
+	/usr/bin/python3 bench/dask-count-bench.py $(BUILD)/quorsel-cli tools/dask-count.py
 
 # With the Windows SDK of make windows-sdk (its folder exists only once complete): the desktop
 # program, --count and Highway's run-time dispatch, built with Qt's toolchain file, which finds
