@@ -1,8 +1,9 @@
 // A count split across machines, exactly: each shard of a corpus (some of its files, in order) is
 // counted on its own into P part files, each type going to the part its stable hash picks; each
 // part is then merged from all shards into its share of the figures; the shares add up to the
-// figures of the whole corpus. The file formats are set out in README.md ("Counting on many
-// machines"); the version below is theirs. Standard library and the corpus library.
+// figures of the whole corpus. The file formats are set out in the counting section of the
+// documentation ("Counting on many machines"); kPartialsVersion is theirs. Standard library and
+// the count's types.
 #pragma once
 
 #include <cstdint>
