@@ -73,7 +73,7 @@ TRun CountOnManyMachines(const std::vector<std::string>& options,
 
 // A made-up corpus of many files: words of a skewed distribution, some longer than a table key
 // holds in place, some differing only in case or in composition (e + U+0301 against é), some
-// found in one file alone, with
+// found in one file alone, one file of several megabytes, with
 // CR LF line ends in some files, a byte-order mark in the second, and an empty file.
 std::vector<std::string> GeneratedCorpus(const TCorpusFolder& folder, const std::string& format) {
   static const std::vector<std::string> kStems = {"the",
@@ -101,7 +101,9 @@ std::vector<std::string> GeneratedCorpus(const TCorpusFolder& folder, const std:
   for (int f = 0; f < 40; ++f) {
     std::string bytes = f == 1 ? "\xEF\xBB\xBF" : "";
     const char* lineEnd = f % 3 == 0 ? "\r\n" : "\n";
-    const int tokens = f == 7 ? 0 : 150 + static_cast<int>(random() % 400);
+    // File 20 is large, and in running text one line: a shard of several pieces, each cut at a
+    // word boundary.
+    const int tokens = f == 7 ? 0 : f == 20 ? 400000 : 150 + static_cast<int>(random() % 400);
     std::map<std::string, std::uint64_t> list;
     for (int t = 0; t < tokens; ++t) {
       // Skewed: low numbers far more often, so that there are frequent types and hapax legomena.
@@ -112,13 +114,16 @@ std::vector<std::string> GeneratedCorpus(const TCorpusFolder& folder, const std:
       // A word of this file alone, once, twice or three times: hapax legomena of a shard that
       // stay so, and types whose both first positions lie in one shard.
       if (t % 40 == 39 && t / 40 <= f % 3) word = "only" + std::to_string(f);
+      // New words all through the large file, some of them twice: types first and second seen
+      // in each of its pieces.
+      if (f == 20 && t % 997 == 0) word = "late" + std::to_string(t / 997 % 300);
       if (format == "frequency-list") {
         ++list[word];
       } else if (format == "vertical") {
         bytes += word + "\tpos" + lineEnd;
         if (t % 50 == 0) bytes += std::string("<s>") + lineEnd;
       } else {
-        bytes += word + (t % 12 == 11 ? std::string(".") + lineEnd : std::string(" "));
+        bytes += word + (t % 12 == 11 && f != 20 ? std::string(".") + lineEnd : std::string(" "));
       }
     }
     for (const auto& [item, count] : list) bytes += item + "\t" + std::to_string(count) + lineEnd;
