@@ -309,6 +309,61 @@ TEST(PartialsTest, PartFileIsLaidOutAsDocumented) {
   EXPECT_EQ(types["c"], T(1, 3, none));
 }
 
+void PutLe(std::string& out, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A part file written here by the documented layout: text, one part, its types with their
+// count, first and second position.
+std::string PartFile(
+    std::uint64_t tokens,
+    const std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t, std::uint64_t>>&
+        types) {
+  std::string bytes = "QRSLPART";
+  PutLe(bytes, kPartialsVersion, 4);
+  PutLe(bytes, 0, 4);
+  PutLe(bytes, 1, 4);
+  PutLe(bytes, 0, 4);
+  PutLe(bytes, tokens, 8);
+  PutLe(bytes, types.size(), 8);
+  for (const auto& [type, times, first, second] : types) {
+    PutLe(bytes, type.size(), 4);
+    bytes += type;
+    PutLe(bytes, times, 8);
+    PutLe(bytes, first, 8);
+    PutLe(bytes, second, 8);
+  }
+  return bytes;
+}
+
+// A shard of more tokens than a position within a piece holds (2^32): its positions are moved on
+// whole, past the 2^33 tokens of the first shard. x first occurs at 2^32 + 4 in the first shard
+// and at 0 in the second, y only at 2^32 + 4 in the second, and z twice in the first.
+TEST(PartialsTest, ShardsOfMoreThanFourBillionTokens) {
+  TCorpusFolder folder;
+  const std::uint64_t big = std::uint64_t{1} << 33;
+  const std::uint64_t none = ~std::uint64_t{0};
+  std::filesystem::create_directory(folder.Path("a"));
+  std::filesystem::create_directory(folder.Path("b"));
+  folder.Write("a/part-0.qsp",
+               PartFile(big, {{"x", 1, (big >> 1) + 4, none}, {"z", 2, 7, big - 1}}));
+  folder.Write("b/part-0.qsp", PartFile(big, {{"x", 1, 0, none}, {"y", 1, (big >> 1) + 4, none}}));
+  const TRun merged =
+      RunCli({"--count", "--curve=5", "--merge-part=0", "--share=" + folder.Path("share"),
+              folder.Path("a"), folder.Path("b")});
+  ASSERT_EQ(merged.Status, 0) << merged.Err;
+  const TRun curve = RunCli({"--count", "--curve=5", "--combine", folder.Path("share")});
+  EXPECT_EQ(curve.Status, 0) << curve.Err;
+  // Prefixes of 0, 2^32, 2^33, 3 * 2^32 and 2^34 tokens.
+  EXPECT_EQ(curve.Out,
+            "tokens,types,hapax\n"
+            "0,0,0\n"
+            "4294967296,1,1\n"     // z
+            "8589934592,2,1\n"     // z, x
+            "12884901888,2,0\n"    // z twice, x twice
+            "17179869184,3,1\n");  // and y
+}
+
 // A shard step run again over the same folder, as an engine retries a task whose machine died,
 // replaces its files and leaves nothing else: no temporary file, whatever an earlier run left.
 TEST(PartialsTest, ShardStepRunAgainReplacesItsParts) {
