@@ -336,32 +336,34 @@ std::string PartFile(
   return bytes;
 }
 
-// A shard of more tokens than a position within a piece holds (2^32): its positions are moved on
-// whole, past the 2^33 tokens of the first shard. x first occurs at 2^32 + 4 in the first shard
-// and at 0 in the second, y only at 2^32 + 4 in the second, and z twice in the first.
+// Shards of more tokens than a position within a piece holds (2^32): a shard's positions are
+// moved on whole, past the 2 * 2^32 + 10 tokens of the first shard. x first occurs at 2^32 + 4 in
+// the first shard and at 0 in the second, y only at 2^32 + 4 in the second, and z at 7 and at
+// the first shard's last token.
 TEST(PartialsTest, ShardsOfMoreThanFourBillionTokens) {
   TCorpusFolder folder;
-  const std::uint64_t big = std::uint64_t{1} << 33;
+  const std::uint64_t piece = std::uint64_t{1} << 32;
+  const std::uint64_t first = 2 * piece + 10;
   const std::uint64_t none = ~std::uint64_t{0};
   std::filesystem::create_directory(folder.Path("a"));
   std::filesystem::create_directory(folder.Path("b"));
   folder.Write("a/part-0.qsp",
-               PartFile(big, {{"x", 1, (big >> 1) + 4, none}, {"z", 2, 7, big - 1}}));
-  folder.Write("b/part-0.qsp", PartFile(big, {{"x", 1, 0, none}, {"y", 1, (big >> 1) + 4, none}}));
+               PartFile(first, {{"x", 1, piece + 4, none}, {"z", 2, 7, first - 1}}));
+  folder.Write("b/part-0.qsp", PartFile(2 * piece, {{"x", 1, 0, none}, {"y", 1, piece + 4, none}}));
   const TRun merged =
       RunCli({"--count", "--curve=5", "--merge-part=0", "--share=" + folder.Path("share"),
               folder.Path("a"), folder.Path("b")});
   ASSERT_EQ(merged.Status, 0) << merged.Err;
   const TRun curve = RunCli({"--count", "--curve=5", "--combine", folder.Path("share")});
   EXPECT_EQ(curve.Status, 0) << curve.Err;
-  // Prefixes of 0, 2^32, 2^33, 3 * 2^32 and 2^34 tokens.
+  // Corpus positions: z 7 and 8589934601, x 4294967300 and 8589934602, y 12884901902.
   EXPECT_EQ(curve.Out,
             "tokens,types,hapax\n"
             "0,0,0\n"
-            "4294967296,1,1\n"     // z
-            "8589934592,2,1\n"     // z, x
-            "12884901888,2,0\n"    // z twice, x twice
-            "17179869184,3,1\n");  // and y
+            "4294967298,1,1\n"
+            "8589934597,2,2\n"
+            "12884901895,2,0\n"
+            "17179869194,3,1\n");
 }
 
 // A shard step run again over the same folder, as an engine retries a task whose machine died,
