@@ -321,8 +321,10 @@ class TReader {
   // The header, checked against the magic, the version and the settings; Done or the fault.
   TPartialsResult Header(const char (&magic)[8], std::uint32_t settings, THeader& header) {
     char found[8] = {};
-    if (!Read(found, sizeof found) && !Good() && !short_) return Status();
-    if (std::memcmp(found, magic, sizeof found) != 0) {
+    Read(found, sizeof found);
+    if (error_ != 0) return Status();
+    // Fewer bytes than a magic, or others: not a file of this kind at all.
+    if (short_ || std::memcmp(found, magic, sizeof found) != 0) {
       return Fault(TPartialsStatus::NotPartials, name_);
     }
     header.Version = U32();
