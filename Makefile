@@ -2,6 +2,7 @@
 # make run    build and start the program
 # make test   build and run every test through CTest
 # make bench  build and run the benchmarks: the growth loop, the lane engine, counting a corpus
+#             on one machine and on a local Dask cluster
 # make check-windows    cross-build for 64-bit Windows (with the SDK of make windows-sdk: both
 #                       programs and --count; without it, quorsel-cli alone), run the tests
 #                       under Wine, compare 200 calculations with build/quorsel-cli when it
@@ -27,8 +28,10 @@ PACKAGES := cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6
             qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libhwy-dev libicu-dev libabsl-dev\
             libfontconfig-dev fonts-dejavu-core fonts-wine
 # The release checks of make test and make package: the package, its man page, its validators;
-# and Debian's fortunes, a real corpus for the count's backtest.
-RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes
+# Debian's fortunes, a real corpus for the count's backtest; and Dask, whose local cluster runs
+# the count on many machines (tools/dask-count.py).
+RELEASE_PACKAGES := dpkg-dev help2man desktop-file-utils appstream lintian fortunes-min fortunes \
+                    python3-distributed
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # CI adds the German and Russian fortunes, which install subfolders beside the English ones, and
 # Mario's and the Chinese ones, which install files into the English ones' folder itself: the
@@ -78,10 +81,13 @@ run: build
 	  echo "No display: try 'xvfb-run -a $(BUILD)/Quorsel' (Debian package xvfb)."; fi
 	$(BUILD)/Quorsel
 
+# The count on many machines against the count on one, on a local Dask cluster.
+bench: PACKAGES += python3-distributed
 bench: build
 	$(BUILD)/quorsel-bench
 	$(BUILD)/quorsel-lane-bench
 	$(BUILD)/quorsel-count-bench
+	/usr/bin/python3 bench/dask-count-bench.py $(BUILD)/quorsel-cli tools/dask-count.py
 
 # With the Windows SDK of make windows-sdk (its folder exists only once complete): the desktop
 # program, --count and Highway's run-time dispatch, built with Qt's toolchain file, which finds

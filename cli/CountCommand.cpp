@@ -76,14 +76,14 @@ class TCheckMonitor : public TBatchMonitor {
 };
 
 // The growth curve of the counted corpus.
-int PrintCurve(const TCorpusOrder& order, std::size_t points) {
+int PrintCurve(const TOrderedFigures& order, std::size_t points) {
   const std::vector<std::uint64_t> sizes = CurveSizes(order.Whole().Tokens, points);
   Print(CountCurveTable(order.FiguresAt(sizes)).c_str());
   return 0;
 }
 
 // The counted corpus's frequency spectrum.
-int PrintSpectrum(const TCorpusOrder& order) {
+int PrintSpectrum(const TOrderedFigures& order) {
   std::string table = "times,types\n";
   for (const TSpectrumCount& row : order.Spectrum()) {
     table += std::to_string(row.Times) + ',' + std::to_string(row.Types) + '\n';
@@ -94,7 +94,8 @@ int PrintSpectrum(const TCorpusOrder& order) {
 
 // The figures with the growth exponent fitted to the corpus's growth, as options of a
 // calculation; the quarters' exponents and the warning of uneven growth on standard error.
-int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumberFormat& format) {
+int PrintFit(const TOrderedFigures& order, const TCountResult& result,
+             const TNumberFormat& format) {
   const TFitOutcome outcome = FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens)));
   // The window's sentences, one a line, as a calculation's messages are.
   if (const auto* refusal = std::get_if<TFitRefusal>(&outcome)) {
@@ -112,8 +113,8 @@ int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumbe
 }
 
 // The backtest from the prefixes at the fractions of --check-at.
-int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNumberFormat& format,
-               const std::atomic<bool>& interrupted) {
+int PrintCheck(const TOrderedFigures& order, const TCliOptions& options,
+               const TNumberFormat& format, const std::atomic<bool>& interrupted) {
   const TCorpusFigures whole = order.Whole();
   if (whole.Tokens == 0) {
     Complain("the corpus has no tokens, so it has no prefix to check");
@@ -140,11 +141,25 @@ int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNum
   return 0;
 }
 
-// Counts `files` as the options say, in reading order when there is an order to fill; the exit
-// status when the count did not succeed, having said why.
+// A count on this machine as the printing reads it.
+class TCountedOrder : public TOrderedFigures {
+ public:
+  explicit TCountedOrder(const TCorpusOrder& order) : order_(order) {}
+  TCorpusFigures Whole() const override { return order_.Whole(); }
+  std::vector<TCorpusFigures> FiguresAt(std::span<const std::uint64_t> sizes) const override {
+    return order_.FiguresAt(sizes);
+  }
+  std::vector<TSpectrumCount> Spectrum() const override { return order_.Spectrum(); }
+
+ private:
+  const TCorpusOrder& order_;
+};
+
+}  // namespace
+
 std::optional<int> CountFiles(const std::vector<std::string>& files, const TCliOptions& options,
                               bool showProgress, const std::atomic<bool>& interrupted,
-                              TCountResult& result, TCorpusOrder* order) {
+                              TCountResult& result, TCorpusOrder* order, TTypeTable* types) {
   TCountSettings settings;
   settings.Format = options.InputFormat;
   settings.FoldCase = options.FoldCase;
@@ -152,7 +167,7 @@ std::optional<int> CountFiles(const std::vector<std::string>& files, const TCliO
   settings.Threads = options.Jobs;
   TCountProgress progress(showProgress, interrupted);
   try {
-    result = CountCorpus(files, settings, progress, order);
+    result = CountCorpus(files, settings, progress, order, types);
   } catch (...) {
     // Bad input has statuses of its own; whatever escapes is the program's fault.
     progress.Clear();
@@ -172,11 +187,12 @@ std::optional<int> CountFiles(const std::vector<std::string>& files, const TCliO
   return std::nullopt;
 }
 
-}  // namespace
-
 int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showProgress,
              const std::atomic<bool>& interrupted) {
   InterruptReads();
+  if (options.Partials) return RunShardStep(options, showProgress, interrupted);
+  if (options.MergePart) return RunMergeStep(options);
+  if (options.Combine) return RunCombineStep(options, format, interrupted);
   std::vector<std::string> files = options.Files;
   if (files.empty()) files.push_back("-");
   TCountResult result;
@@ -186,11 +202,17 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
                                                    result, inOrder ? &order : nullptr)) {
     return *status;
   }
+  return PrintCounted(TCountedOrder(order), result, options, format, interrupted);
+}
+
+int PrintCounted(const TOrderedFigures& figures, const TCountResult& result,
+                 const TCliOptions& options, const TNumberFormat& format,
+                 const std::atomic<bool>& interrupted) {
   try {
-    if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints);
-    if (options.Check) return PrintCheck(order, options, format, interrupted);
-    if (options.Fit) return PrintFit(order, result, format);
-    if (options.CountSpectrum) return PrintSpectrum(order);
+    if (options.CurvePoints) return PrintCurve(figures, *options.CurvePoints);
+    if (options.Check) return PrintCheck(figures, options, format, interrupted);
+    if (options.Fit) return PrintFit(figures, result, format);
+    if (options.CountSpectrum) return PrintSpectrum(figures);
   } catch (...) {
     const TEscapedError report = ReportEscapedError(std::current_exception());
     std::fprintf(stderr, "%s\n", report.Text.c_str());
@@ -200,6 +222,22 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
   std::printf("--tokens=%" PRIu64 " --types=%" PRIu64 " --hapax=%" PRIu64 "\n", result.Tokens,
               result.Types, result.Hapax);
   return 0;
+}
+
+std::vector<std::uint64_t> PrefixSizesAsked(const TCliOptions& options, std::uint64_t tokens) {
+  // As the printing above asks them: the curve's points, the fit's sizes, or each fraction of
+  // the check with the sizes of the fit from its prefix.
+  if (options.CurvePoints) return CurveSizes(tokens, *options.CurvePoints);
+  if (options.Fit) return FitCurveSizes(tokens);
+  std::vector<std::uint64_t> sizes;
+  if (options.Check) {
+    for (const TFraction& fraction : options.CheckAt) {
+      const std::uint64_t size = fraction.Of(tokens);
+      sizes.push_back(size);
+      for (const std::uint64_t at : FitCurveSizes(size)) sizes.push_back(at);
+    }
+  }
+  return sizes;
 }
 
 std::variant<TCountedCorpus, int> CountForCalculation(const TCliOptions& options,

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -37,5 +41,45 @@ std::variant<TCountedCorpus, int> CountForCalculation(const TCliOptions& options
                                                       const TNumberFormat& format,
                                                       bool showProgress,
                                                       const std::atomic<bool>& interrupted);
+
+class TCorpusOrder;
+class TTypeTable;
+
+// What the printing of --count reads of a corpus counted in reading order: its figures, those of
+// its prefixes and its spectrum, from a count on this machine or from the shares of a count on
+// many.
+class TOrderedFigures {
+ public:
+  virtual ~TOrderedFigures() = default;
+  virtual TCorpusFigures Whole() const = 0;
+  // As TCorpusOrder::FiguresAt.
+  virtual std::vector<TCorpusFigures> FiguresAt(std::span<const std::uint64_t> sizes) const = 0;
+  virtual std::vector<TSpectrumCount> Spectrum() const = 0;
+};
+
+// Prints what --count prints of a corpus counted as `result` says (its figures; with --curve,
+// --check, --fit or --spectrum, from `figures`); returns the exit status.
+int PrintCounted(const TOrderedFigures& figures, const TCountResult& result,
+                 const TCliOptions& options, const TNumberFormat& format,
+                 const std::atomic<bool>& interrupted);
+
+// The prefix sizes whose figures PrintCounted asks of a corpus of `tokens` tokens for the
+// options, in the order asked.
+std::vector<std::uint64_t> PrefixSizesAsked(const TCliOptions& options, std::uint64_t tokens);
+
+// Counts `files` as the options say, into `order` when there is one, or else into `types` when
+// given; the exit status when the count did not succeed, having said why.
+std::optional<int> CountFiles(const std::vector<std::string>& files, const TCliOptions& options,
+                              bool showProgress, const std::atomic<bool>& interrupted,
+                              TCountResult& result, TCorpusOrder* order,
+                              TTypeTable* types = nullptr);
+
+// The steps of a count on many machines (cli/PartialsCommand.cpp): --partials, --merge-part,
+// --combine. Each returns the exit status.
+int RunShardStep(const TCliOptions& options, bool showProgress,
+                 const std::atomic<bool>& interrupted);
+int RunMergeStep(const TCliOptions& options);
+int RunCombineStep(const TCliOptions& options, const TNumberFormat& format,
+                   const std::atomic<bool>& interrupted);
 
 }  // namespace quorsel

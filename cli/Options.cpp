@@ -28,7 +28,10 @@ namespace quorsel {
   "       quorsel-cli --count --fit [--input-format=FORMAT] [--normalize] [--fold-case]\n"  \
   "                           FILE...\n"                                                    \
   "       quorsel-cli --count --spectrum [--input-format=FORMAT] [--normalize]\n"           \
-  "                           [--fold-case] FILE...\n"
+  "                           [--fold-case] FILE...\n"                                      \
+  "       quorsel-cli --count [count options] --partials=DIR --parts=P FILE...\n"           \
+  "       quorsel-cli --count [count options] --merge-part=K --share=FILE DIR...\n"         \
+  "       quorsel-cli --count [count options] --combine SHARE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
@@ -64,6 +67,7 @@ enum class THelpGroup {
   CountedCorpus,
   ManyFigures,
   Counting,
+  ManyMachines,
   Output
 };
 
@@ -73,6 +77,7 @@ constexpr std::string_view kGroupHeadings[] = {
     "The current corpus counted (in place of --tokens, --types and --hapax):",
     "Many figures at once (these three exclude each other):",
     "Counting a corpus:",
+    "Counting on many machines (the same count options at each step):",
     "Output:",
 };
 static_assert(std::size(kGroupHeadings) == static_cast<std::size_t>(THelpGroup::Output) + 1);
@@ -174,6 +179,32 @@ std::optional<std::string> SetCorpus(TCliOptions& options, std::string_view valu
   return std::nullopt;
 }
 
+std::optional<std::string> SetPartials(TCliOptions& options, std::string_view value) {
+  if (value.empty()) return "--partials needs a folder";
+  options.Partials = std::string(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetParts(TCliOptions& options, std::string_view value) {
+  const std::optional<std::size_t> parts = ParseCount(value, 1, 65536);
+  if (!parts) return "--parts takes from 1 to 65536 parts";
+  options.Parts = static_cast<std::uint32_t>(*parts);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetMergePart(TCliOptions& options, std::string_view value) {
+  const std::optional<std::size_t> part = ParseCount(value, 0, 65535);
+  if (!part) return "--merge-part takes a part from 0 to 65535";
+  options.MergePart = static_cast<std::uint32_t>(*part);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetShare(TCliOptions& options, std::string_view value) {
+  if (value.empty()) return "--share needs a file name";
+  options.Share = std::string(value);
+  return std::nullopt;
+}
+
 // Every option, in the order of --help.
 constexpr TOptionRule kOptions[] = {
     {"--tokens", "TEXT", THelpGroup::CurrentCorpus, TOptionUse::Calculation, SetBox<0>,
@@ -272,6 +303,19 @@ constexpr TOptionRule kOptions[] = {
      "frequency spectrum, a CSV table times,types with a row for each\n"
      "number of occurrences that a type has, increasing; not for a\n"
      "frequency list"},
+    {"--partials", "DIR", THelpGroup::ManyMachines, TOptionUse::Count, SetPartials,
+     "with --parts: count the FILEs as one shard of the corpus into P\n"
+     "part files in DIR, each type in the part its hash picks"},
+    {"--parts", "P", THelpGroup::ManyMachines, TOptionUse::Count, SetParts,
+     "the number of parts (1 to 65536)"},
+    {"--merge-part", "K", THelpGroup::ManyMachines, TOptionUse::Count, SetMergePart,
+     "with --share: merge part K (from 0) of the shards whose DIRs\n"
+     "are given, in the corpus's order, into the share FILE"},
+    {"--share", "FILE", THelpGroup::ManyMachines, TOptionUse::Count, SetShare,
+     "where --merge-part writes its share of the figures"},
+    {"--combine", "", THelpGroup::ManyMachines, TOptionUse::Count, SetFlag<&TCliOptions::Combine>,
+     "add up the shares of every part and print what --count prints\n"
+     "for the whole corpus"},
     {"--progress", "", THelpGroup::Output, TOptionUse::Any, SetProgress<TProgressChoice::On>,
      "show progress on standard error even when it is not a terminal"},
     {"--no-progress", "", THelpGroup::Output, TOptionUse::Any, SetProgress<TProgressChoice::Off>,
@@ -436,6 +480,19 @@ std::optional<std::string> CheckCombination(const TCliOptions& options,
     return "--spectrum with --count is not for a frequency list";
   }
   if (!options.Check && !options.CheckAt.empty()) return "--check-at goes with --check";
+  if (options.Partials.has_value() != options.Parts.has_value()) {
+    return "--partials and --parts go together";
+  }
+  if (options.MergePart.has_value() != options.Share.has_value()) {
+    return "--merge-part and --share go together";
+  }
+  if (int{options.Partials.has_value()} + int{options.MergePart.has_value()} +
+          int{options.Combine} >
+      1) {
+    return "--partials, --merge-part and --combine exclude each other";
+  }
+  if (options.MergePart && options.Files.empty()) return "--merge-part needs the shards' folders";
+  if (options.Combine && options.Files.empty()) return "--combine needs the shares";
   if (!options.Count && !options.Files.empty()) {
     return "unexpected argument '" + options.Files.front() + "'";
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,16 @@ struct TCliOptions {
   std::vector<std::string> CorpusFiles;
   // --csv: the answers of a calculation with --corpus as a CSV table.
   bool Csv = false;
+  // A count on many machines, in three steps. --partials=DIR with --parts=P: the files are one
+  // shard of the corpus, counted into P part files in DIR. --merge-part=K with --share=FILE:
+  // the files are the shards' folders in the corpus's order, whose part K is merged into the
+  // share FILE. --combine: the files are the shares of every part, added up and printed as
+  // --count prints the whole corpus.
+  std::optional<std::string> Partials;
+  std::optional<std::uint32_t> Parts;
+  std::optional<std::uint32_t> MergePart;
+  std::optional<std::string> Share;
+  bool Combine = false;
 };
 
 // What is wrong with a command line, in a short sentence.

@@ -394,7 +394,7 @@ bool IsReadFault(TCountStatus status) {
 
 // The figures of all threads together, or the earliest fault any of them met.
 void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsigned threads,
-                    TCountResult& result, TCorpusOrder* order) {
+                    TCountResult& result, TCorpusOrder* order, TTypeTable* types) {
   for (const auto& worker : workers) {
     if (worker->Fault == TCountStatus::Counted) continue;
     if (result.Status == TCountStatus::Counted || IsReadFault(result.Status) ||
@@ -427,6 +427,7 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
     const TTypeFigures figures = TTypeTable::Merge({&workers.front()->Counter.Table}, threads);
     result.Types = figures.Types;
     result.Hapax = figures.Hapax;
+    if (types) *types = std::move(workers.front()->Counter.Table);
     return;
   }
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
@@ -445,7 +446,7 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
 }  // namespace
 
 TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
-                         TCountObserver& observer, TCorpusOrder* order) {
+                         TCountObserver& observer, TCorpusOrder* order, TTypeTable* types) {
   if (order && settings.Format == TInputFormat::FrequencyList) {
     throw std::invalid_argument("a frequency list has no reading order");
   }
@@ -477,7 +478,7 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
       },
       [&] { queue.Close(true); });
   if (result.Status == TCountStatus::Cancelled) return result;
-  CollectFigures(workers, threads, result, order);
+  CollectFigures(workers, threads, result, order, types);
   return result;
 }
 

@@ -88,14 +88,17 @@ class TCountObserver {
 };
 
 class TCorpusOrder;  // Occurrences.h
+class TTypeTable;    // TypeTable.h
 
 // Counts the files as one corpus; the name "-" is standard input. Names are UTF-8 (on POSIX
 // systems, the bytes of the name as they are; on Windows, any name, in the ANSI code page or not).
 // A FIFO is read once a writer has opened it, to the writer's end. With an order, it also keeps
 // where each type occurs first and second, so that the order can then give the figures of any
 // prefix of the corpus; a frequency list has no order (std::invalid_argument). The order is
-// filled only when the status is Counted.
+// filled only when the status is Counted. Without an order, `types` (when given) receives the
+// counted table of types, on the same condition.
 TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSettings& settings,
-                         TCountObserver& observer, TCorpusOrder* order = nullptr);
+                         TCountObserver& observer, TCorpusOrder* order = nullptr,
+                         TTypeTable* types = nullptr);
 
 }  // namespace quorsel

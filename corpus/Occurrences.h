@@ -100,6 +100,7 @@ class TOccurrenceTable {
 
  private:
   friend class TCorpusOrder;
+  friend struct TPartialsAccess;  // Partials.cpp: a part's types written out and read back
   using TShard = absl::flat_hash_map<TTypeKey, TFirstTwo, TTypeHash, TTypeEqual,
                                      TLargeAllocator<std::pair<const TTypeKey, TFirstTwo>>>;
   // A slot holds one of these.
@@ -139,6 +140,7 @@ class TCorpusOrder {
             unsigned threads = 2);
 
  private:
+  friend struct TPartialsAccess;
   TOccurrenceTable table_;  // with token positions
   TCorpusFigures whole_;
 };

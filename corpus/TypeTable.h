@@ -208,6 +208,7 @@ class TTypeTable {
   static TTypeFigures Merge(const std::vector<TTypeTable*>& tables, unsigned threads);
 
  private:
+  friend struct TPartialsAccess;  // Partials.cpp: a frequency list's types written out
   using TShard = absl::flat_hash_set<TTypeKey, TTypeHash, TTypeEqual, TLargeAllocator<TTypeKey>>;
   static constexpr unsigned kShardBits = kTypeShardBits;
 

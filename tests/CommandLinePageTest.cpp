@@ -3,6 +3,7 @@
 // lacks, none the pages leave out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -23,19 +24,25 @@ std::size_t HeadingLevel(const std::string& line) {
 }
 
 // Every option name ("--tokens") that the page shows, in a synopsis, a code span or the text,
-// except in the section "Development" and its subsections, which name the options of the tools
-// that build and check the program.
+// except in the sections on other programs, with their subsections: "Development" names the
+// options of the tools that build and check the program, and the Dask cluster's section those of
+// the cluster's programs and of the script that drives it.
 std::set<std::string> OptionsOfPage(std::istream& page) {
+  static constexpr std::string_view kOtherPrograms[] = {"Development",
+                                                        "On a Dask cluster: `tools/dask-count.py`"};
   static const std::regex kOption("(^|[^A-Za-z0-9-])(--[a-z][a-z0-9-]*)");
   std::set<std::string> names;
-  std::size_t skippedLevel = 0;  // the level of the Development heading while in its section
+  std::size_t skippedLevel = 0;  // the level of a skipped section's heading while in it
   bool inFence = false;
   for (std::string line; std::getline(page, line);) {
     if (line.starts_with("```")) inFence = !inFence;
     const std::size_t level = inFence ? 0 : HeadingLevel(line);
     if (level != 0) {
       if (skippedLevel != 0 && level <= skippedLevel) skippedLevel = 0;
-      if (skippedLevel == 0 && line.substr(level + 1) == "Development") skippedLevel = level;
+      if (skippedLevel == 0 &&
+          std::ranges::find(kOtherPrograms, line.substr(level + 1)) != std::end(kOtherPrograms)) {
+        skippedLevel = level;
+      }
     }
     if (skippedLevel != 0) continue;
     for (std::sregex_iterator match(line.begin(), line.end(), kOption), end; match != end;
@@ -67,6 +74,9 @@ TEST(CommandLinePageTest, ReadsOptionsWhereverThePageWritesThemButNotInDevelopme
       "### Packages\n"
       "`cmake --install build`\n"
       "## License\n"
+      "#### On a Dask cluster: `tools/dask-count.py`\n"
+      "`dask worker --nworkers 4`\n"
+      "### Counting on many machines: --combine\n"
       "`--help`, but not a dash (-- x) nor an en dash.\n"
       "```\n"
       "# Development\n"
@@ -74,7 +84,7 @@ TEST(CommandLinePageTest, ReadsOptionsWhereverThePageWritesThemButNotInDevelopme
       "```\n";
   EXPECT_EQ(OptionsOfText(page),
             (std::set<std::string>{"--tokens", "--progress", "--no-progress", "--fold-case",
-                                   "--count", "--fit", "--help", "--csv"}));
+                                   "--count", "--fit", "--help", "--csv", "--combine"}));
 }
 
 TEST(CommandLinePageTest, PagesNameExactlyTheOptionsOfTheTable) {

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CorpusFolder.h"
 #include "Fifo.h"
 #include "Fortunes.h"
 #include "ProcessRun.h"
@@ -42,25 +43,7 @@ TRun RunCli(const std::vector<std::string>& args, const std::string& input = tes
   return test::RunProcess(QUORSEL_CLI_PATH, args, input);
 }
 
-// A temporary folder for the corpus files of one test.
-class TCorpusFolder {
- public:
-  TCorpusFolder() {
-    char path[] = "/tmp/quorsel-count-test-XXXXXX";
-    folder_ = mkdtemp(path);
-  }
-  ~TCorpusFolder() { std::filesystem::remove_all(folder_); }
-
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (folder_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
- private:
-  std::filesystem::path folder_;
-};
+using test::TCorpusFolder;
 
 struct TFile {
   const char* name;
