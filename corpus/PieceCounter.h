@@ -56,12 +56,17 @@ class TPieceBytes {
   std::size_t capacity_ = 0;
 };
 
+class TPieceSource;  // the file a piece is still to be read from (CorpusCount.cpp)
+
 struct TPiece {
   TPieceBytes Bytes;
   std::size_t File = 0;
   std::uint64_t Offset = 0;     // of Bytes[0] in the file
   std::uint64_t FirstLine = 1;  // the line number of Bytes[0] (kept for frequency lists only)
   std::uint64_t Number = 0;     // of the piece among all pieces, in reading order
+  // Set while the bytes are still to be read: Size of them, from Offset on.
+  std::shared_ptr<const TPieceSource> Source;
+  std::size_t Size = 0;
 };
 
 // The tables that counters fill: those of one counter, or those that the counters of several
