@@ -87,9 +87,9 @@ class TCheckMonitor : public TBatchMonitor {
 };
 
 // The growth curve of the counted corpus.
-int PrintCurve(const TCorpusOrder& order, std::size_t points) {
+int PrintCurve(const TCorpusOrder& order, std::size_t points, unsigned jobs) {
   const std::vector<std::uint64_t> sizes = CurveSizes(order.Whole().Tokens, points);
-  Print(CountCurveTable(order.FiguresAt(sizes)).c_str());
+  Print(CountCurveTable(order.FiguresAt(sizes, jobs)).c_str());
   return 0;
 }
 
@@ -105,8 +105,9 @@ int PrintSpectrum(const TCorpusOrder& order) {
 
 // The figures with the growth exponent fitted to the corpus's growth, as options of a
 // calculation; the quarters' exponents and the warning of uneven growth on standard error.
-int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumberFormat& format) {
-  const TFitOutcome outcome = FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens)));
+int PrintFit(const TCorpusOrder& order, const TCountResult& result, const TNumberFormat& format,
+             unsigned jobs) {
+  const TFitOutcome outcome = FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens), jobs));
   // The window's sentences, one a line, as a calculation's messages are.
   if (const auto* refusal = std::get_if<TFitRefusal>(&outcome)) {
     std::fprintf(stderr, "%s\n", FitRefusalText(*refusal, format).c_str());
@@ -142,10 +143,11 @@ int PrintCheck(const TCorpusOrder& order, const TCliOptions& options, const TNum
   TBatchSettings settings;
   settings.Format = format;
   TCheckMonitor monitor(interrupted);
-  const std::vector<TFitOutcome> fits =
-      PrefixFits(sizes, [&](const std::vector<std::uint64_t>& at) { return order.FiguresAt(at); });
-  const std::optional<std::vector<TBacktestRow>> rows =
-      RunBacktest(whole, options.CheckAt, order.FiguresAt(sizes), fits, settings, monitor);
+  const std::vector<TFitOutcome> fits = PrefixFits(
+      sizes,
+      [&](const std::vector<std::uint64_t>& at) { return order.FiguresAt(at, options.Jobs); });
+  const std::optional<std::vector<TBacktestRow>> rows = RunBacktest(
+      whole, options.CheckAt, order.FiguresAt(sizes, options.Jobs), fits, settings, monitor);
   if (!rows) return 130;
   Print(BacktestTable(*rows).c_str());
   return 0;
@@ -198,9 +200,9 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
     return *status;
   }
   try {
-    if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints);
+    if (options.CurvePoints) return PrintCurve(order, *options.CurvePoints, options.Jobs);
     if (options.Check) return PrintCheck(order, options, format, interrupted);
-    if (options.Fit) return PrintFit(order, result, format);
+    if (options.Fit) return PrintFit(order, result, format, options.Jobs);
     if (options.CountSpectrum) return PrintSpectrum(order);
   } catch (...) {
     const TEscapedError report = ReportEscapedError(std::current_exception());
@@ -225,9 +227,10 @@ std::variant<TCountedCorpus, int> CountForCalculation(const TCliOptions& options
     return *status;
   }
   try {
-    TCountedCorpus counted{order.Whole(),
-                           FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens))),
-                           order.Spectrum()};
+    TCountedCorpus counted{
+        order.Whole(),
+        FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens), options.Jobs)),
+        order.Spectrum()};
     if (const auto* refusal = std::get_if<TFitRefusal>(&counted.Fit)) {
       std::fprintf(stderr, "%s\n", FitRefusalText(*refusal, format).c_str());
     }

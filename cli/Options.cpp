@@ -22,12 +22,13 @@ namespace quorsel {
   "       quorsel-cli --count [--input-format=FORMAT] [--normalize] [--fold-case]\n"        \
   "                           [--progress] [--jobs=N] FILE...\n"                            \
   "       quorsel-cli --count --curve=POINTS [--input-format=FORMAT] [--normalize]\n"       \
-  "                           [--fold-case] FILE...\n"                                      \
-  "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"  \
+  "                           [--fold-case] [--jobs=N] FILE...\n"                           \
+  "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT]\n"          \
+  "                           [--jobs=N] FILE...\n"                                         \
   "       quorsel-cli --count --fit [--input-format=FORMAT] [--normalize] [--fold-case]\n"  \
-  "                           FILE...\n"                                                    \
+  "                           [--jobs=N] FILE...\n"                                         \
   "       quorsel-cli --count --spectrum [--input-format=FORMAT] [--normalize]\n"           \
-  "                           [--fold-case] FILE...\n"
+  "                           [--fold-case] [--jobs=N] FILE...\n"
 
 const char* const kUsageText = QUORSEL_USAGE_LINES;
 
