@@ -375,9 +375,6 @@ std::size_t BlockBytes(const TCountSettings& settings) {
   return std::max<std::size_t>(settings.PieceSize, 1);
 }
 
-// Room for a block read after the unfinished line the previous piece left.
-std::size_t PieceBufferBytes(const TCountSettings& settings) { return 2 * BlockBytes(settings); }
-
 #ifndef _WIN32
 // The bytes the reading thread reads at the end of each block of a file whose pieces the counting
 // threads read, to find where the piece ends: a line break is found in them but in lines longer
@@ -462,7 +459,8 @@ void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver&
                 TPieceQueue& queue, TCountResult& result) {
   const bool countLines = settings.Format == TInputFormat::FrequencyList;
   const std::size_t blockBytes = BlockBytes(settings);
-  const std::size_t bufferBytes = PieceBufferBytes(settings);
+  // Room for a block read after the unfinished line the previous piece left.
+  const std::size_t bufferBytes = 2 * blockBytes;
   std::uint64_t bytesRead = 0;
   std::uint64_t pieces = 0;
   std::optional<TTextCut> textCut;
@@ -543,12 +541,14 @@ void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver&
 
 // A counting thread's loop: counts pieces until the queue is closed and empty, or until its
 // first fault, which closes the queue for every thread.
-void CountPieces(TWorker& worker, TPieceQueue& queue, std::size_t bufferBytes) {
+void CountPieces(TWorker& worker, TPieceQueue& queue) {
   TPiece piece;
   while (queue.Pop(piece)) {
 #ifndef _WIN32
     if (piece.Source) {
-      piece.Bytes = queue.TakeBuffer(std::max(bufferBytes, piece.Size));
+      // No more than the piece: a buffer of a piece and the block read after it would be held
+      // by every thread.
+      piece.Bytes = queue.TakeBuffer(piece.Size);
       piece.Bytes.Resize(piece.Size);
       std::size_t got = 0;
       const int error = piece.Source->Read(piece.Bytes.data(), piece.Size, piece.Offset, got);
@@ -671,7 +671,7 @@ TCountResult CountCorpus(const std::vector<std::string>& files, const TCountSett
   RunWorkers(
       threads + 1,
       [&](unsigned t) {
-        if (t != 0) return CountPieces(*workers[t - 1], queue, PieceBufferBytes(settings));
+        if (t != 0) return CountPieces(*workers[t - 1], queue);
         ReadPieces(inputs, settings, observer, queue, result);
         // The pieces read before a file failed are still counted, so that a fault in them is
         // the one reported.
