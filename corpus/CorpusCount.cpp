@@ -377,14 +377,14 @@ std::size_t BlockBytes(const TCountSettings& settings) {
 
 #ifndef _WIN32
 // The bytes the reading thread reads at the end of each block of a file whose pieces the counting
-// threads read, to find where the piece ends: a line break is found in them but in lines longer
-// than this, and in running text, a place to cut always is.
+// threads read, to find where the piece ends: they hold a line break but where lines are longer,
+// and in running text a place to cut but in a word as long.
 constexpr std::size_t kCutWindow = std::size_t{64} << 10;
 
-// Cuts file `f` into pieces that the counting threads read themselves through `source`, cut where
-// ReadPieces cuts, up to the size the file had when it was opened. False when the count is to
-// stop: a failed read or a cancel is then in `result`, or a counting thread's fault closed the
-// queue.
+// Cuts file `f` into pieces that the counting threads read themselves through `source`, at places
+// of the kind ReadPieces cuts at, up to the size the file had when it was opened. False when the
+// count is to stop: a failed read or a cancel is then in `result`, or a counting thread's fault
+// closed the queue.
 bool CutRanges(std::size_t f, const std::shared_ptr<const TPieceSource>& source,
                const TCountSettings& settings, TCountObserver& observer, TTextCut* textCut,
                TPieceQueue& queue, TCountResult& result, std::uint64_t& bytesRead,
