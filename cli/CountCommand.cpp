@@ -144,15 +144,16 @@ int PrintCheck(const TOrderedFigures& order, const TCliOptions& options,
 // A count on this machine as the printing reads it.
 class TCountedOrder : public TOrderedFigures {
  public:
-  explicit TCountedOrder(const TCorpusOrder& order) : order_(order) {}
+  TCountedOrder(const TCorpusOrder& order, unsigned jobs) : order_(order), jobs_(jobs) {}
   TCorpusFigures Whole() const override { return order_.Whole(); }
   std::vector<TCorpusFigures> FiguresAt(std::span<const std::uint64_t> sizes) const override {
-    return order_.FiguresAt(sizes);
+    return order_.FiguresAt(sizes, jobs_);
   }
   std::vector<TSpectrumCount> Spectrum() const override { return order_.Spectrum(); }
 
  private:
   const TCorpusOrder& order_;
+  unsigned jobs_;  // threads for the figures, 0: one per hardware thread
 };
 
 }  // namespace
@@ -202,7 +203,7 @@ int RunCount(const TCliOptions& options, const TNumberFormat& format, bool showP
                                                    result, inOrder ? &order : nullptr)) {
     return *status;
   }
-  return PrintCounted(TCountedOrder(order), result, options, format, interrupted);
+  return PrintCounted(TCountedOrder(order, options.Jobs), result, options, format, interrupted);
 }
 
 int PrintCounted(const TOrderedFigures& figures, const TCountResult& result,
@@ -252,9 +253,10 @@ std::variant<TCountedCorpus, int> CountForCalculation(const TCliOptions& options
     return *status;
   }
   try {
-    TCountedCorpus counted{order.Whole(),
-                           FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens))),
-                           order.Spectrum()};
+    TCountedCorpus counted{
+        order.Whole(),
+        FitGrowth(order.FiguresAt(FitCurveSizes(order.Whole().Tokens), options.Jobs)),
+        order.Spectrum()};
     if (const auto* refusal = std::get_if<TFitRefusal>(&counted.Fit)) {
       std::fprintf(stderr, "%s\n", FitRefusalText(*refusal, format).c_str());
     }

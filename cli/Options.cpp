@@ -23,12 +23,13 @@ namespace quorsel {
   "       quorsel-cli --count [--input-format=FORMAT] [--normalize] [--fold-case]\n"        \
   "                           [--progress] [--jobs=N] FILE...\n"                            \
   "       quorsel-cli --count --curve=POINTS [--input-format=FORMAT] [--normalize]\n"       \
-  "                           [--fold-case] FILE...\n"                                      \
-  "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT] FILE...\n"  \
+  "                           [--fold-case] [--jobs=N] FILE...\n"                           \
+  "       quorsel-cli --count --check [--check-at=LIST] [--input-format=FORMAT]\n"          \
+  "                           [--jobs=N] FILE...\n"                                         \
   "       quorsel-cli --count --fit [--input-format=FORMAT] [--normalize] [--fold-case]\n"  \
-  "                           FILE...\n"                                                    \
+  "                           [--jobs=N] FILE...\n"                                         \
   "       quorsel-cli --count --spectrum [--input-format=FORMAT] [--normalize]\n"           \
-  "                           [--fold-case] FILE...\n"                                      \
+  "                           [--fold-case] [--jobs=N] FILE...\n"                           \
   "       quorsel-cli --count [count options] --partials=DIR --parts=P FILE...\n"           \
   "       quorsel-cli --count [count options] --merge-part=K --share=FILE DIR...\n"         \
   "       quorsel-cli --count [count options] --combine SHARE...\n"

@@ -112,6 +112,7 @@ struct TWorker {
   TCountStatus Fault = TCountStatus::Counted;
   std::size_t FaultFile = 0;
   std::uint64_t FaultLine = 0;
+  int FaultError = 0;  // the system's reason of a failed read
 };
 
 // Where the next piece may end: after the last line break, or in running text, wherever its
@@ -267,6 +268,61 @@ class TInputs {
   std::uint64_t totalBytes_ = 0;
 };
 
+}  // namespace
+
+#ifndef _WIN32
+// A regular file whose pieces the counting threads read themselves, each thread its own, so that
+// the reading thread copies only the bytes where it looks for the end of a piece: most of the
+// time a count spends outside its tables goes to copying bytes out of the system's cache. Holds a
+// descriptor of its own, closed once the last of the file's pieces is read.
+class TPieceSource {
+ public:
+  // `size`: the file's when it was opened.
+  TPieceSource(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+  ~TPieceSource() { ::close(descriptor_); }
+  TPieceSource(const TPieceSource&) = delete;
+  TPieceSource& operator=(const TPieceSource&) = delete;
+
+  std::uint64_t Size() const { return size_; }
+
+  // Reads up to `size` bytes from `offset` into `into`, fewer only where the file ends; 0, or
+  // the system's reason when a read failed.
+  int Read(char* into, std::size_t size, std::uint64_t offset, std::size_t& got) const {
+    got = 0;
+    while (got < size) {
+      const ssize_t n =
+          ::pread(descriptor_, into + got, size - got, static_cast<off_t>(offset + got));
+      if (n > 0) {
+        got += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        return errno;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  int descriptor_;
+  std::uint64_t size_;
+};
+#endif
+
+namespace {
+
+#ifndef _WIN32
+// A source for the file of `input`, or none when it is not a regular file or no descriptor is
+// left for it: then the reading thread reads it whole.
+std::shared_ptr<const TPieceSource> SourceOf(const TInput& input) {
+  struct stat status;
+  if (::fstat(input.Descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  const int copy = ::fcntl(input.Descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  return std::make_shared<const TPieceSource>(copy, static_cast<std::uint64_t>(status.st_size));
+}
+#endif
+
 struct TBlock {
   std::size_t Bytes = 0;
   int Error = 0;  // the system's reason of a failed read
@@ -285,6 +341,89 @@ TBlock ReadBlock(const TInput& input, char* into, std::size_t size, TCountObserv
   return {read.Bytes, read.Error};
 }
 
+std::size_t BlockBytes(const TCountSettings& settings) {
+  return std::max<std::size_t>(settings.PieceSize, 1);
+}
+
+#ifndef _WIN32
+// The bytes the reading thread reads at the end of each block of a file whose pieces the counting
+// threads read, to find where the piece ends: they hold a line break but where lines are longer,
+// and in running text a place to cut but in a word as long.
+constexpr std::size_t kCutWindow = std::size_t{64} << 10;
+
+// Cuts file `f` into pieces that the counting threads read themselves through `source`, at places
+// of the kind ReadPieces cuts at, up to the size the file had when it was opened. False when the
+// count is to stop: a failed read or a cancel is then in `result`, or a counting thread's fault
+// closed the queue.
+bool CutRanges(std::size_t f, const std::shared_ptr<const TPieceSource>& source,
+               const TCountSettings& settings, TCountObserver& observer, TTextCut* textCut,
+               TPieceQueue& queue, TCountResult& result, std::uint64_t& bytesRead,
+               std::uint64_t totalBytes, std::uint64_t& pieces, std::uint64_t& piecesBytes) {
+  const std::size_t blockBytes = BlockBytes(settings);
+  const std::size_t windowBytes = std::min(blockBytes, kCutWindow);
+  std::string window(std::max(windowBytes, kByteOrderMark.size()), '\0');
+  std::size_t got = 0;
+  const auto failed = [&](int error) {
+    result.Status = TCountStatus::CannotRead;
+    result.File = f;
+    result.SystemError = error;
+    return false;
+  };
+  std::uint64_t size = source->Size();
+  if (const int error = source->Read(window.data(), kByteOrderMark.size(), 0, got); error != 0) {
+    return failed(error);
+  }
+  std::uint64_t offset = std::string_view(window.data(), got) == kByteOrderMark ? got : 0;
+  while (offset < size) {
+    // The piece ends at the last place to cut in the window before the block's end, or, when
+    // the window holds none, in the window before the next block's end, and so on.
+    std::uint64_t end = offset;
+    std::uint64_t cut = 0;
+    for (bool found = false; !found;) {
+      if (observer.CancelRequested()) {
+        result.Status = TCountStatus::Cancelled;
+        return false;
+      }
+      end = std::min<std::uint64_t>(end + blockBytes, size);
+      if (end == size) {
+        cut = size;
+        break;
+      }
+      const std::uint64_t from = std::max<std::uint64_t>(offset, end - windowBytes);
+      const auto wanted = static_cast<std::size_t>(end - from);
+      if (const int error = source->Read(window.data(), wanted, from, got); error != 0) {
+        return failed(error);
+      }
+      found = true;
+      if (got < wanted) {
+        size = cut = from + got;  // the file has shrunk since it was opened
+      } else if (const std::size_t at = CutPoint({window.data(), got}, 0, textCut); at != 0) {
+        cut = from + at;
+      } else if (end - offset < kLongestUncutPiece) {
+        found = false;
+      } else {
+        cut = end;
+      }
+    }
+    if (cut == offset) break;
+    TPiece piece;
+    piece.File = f;
+    piece.Offset = offset;
+    piece.Size = static_cast<std::size_t>(cut - offset);
+    piece.Source = source;
+    piece.Number = pieces++;
+    // A piece read later holds at most Size bytes (fewer if the file shrinks), so its positions
+    // stay below the next piece's.
+    piece.Start = std::exchange(piecesBytes, piecesBytes + piece.Size);
+    bytesRead += cut - offset;
+    offset = cut;
+    observer.Progress(bytesRead, totalBytes);
+    if (!queue.Push(std::move(piece))) return false;  // a thread met a fault
+  }
+  return true;
+}
+#endif
+
 // Reads the files in order and cuts them into pieces for the counting threads. Runs on the
 // calling thread, where the observer is called. Sets a file that no longer opens, a failed read
 // or a cancel in `result`; stops early as well when the queue is closed by a counting thread's
@@ -292,7 +431,7 @@ TBlock ReadBlock(const TInput& input, char* into, std::size_t size, TCountObserv
 void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver& observer,
                 TPieceQueue& queue, TCountResult& result) {
   const bool countLines = settings.Format == TInputFormat::FrequencyList;
-  const std::size_t blockBytes = std::max<std::size_t>(settings.PieceSize, 1);
+  const std::size_t blockBytes = BlockBytes(settings);
   // Room for a block read after the unfinished line the previous piece left.
   const std::size_t bufferBytes = 2 * blockBytes;
   std::uint64_t bytesRead = 0;
@@ -308,6 +447,17 @@ void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver&
       result.SystemError = error;
       return;
     }
+#ifndef _WIN32
+    // A frequency list's pieces need the numbers of their lines, which only reading all that
+    // comes before them gives.
+    if (const auto source = countLines ? nullptr : SourceOf(*input)) {
+      if (!CutRanges(f, source, settings, observer, textCut ? &*textCut : nullptr, queue, result,
+                     bytesRead, inputs.TotalBytes(), pieces, piecesBytes)) {
+        return;
+      }
+      continue;
+    }
+#endif
     TPieceBytes pending = queue.TakeBuffer(bufferBytes);
     std::uint64_t offset = 0;
     std::uint64_t line = 1;
@@ -369,6 +519,32 @@ void ReadPieces(TInputs& inputs, const TCountSettings& settings, TCountObserver&
 void CountPieces(TWorker& worker, TPieceQueue& queue) {
   TPiece piece;
   while (queue.Pop(piece)) {
+#ifndef _WIN32
+    if (piece.Source) {
+      // No more than the piece: a buffer of a piece and the block read after it would be held
+      // by every thread.
+      piece.Bytes = queue.TakeBuffer(piece.Size);
+      piece.Bytes.Resize(piece.Size);
+      std::size_t got = 0;
+      const int error = piece.Source->Read(piece.Bytes.data(), piece.Size, piece.Offset, got);
+      piece.Bytes.Resize(got);
+      piece.Source.reset();  // the last piece of a file closes it
+      if (error != 0) {
+        // No piece after it is counted, and none before it can fail (the file is not a
+        // frequency list, whose lines may): the earliest read fault of all threads is the one.
+        if (worker.Fault == TCountStatus::Counted ||
+            std::pair(piece.File, piece.Offset) < std::pair(worker.FaultFile, worker.FaultLine)) {
+          worker.Fault = TCountStatus::CannotRead;
+          worker.FaultFile = piece.File;
+          worker.FaultLine = piece.Offset;
+          worker.FaultError = error;
+        }
+        queue.Close(true);
+        queue.GiveBack(std::move(piece.Bytes));
+        continue;
+      }
+    }
+#endif
     const TCountStatus status = worker.Counter.Count(piece);
     if (status != TCountStatus::Counted) {
       // Pieces are taken in order, so every earlier piece is being counted by now: the rest may
@@ -401,8 +577,8 @@ void CollectFigures(const std::vector<std::unique_ptr<TWorker>>& workers, unsign
         std::pair(worker->FaultFile, worker->FaultLine) < std::pair(result.File, result.Line)) {
       result.Status = worker->Fault;
       result.File = worker->FaultFile;
-      result.Line = worker->FaultLine;
-      result.SystemError = 0;
+      result.Line = worker->Fault == TCountStatus::CannotRead ? 0 : worker->FaultLine;
+      result.SystemError = worker->FaultError;
     }
   }
   if (result.Status != TCountStatus::Counted) return;

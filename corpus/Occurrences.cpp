@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "threads/Workers.h"
 
@@ -183,6 +184,7 @@ std::vector<TCorpusFigures> TCorpusOrder::FiguresAt(std::span<const std::uint64_
   };
 
   // Per thread, how many types first occur (and occur a second time) at each point.
+  if (threads == 0) threads = std::thread::hardware_concurrency();
   const unsigned used = std::clamp<unsigned>(threads, 1, kShards);
   std::vector<std::vector<std::uint64_t>> firsts(used), seconds(used);
   ForShards(table_.shards_.size(), used, [&](unsigned thread, std::size_t s) {

@@ -125,9 +125,10 @@ class TCorpusOrder {
   TCorpusFigures Whole() const { return whole_; }
 
   // The figures of the first n tokens for each n of `sizes`, which must rise (or repeat) and
-  // not pass the corpus's tokens; std::invalid_argument otherwise. Works on `threads` threads.
+  // not pass the corpus's tokens; std::invalid_argument otherwise. Works on `threads` threads, 0
+  // for one per hardware thread.
   std::vector<TCorpusFigures> FiguresAt(std::span<const std::uint64_t> sizes,
-                                        unsigned threads = 2) const;
+                                        unsigned threads = 0) const;
 
   // The whole corpus's frequency spectrum: a row for each number of occurrences that some type
   // has, in increasing order.

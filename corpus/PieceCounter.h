@@ -56,6 +56,8 @@ class TPieceBytes {
   std::size_t capacity_ = 0;
 };
 
+class TPieceSource;  // the file a piece is still to be read from (CorpusCount.cpp)
+
 struct TPiece {
   TPieceBytes Bytes;
   std::size_t File = 0;
@@ -65,6 +67,9 @@ struct TPiece {
   // The bytes of all pieces before it in reading order: its first position in an ordered count
   // (Occurrences.h).
   std::uint64_t Start = 0;
+  // Set while the bytes are still to be read: Size of them, from Offset on.
+  std::shared_ptr<const TPieceSource> Source;
+  std::size_t Size = 0;
 };
 
 // The tables that counters fill: those of one counter, or those that the counters of several

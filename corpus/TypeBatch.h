@@ -62,7 +62,7 @@ class TTypeBatch {
   void AddShard(TTable& table, TShardLocks* locks, std::size_t s) {
     if (counts_[s] == 0) return;
     if (!locks) return AddRun(table, s);
-    const std::lock_guard lock(locks->Shards[s].Mutex);
+    const std::unique_lock lock = Take(locks->Shards[s].Mutex);
     AddLocked(table, *locks, s);
   }
 
@@ -100,8 +100,31 @@ class TTypeBatch {
   // Enough keys a shard that its lock is taken once for a run of hundreds of them.
   static constexpr std::uint32_t kPerShard = 256;
   static constexpr std::size_t kElsewhereBytes = std::size_t{1} << 18;
+  // A pause is some tens of nanoseconds: the lock is tried again every microsecond or two, for
+  // some tens of them.
+  static constexpr int kWaitRounds = 16;
+  static constexpr int kPausesARound = 64;
   // How far ahead of the key added the table's memory is fetched.
   static constexpr std::uint32_t kAhead = 16;
+
+  // A shard is held for a run's additions, some microseconds: a thread that finds it held waits
+  // for it awake for about as long before it sleeps, since to sleep and be woken again takes
+  // longer than that, most of all on a virtual machine.
+  static std::unique_lock<std::mutex> Take(std::mutex& mutex) {
+    std::unique_lock lock(mutex, std::try_to_lock);
+    for (int round = 0; round < kWaitRounds && !lock.owns_lock(); ++round) {
+      for (int i = 0; i < kPausesARound; ++i) Pause();
+      lock.try_lock();
+    }
+    if (!lock.owns_lock()) lock.lock();
+    return lock;
+  }
+
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
 
   template <class TTable>
   void AddRun(TTable& table, std::size_t s) {

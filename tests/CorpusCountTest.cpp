@@ -165,6 +165,49 @@ TEST(ChunkSplitTest, MalformedLineNumberCountsEveryEarlierPiece) {
   EXPECT_EQ(folded.Types, 5000u);
 }
 
+// Pieces larger than the bytes at their end where a place to cut them is sought, with lines and
+// words longer than those bytes: such a piece ends at a line break or a space further on, and a
+// word that long is never cut in two.
+TEST(ChunkSplitTest, LinesLongerThanWhereAPieceEndIsSoughtGiveTheFiguresOfOnePiece) {
+  std::mt19937 random(23);
+  const auto word = [&](std::size_t length) {
+    std::string letters;
+    for (std::size_t i = 0; i < length; ++i) letters += static_cast<char>('a' + random() % 3);
+    return letters;
+  };
+  for (const TInputFormat format : {TInputFormat::Vertical, TInputFormat::Text}) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      // Every third line is longer than the 64 KB sought at a piece's end, some of them longer
+      // than the piece.
+      if (line % 3 == 0) {
+        const std::size_t length = 70000 + random() % 400000;
+        text += format == TInputFormat::Vertical ? word(3) + "\t" + word(length) : word(length);
+      } else {
+        for (std::size_t n = 1 + random() % 30; n > 0; --n) {
+          text += word(1 + random() % 5);
+          text += format == TInputFormat::Vertical ? "\n" : " ";
+        }
+      }
+      text += "\n";
+    }
+    TFixture fixture;
+    const std::vector<std::string> files = {fixture.Write("a", text),
+                                            fixture.Write("b", "\xEF\xBB\xBF" + text)};
+    const TCountResult whole = Count(files, format, false, 1, std::size_t{1} << 24);
+    ASSERT_EQ(whole.Status, TCountStatus::Counted);
+    ASSERT_GT(whole.Types, 100u);
+    for (const auto& [threads, chunk] : {std::pair{1u, 1 << 17}, {3u, 1 << 18}, {8u, 100000}}) {
+      const TCountResult pieces =
+          Count(files, format, false, threads, static_cast<std::size_t>(chunk));
+      ASSERT_EQ(pieces.Status, TCountStatus::Counted);
+      EXPECT_EQ(pieces.Tokens, whole.Tokens) << threads << " " << chunk;
+      EXPECT_EQ(pieces.Types, whole.Types) << threads << " " << chunk;
+      EXPECT_EQ(pieces.Hapax, whole.Hapax) << threads << " " << chunk;
+    }
+  }
+}
+
 TEST(ChunkSplitTest, ByteOrderMarkAfterTheFirstLineIsText) {
   TFixture fixture;
   const std::string file = fixture.Write("vert",
