@@ -643,9 +643,10 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     }
   }
   QVERIFY(fitted);
-  // Named in the title's third line, not in the legend, which keeps its room for the others.
+  // Named in the title's third line with its range's band, not in the legend, which keeps its
+  // room for the others.
   QVERIFY2(growth->title().endsWith(
-               QStringLiteral("<br>fitted to this corpus's growth (%1): %2 types (dashed)")
+               QStringLiteral("<br>fitted growth (%1): %2 types (dashed, its range shaded)")
                    .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6),
                         QLocale().toString(*plan->Fitted->Value, 'f', 0))),
            qPrintable(growth->title()));
