@@ -676,17 +676,18 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   QCOMPARE(std::nearbyint(plan->FittedPath.Points.back().Types), *plan->Fitted->Value);
 
   QTableWidget* table = frmChart->CheckTable;
-  QCOMPARE(table->columnCount(), 21);
+  QCOMPARE(table->columnCount(), 24);
   const TObservedCorpus* observed = frmChart->Observed();
   for (int row = 0; row < table->rowCount(); ++row) {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
     QVERIFY(check.FittedExponent);
-    QCOMPARE(table->item(row, 16)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
+    QCOMPARE(table->item(row, 19)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
     QVERIFY(check.FittedTypes.Value);
     QCOMPARE(table->item(row, 6)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
     QCOMPARE(table->item(row, 7)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
                                               *check.FittedTypes.ErrorPercent, 'f', 2)));
-    // Each question's range, and whether the whole corpus's figure lies in it.
+    // Each question's range, and whether the whole corpus's figure lies in it, beside the types'
+    // forecasts.
     const struct {
       const std::optional<quorsel::TBacktestRange>& range;
       std::uint64_t observed;
@@ -702,8 +703,9 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
       const QString ends =
           range.High ? low + QStringLiteral(" to ") + QLocale().toString(*range.High, 'f', 0)
                      : low + QStringLiteral(" or more");
-      QCOMPARE(table->item(row, 17 + q)->text(),
-               ends + (held ? QStringLiteral(": held") : QStringLiteral(": missed")));
+      QCOMPARE(table->item(row, 20 + q)->text(), ends);
+      QCOMPARE(table->item(row, 8 + q)->text(),
+               held ? QStringLiteral("held") : QStringLiteral("missed"));
     }
   }
   int scatters = 0;
