@@ -89,6 +89,8 @@ class TCountWindowTest : public TWindowFixture {
   void FittedForecastFollowsTheCountedFigures();
   void CorpusWithoutAFitSaysWhy();
   void FittedGrowthStandsBesideTheModelsOnTheChart();
+  void UnevenWarningStaysBesideTheForecast_data();
+  void UnevenWarningStaysBesideTheForecast();
   // Last: it runs the application's event loop and ends it.
   void ClosingTheWindowEndsACountThatWaits();
 };
@@ -593,6 +595,76 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   QVERIFY(second && second != observed);
   ExpectResultArea(QString::fromStdString(quorsel::FitSummaryText(second->Fit, format)));
   QLocale::setDefault(before);
+}
+
+// A corpus whose second half grew in fits and starts: new words in its second and fourth
+// quarters, none in the others.
+QByteArray UnevenText() {
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) {
+    const int quarter = i < 10000 ? -1 : (i - 10000) / 2500;
+    text += (quarter % 2 == 1 && i % 20 == 0) ? "n" + QByteArray::number(i)
+                                              : "w" + QByteArray::number(i % 1000 + i / 10);
+    text += ' ';
+  }
+  return text;
+}
+
+void TCountWindowTest::UnevenWarningStaysBesideTheForecast_data() {
+  QTest::addColumn<QStringList>("planned");  // tokens, types, times
+  QTest::addColumn<qsizetype>("remarks");
+  QTest::addColumn<QString>("styleSheet");
+  QTest::newRow("types of 1 time or more")
+      << QStringList{"400000", "", "1"} << qsizetype{0} << QString();
+  // The longest text the area holds: both remarks, the forecast and the warning.
+  QTest::newRow("frequency of more types than the planned corpus holds")
+      << QStringList{"30000", "40000", ""} << qsizetype{2} << QString();
+  QTest::newRow("frequency of more types than the planned corpus holds, 11 pt")
+      << QStringList{"30000", "40000", ""} << qsizetype{2}
+      << QStringLiteral("* { font-size: 11pt; }");
+}
+
+// After a count of a corpus that grew unevenly, the warning stands beside each forecast from
+// its figures, after any remark on the answer; the area and the window grow by the lines that
+// takes, and go back to their size once the area is empty.
+void TCountWindowTest::UnevenWarningStaysBesideTheForecast() {
+  QFETCH(QStringList, planned);
+  QFETCH(qsizetype, remarks);
+  QFETCH(QString, styleSheet);
+  qApp->setStyleSheet(styleSheet);
+  QApplication::processEvents();
+  const int designed = window_->height();
+  CountAndWait({Write(QStringLiteral("uneven.txt"), UnevenText())}, quorsel::TInputFormat::Text);
+  const TObservedCorpus* observed = frmChart->Observed();
+  QVERIFY(observed);
+  const auto* fit = std::get_if<quorsel::TGrowthFit>(&observed->Fit);
+  QVERIFY(fit && fit->Uneven());
+  const quorsel::TNumberFormat format =
+      quorsel::NumberFormatFromDecimalPoint(QLocale::system().decimalPoint().toStdString());
+  ExpectResultArea(QString::fromStdString(quorsel::FitSummaryText(observed->Fit, format)));
+  window_->LabelNovyTokenu->setText(planned[0]);
+  window_->LabelNovyTypu->setText(planned[1]);
+  window_->LabeKolikrat->setText(planned[2]);
+  ClickCalculateAndWait();
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan && plan->Fitted);
+  QCOMPARE(static_cast<qsizetype>(plan->Remarks.size()), remarks);
+  QStringList sentences;
+  for (const std::string& remark : plan->Remarks) sentences.append(QString::fromStdString(remark));
+  sentences.append(QString::fromStdString(quorsel::FittedForecastText(
+      *plan->Fitted, plan->Call, format,
+      [](double figure) { return quorsel::ui::FigureText(figure).toStdString(); })));
+  sentences.append(QString::fromStdString(quorsel::UnevenGrowthText(format)));
+  ExpectResultArea(sentences.join(QLatin1Char(' ')));
+  // The buttons stay where they were.
+  QCOMPARE(window_->BtnCount->geometry().bottom(), window_->BtnInfo->geometry().bottom());
+  QVERIFY(window_->BtnCount->geometry().bottom() < designed);
+  // A keystroke that takes a current box off the counted figure empties the area.
+  window_->LabelStaryTokenu->setFocus();
+  window_->LabelStaryTokenu->end(false);
+  QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_9);
+  QVERIFY(window_->LabelFitted->isHidden());
+  QCOMPARE(window_->height(), designed);
 }
 
 // A corpus too small for a fit says why after the count, and after each calculation from it.
