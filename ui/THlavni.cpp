@@ -165,7 +165,8 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
       written_ = TWrittenAnswer{order.Target, QString::fromStdString(boxes.Text(order.Target)),
                                 order.Call};
       // What the answer cannot be comes first, then any forecast and, where the corpus grew
-      // unevenly, the warning that goes with it; the sentences run on.
+      // unevenly, the warning that goes with a forecast that has an answer; the sentences run
+      // on.
       QStringList sentences;
       if (outcome.Plan) {
         for (const std::string& remark : outcome.Plan->Remarks) {
@@ -176,7 +177,8 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
         sentences.append(QString::fromStdString(quorsel::FittedForecastText(
             *outcome.Plan->Fitted, order.Call, format,
             [](double figure) { return quorsel::ui::FigureText(figure).toStdString(); })));
-        if (const std::optional<quorsel::TGrowthFit> fit = FitFor(order); fit && fit->Uneven()) {
+        const std::optional<quorsel::TGrowthFit> fit = FitFor(order);
+        if (outcome.Plan->Fitted->Value && fit && fit->Uneven()) {
           sentences.append(QString::fromStdString(quorsel::UnevenGrowthText(format)));
         }
       } else if (counted_ && IsCountedCorpus(order.Call, counted_->Whole)) {

@@ -613,23 +613,28 @@ QByteArray UnevenText() {
 void TCountWindowTest::UnevenWarningStaysBesideTheForecast_data() {
   QTest::addColumn<QStringList>("planned");  // tokens, types, times
   QTest::addColumn<qsizetype>("remarks");
+  QTest::addColumn<bool>("warned");
   QTest::addColumn<QString>("styleSheet");
   QTest::newRow("types of 1 time or more")
-      << QStringList{"400000", "", "1"} << qsizetype{0} << QString();
-  // The longest text the area holds: both remarks, the forecast and the warning.
-  QTest::newRow("frequency of more types than the planned corpus holds")
-      << QStringList{"30000", "40000", ""} << qsizetype{2} << QString();
-  QTest::newRow("frequency of more types than the planned corpus holds, 11 pt")
-      << QStringList{"30000", "40000", ""} << qsizetype{2}
+      << QStringList{"400000", "", "1"} << qsizetype{0} << true << QString();
+  // The longest text the area holds: a remark, the forecast and the warning.
+  QTest::newRow("frequency of 1000 types, beyond the planned tokens")
+      << QStringList{"30000", "1000", ""} << qsizetype{1} << true << QString();
+  QTest::newRow("frequency of 1000 types, beyond the planned tokens, 11 pt")
+      << QStringList{"30000", "1000", ""} << qsizetype{1} << true
       << QStringLiteral("* { font-size: 11pt; }");
+  // A forecast without an answer has nothing to be uncertain about.
+  QTest::newRow("more types than the planned corpus holds")
+      << QStringList{"30000", "40000", ""} << qsizetype{2} << false << QString();
 }
 
 // After a count of a corpus that grew unevenly, the warning stands beside each forecast from
-// its figures, after any remark on the answer; the area and the window grow by the lines that
-// takes, and go back to their size once the area is empty.
+// its figures that has an answer, after any remark on the answer; the area and the window grow by
+// the lines that takes, and go back to their size once the area is empty.
 void TCountWindowTest::UnevenWarningStaysBesideTheForecast() {
   QFETCH(QStringList, planned);
   QFETCH(qsizetype, remarks);
+  QFETCH(bool, warned);
   QFETCH(QString, styleSheet);
   qApp->setStyleSheet(styleSheet);
   QApplication::processEvents();
@@ -654,7 +659,8 @@ void TCountWindowTest::UnevenWarningStaysBesideTheForecast() {
   sentences.append(QString::fromStdString(quorsel::FittedForecastText(
       *plan->Fitted, plan->Call, format,
       [](double figure) { return quorsel::ui::FigureText(figure).toStdString(); })));
-  sentences.append(QString::fromStdString(quorsel::UnevenGrowthText(format)));
+  QCOMPARE(plan->Fitted->Value.has_value(), warned);
+  if (warned) sentences.append(QString::fromStdString(quorsel::UnevenGrowthText(format)));
   ExpectResultArea(sentences.join(QLatin1Char(' ')));
   // The buttons stay where they were.
   QCOMPARE(window_->BtnCount->geometry().bottom(), window_->BtnInfo->geometry().bottom());
