@@ -480,8 +480,8 @@ void TCountWindowTest::CheckTabShowsTheBacktest() {
     QCOMPARE(check.Prefix.Tokens, check.Fraction.Of(20000));
     // In the table's one number format: grouped, whole, as the locale writes it.
     QVERIFY(check.Types.Value);
-    QCOMPARE(table->item(row, 4)->text(), QLocale().toString(*check.Types.Value, 'f', 0));
-    QVERIFY(!table->item(row, 4)->text().isEmpty());
+    QCOMPARE(table->item(row, 7)->text(), QLocale().toString(*check.Types.Value, 'f', 0));
+    QVERIFY(!table->item(row, 7)->text().isEmpty());
   }
   frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
   int predicted = 0;
@@ -761,11 +761,11 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     QVERIFY(check.FittedExponent);
     QCOMPARE(table->item(row, 19)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
     QVERIFY(check.FittedTypes.Value);
-    QCOMPARE(table->item(row, 6)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
-    QCOMPARE(table->item(row, 7)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
-                                              *check.FittedTypes.ErrorPercent, 'f', 2)));
-    // Each question's range, and whether the whole corpus's figure lies in it, beside the types'
-    // forecasts.
+    QCOMPARE(table->item(row, 9)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
+    QCOMPARE(table->item(row, 10)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
+                                               *check.FittedTypes.ErrorPercent, 'f', 2)));
+    // Each question's range, and whether the whole corpus's figure lies in it, after the
+    // prefix's figures.
     const struct {
       const std::optional<quorsel::TBacktestRange>& range;
       std::uint64_t observed;
@@ -782,7 +782,7 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
           range.High ? low + QStringLiteral(" to ") + QLocale().toString(*range.High, 'f', 0)
                      : low + QStringLiteral(" or more");
       QCOMPARE(table->item(row, 20 + q)->text(), ends);
-      QCOMPARE(table->item(row, 8 + q)->text(),
+      QCOMPARE(table->item(row, 4 + q)->text(),
                held ? QStringLiteral("held") : QStringLiteral("missed"));
     }
   }

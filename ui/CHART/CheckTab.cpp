@@ -77,13 +77,13 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   const QStringList headers = {
       QStringLiteral("prefix"), QStringLiteral("tokens"), QStringLiteral("types"),
       QStringLiteral("hapax"),
-      // Each answer of the model beside the fitted one, the comparison the tab is for, and
-      // whether each range held: the types' pair and the three verdicts are in view at the
-      // window's first size, the ranges themselves further on.
-      QStringLiteral("predicted types\n(counted %1)").arg(number(whole.Types)),
-      QStringLiteral("error"), QStringLiteral("fitted\ntypes"), QStringLiteral("error"),
+      // Whether each range held, in view at every size; then each answer of the model beside
+      // the fitted one, the comparison the tab is for, the types' pair in view at the window's
+      // first size; the ranges themselves further on.
       QStringLiteral("range of\ntypes"), QStringLiteral("range of\nhapax"),
       QStringLiteral("range of\ntokens"),
+      QStringLiteral("predicted types\n(counted %1)").arg(number(whole.Types)),
+      QStringLiteral("error"), QStringLiteral("fitted\ntypes"), QStringLiteral("error"),
       QStringLiteral("predicted hapax\n(counted %1)").arg(number(whole.Hapax)),
       QStringLiteral("error"), QStringLiteral("fitted\nhapax"), QStringLiteral("error"),
       QStringLiteral("predicted tokens for\n%1 types (counted %2)")
@@ -149,13 +149,13 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
         number(check.Prefix.Tokens),
         number(check.Prefix.Types),
         number(check.Prefix.Hapax),
+        held(check.TypesRange),
+        held(check.HapaxRange),
+        held(check.TokensRange),
         predicted(check.Types),
         percent(check.Types),
         predicted(check.FittedTypes),
         percent(check.FittedTypes),
-        held(check.TypesRange),
-        held(check.HapaxRange),
-        held(check.TokensRange),
         predicted(check.Hapax),
         percent(check.Hapax),
         predicted(check.FittedHapax),
