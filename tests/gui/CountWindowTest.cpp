@@ -723,11 +723,11 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   QVERIFY(fitted);
   // Named in the title's third line with its range's band, not in the legend, which keeps its
   // room for the others.
-  QVERIFY2(growth->title().endsWith(
-               QStringLiteral("<br>fitted growth (%1): %2 types (dashed, its range shaded)")
-                   .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6),
-                        QLocale().toString(*plan->Fitted->Value, 'f', 0))),
-           qPrintable(growth->title()));
+  QVERIFY2(
+      growth->title().endsWith(QStringLiteral("<br>fitted (%1): %2 types (dashed, range shaded)")
+                                   .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6),
+                                        QLocale().toString(*plan->Fitted->Value, 'f', 0))),
+      qPrintable(growth->title()));
   frmChart->show();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   frmChart->resize(640, 420);

@@ -50,7 +50,7 @@ QString Dot(QColor colour) {
   return QStringLiteral("<span style=\"color:%1\">&#9679;</span>").arg(colour.name());
 }
 
-// The fitted forecast as the title names it, under the counted corpus's line: "fitted growth
+// The fitted forecast as the title names it, under the counted corpus's line: "fitted
 // (0.547244): 63,487 types".
 QString FittedName(const TPlanRecord& plan) {
   const double value = *plan.Fitted->Value;
@@ -67,7 +67,7 @@ QString FittedName(const TPlanRecord& plan) {
       answer = QStringLiteral("%1 times").arg(Number(value, 0));
       break;
   }
-  return QStringLiteral("fitted growth (%1): %2").arg(exponent, answer);
+  return QStringLiteral("fitted (%1): %2").arg(exponent, answer);
 }
 
 QString AnswerName(const TPlanRecord& plan) {
@@ -327,9 +327,10 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
                   QStringLiteral(" (squares)");
   if (!observed.isEmpty()) title += QStringLiteral("<br>") + observed;
   if (fitted) {
-    // Short, so that the line fits a chart of the least width with an answer of millions.
+    // Short, so that the line fits a chart of the least width with an answer of millions, also
+    // in a font of 11 pt.
     title += QStringLiteral("<br>") + FittedName(plan) +
-             (band ? QStringLiteral(" (dashed, its range shaded)") : QStringLiteral(" (dashed)"));
+             (band ? QStringLiteral(" (dashed, range shaded)") : QStringLiteral(" (dashed)"));
   }
   chart->setTitle(title);
 }
