@@ -3,9 +3,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QScreen>
 #include <QShortcut>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <variant>
 
 #include "command/BoxText.h"
@@ -100,6 +104,8 @@ THlavni::THlavni(QWidget* parent) : QWidget(parent) {
   // (Windows draws it wider), the labels get the room their texts take.
   labelRoom_.emplace(*this);
   labelRoom_->Fit();
+  designedArea_ = LabelFitted->geometry();
+  designedHeight_ = height();
   progressTimer_.setInterval(100);
   connect(&progressTimer_, &QTimer::timeout, this, &THlavni::ShowProgress);
   connect(BtnCount, &QPushButton::clicked, this, &THlavni::BtnCountClick);
@@ -164,27 +170,30 @@ void THlavni::SolverFinished(const quorsel::TSolveOrder& order,
       quorsel::WriteResult(boxes, order.Target, outcome.Value, format);
       written_ = TWrittenAnswer{order.Target, QString::fromStdString(boxes.Text(order.Target)),
                                 order.Call};
+      // What the answer cannot be comes first, then any forecast and, where the corpus grew
+      // unevenly, the warning that goes with a forecast that has an answer; the sentences run
+      // on.
+      QStringList sentences;
+      if (outcome.Plan) {
+        for (const std::string& remark : outcome.Plan->Remarks) {
+          sentences.append(QString::fromStdString(remark));
+        }
+      }
       if (outcome.Plan && outcome.Plan->Fitted) {
-        ShowFitted(QString::fromStdString(quorsel::FittedForecastText(
+        sentences.append(QString::fromStdString(quorsel::FittedForecastText(
             *outcome.Plan->Fitted, order.Call, format,
             [](double figure) { return quorsel::ui::FigureText(figure).toStdString(); })));
+        const std::optional<quorsel::TGrowthFit> fit = FitFor(order);
+        if (outcome.Plan->Fitted->Value && fit && fit->Uneven()) {
+          sentences.append(QString::fromStdString(quorsel::UnevenGrowthText(format)));
+        }
       } else if (counted_ && IsCountedCorpus(order.Call, counted_->Whole)) {
         // No fit: the count's reason stays.
-        ShowFitted(QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, format)));
+        sentences.append(QString::fromStdString(quorsel::FitSummaryText(counted_->Fit, format)));
       } else if (!counted_ && countedFigures_ && IsCountedCorpus(order.Call, *countedFigures_)) {
-        ShowFitted(QString::fromStdString(quorsel::UnorderedCountText()));
+        sentences.append(QString::fromStdString(quorsel::UnorderedCountText()));
       }
-      // What the answer cannot be comes first, above any forecast; its sentences run on, as the
-      // area has three lines.
-      if (outcome.Plan && !outcome.Plan->Remarks.empty()) {
-        QStringList lines;
-        for (const std::string& remark : outcome.Plan->Remarks) {
-          lines.append(QString::fromStdString(remark));
-        }
-        const QString remarks = lines.join(QLatin1Char(' '));
-        const QString fitted = LabelFitted->text();
-        ShowFitted(fitted.isEmpty() ? remarks : remarks + QLatin1Char('\n') + fitted);
-      }
+      ShowFitted(sentences.join(QLatin1Char(' ')));
       if (frmChart && outcome.Plan) frmChart->ShowPlan(outcome.Plan);
       BtnChart->setEnabled(outcome.Plan != nullptr || (frmChart && frmChart->HasContents()));
     } else if (outcome.Kind == TSolveOutcome::TKind::Error) {
@@ -323,21 +332,56 @@ void THlavni::ShowCountSummary() {
 void THlavni::ShowFitted(const QString& text) {
   LabelFitted->setText(text.isEmpty() ? QString()
                                       : quorsel::ui::ResultAreaText(text, LabelFitted->font()));
-  // Whole also where a large font needs more lines than the area has.
+  // The text as written, from which a new font lays the area out again.
   LabelFitted->setToolTip(text);
   LabelFitted->setVisible(!text.isEmpty() && !Calculating());
+  FitResultArea();
+}
+
+void THlavni::FitResultArea() {
+  int needed = 0;
+  if (!LabelFitted->text().isEmpty()) {
+    QTextDocument shown;
+    shown.setDefaultFont(LabelFitted->font());
+    // As the label lays out its rich text.
+    shown.setDocumentMargin(0);
+    shown.setHtml(LabelFitted->text());
+    shown.setTextWidth(LabelFitted->contentsRect().width());
+    const int frame = LabelFitted->height() - LabelFitted->contentsRect().height();
+    needed = static_cast<int>(std::ceil(shown.size().height())) + frame;
+  }
+  const int extra = std::max(0, needed - designedArea_.height());
+  LabelFitted->resize(LabelFitted->width(), designedArea_.height() + extra);
+  const int height = designedHeight_ + extra;
+  const bool grew = height > this->height();
+  setMinimumHeight(height);
+  setMaximumHeight(height);
+  resize(width(), height);
+  // A window grown past the bottom of its screen's work area moves up, as far as its top.
+  if (!grew || !isVisible() || !screen()) return;
+  const QRect room = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  if (frame.bottom() > room.bottom()) {
+    move(x(), std::max(room.top(), y() - (frame.bottom() - room.bottom())));
+  }
+}
+
+void THlavni::FitToFont() {
+  labelRoom_->Fit();
+  // The result area's line spacing follows the font: its text is laid out anew.
+  ShowFitted(LabelFitted->toolTip());
 }
 
 void THlavni::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // The children have their new font by now; the form's own font change from setupUi comes
   // before there is anything to fit.
-  if (event->type() == QEvent::FontChange && labelRoom_) labelRoom_->Fit();
+  if (event->type() == QEvent::FontChange && labelRoom_) FitToFont();
   // A new style sheet gives every control its font in turn, in no set order, this window's
   // among them: the labels are fitted again once all have theirs.
   if (event->type() == QEvent::StyleChange) {
     QTimer::singleShot(0, this, [this] {
-      if (labelRoom_) labelRoom_->Fit();
+      if (labelRoom_) FitToFont();
     });
   }
 }

@@ -75,10 +75,18 @@ class THlavni : public QWidget, public Ui::THlavni {
   // The result area under the panel: the fitted forecast, or what the count says of its fit;
   // empty hides it.
   void ShowFitted(const QString& text);
+  // Gives the result area the lines its text takes, at least those of the design, and the
+  // window the height that adds, so that no sentence of it is cut.
+  void FitResultArea();
+  // Fits the labels and the result area to the font the controls have now.
+  void FitToFont();
   // What the count says of its fit while the boxes hold the counted corpus; nothing otherwise.
   void ShowCountSummary();
 
   std::optional<TLabelRoom> labelRoom_;  // from the end of setupUi on
+  // The result area and the window's height as designed, which FitResultArea grows.
+  QRect designedArea_;
+  int designedHeight_ = 0;
   quorsel::ui::TRegionalSettings regionalSettings_;
   std::unique_ptr<TSolverRun> run_;
   std::unique_ptr<TCountRun> count_;

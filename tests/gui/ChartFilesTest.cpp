@@ -616,12 +616,12 @@ void TChartFilesTest::CheckTableWritesEveryFigureAlike() {
   static const QRegularExpression figure(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3})*$"));
   static const QRegularExpression error(QStringLiteral("^-?[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2} %$"));
   for (int row = 0; row < table->rowCount(); ++row) {
-    for (const int column : {1, 2, 3, 4, 6, 8, 10, 12, 14}) {
+    for (const int column : {1, 2, 3, 7, 9, 11, 13, 15, 17}) {
       const QString text = table->item(row, column)->text();
       QVERIFY2(figure.match(text).hasMatch(),
                qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
     }
-    for (const int column : {5, 7, 9, 11, 13, 15}) {
+    for (const int column : {8, 10, 12, 14, 16, 18}) {
       const QString text = table->item(row, column)->text();
       QVERIFY2(error.match(text).hasMatch(),
                qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column).arg(text)));
@@ -629,13 +629,15 @@ void TChartFilesTest::CheckTableWritesEveryFigureAlike() {
   }
   // The figures of at least a thousand are grouped, predictions as well as counts.
   QVERIFY(table->item(0, 1)->text().contains(u'.'));
-  QVERIFY(table->item(0, 4)->text().contains(u'.'));
+  QVERIFY(table->item(0, 7)->text().contains(u'.'));
 }
 
 // The Check tab is for comparing the model's forecast with the fitted one: at the window's first
-// size the table shows both answers for the types, the plot's count axis spans the answers (not
-// from 0, where errors of 1 % and 14 % look alike), a fitted square on the model's circle leaves
-// a ring of it in sight, and the plot keeps its title down to the minimum size.
+// size the table shows both answers for the types and whether each range held (this down to
+// the minimum size), the plot's count
+// axis spans the answers (not from 0, where errors of 1 % and 14 % look alike), a fitted square on
+// the model's circle leaves a ring of it in sight, and the plot keeps its title down to the minimum
+// size.
 void TChartFilesTest::CheckTabSetsTheForecastsSideBySide() {
   Count(GrowingText());
   window_->BtnChartClick();
@@ -644,13 +646,20 @@ void TChartFilesTest::CheckTabSetsTheForecastsSideBySide() {
   frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
   QApplication::processEvents();
   const QTableWidget* table = frmChart->CheckTable;
-  for (const QString& header : {QStringLiteral("fitted\ntypes"), QStringLiteral("error")}) {
+  for (const QString& header :
+       {QStringLiteral("fitted\ntypes"), QStringLiteral("error"), QStringLiteral("range of\ntypes"),
+        QStringLiteral("range of\nhapax"), QStringLiteral("range of\ntokens")}) {
     int column = 0;
     while (column < table->columnCount() && table->horizontalHeaderItem(column)->text() != header) {
       ++column;
     }
-    if (header == u"error") column = 7;  // the fitted types' error, beside them
+    if (header == u"error") column = 10;  // the fitted types' error, beside them
     QVERIFY(column < table->columnCount());
+    if (header.startsWith(u"range")) {
+      QVERIFY2(
+          table->item(0, column)->text() == u"held" || table->item(0, column)->text() == u"missed",
+          qPrintable(table->item(0, column)->text()));
+    }
     QVERIFY2(table->columnViewportPosition(column) + table->columnWidth(column) <=
                  table->viewport()->width(),
              qPrintable(QStringLiteral("%1 ends at %2 of %3 pixels")
@@ -658,6 +667,20 @@ void TChartFilesTest::CheckTabSetsTheForecastsSideBySide() {
                             .arg(table->columnViewportPosition(column) + table->columnWidth(column))
                             .arg(table->viewport()->width())));
   }
+  // Whether each range held stays in view down to the minimum size.
+  frmChart->resize(frmChart->minimumSize());
+  QApplication::processEvents();
+  for (int column = 4; column < 7; ++column) {
+    QVERIFY(table->horizontalHeaderItem(column)->text().startsWith(u"range of"));
+    QVERIFY2(table->columnViewportPosition(column) + table->columnWidth(column) <=
+                 table->viewport()->width(),
+             qPrintable(QStringLiteral("column %1 ends at %2 of %3 pixels")
+                            .arg(column)
+                            .arg(table->columnViewportPosition(column) + table->columnWidth(column))
+                            .arg(table->viewport()->width())));
+  }
+  frmChart->resize(640, 420);
+  QApplication::processEvents();
   const QChart* chart = frmChart->CheckView->chart();
   quorsel::chart::TRange values;
   QList<const QScatterSeries*> markers;

@@ -252,6 +252,9 @@ void TChartLabelsTest::TextsStayWholeDownToTheMinimumSize_data() {
       << QStringList{"40000", "", "1"} << 0 << "de_DE" << true << QString();
   QTest::newRow("counted, exactly 2 times")
       << QStringList{"30000", "", "2"} << 1 << "en_US" << true << QString();
+  // The longest line of the title: the fitted tokens and their range's band.
+  QTest::newRow("counted, tokens until the types occur 1 time or more")
+      << QStringList{"", "1800", "1"} << 0 << "en_US" << true << QString();
   // A larger font grows the minimum size by as much as its texts take.
   const QString larger = QStringLiteral("* { font-size: 11pt; }");
   QTest::newRow("tokens, hundreds of millions, 11 pt")

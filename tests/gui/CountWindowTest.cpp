@@ -89,6 +89,8 @@ class TCountWindowTest : public TWindowFixture {
   void FittedForecastFollowsTheCountedFigures();
   void CorpusWithoutAFitSaysWhy();
   void FittedGrowthStandsBesideTheModelsOnTheChart();
+  void UnevenWarningStaysBesideTheForecast_data();
+  void UnevenWarningStaysBesideTheForecast();
   // Last: it runs the application's event loop and ends it.
   void ClosingTheWindowEndsACountThatWaits();
 };
@@ -478,8 +480,8 @@ void TCountWindowTest::CheckTabShowsTheBacktest() {
     QCOMPARE(check.Prefix.Tokens, check.Fraction.Of(20000));
     // In the table's one number format: grouped, whole, as the locale writes it.
     QVERIFY(check.Types.Value);
-    QCOMPARE(table->item(row, 4)->text(), QLocale().toString(*check.Types.Value, 'f', 0));
-    QVERIFY(!table->item(row, 4)->text().isEmpty());
+    QCOMPARE(table->item(row, 7)->text(), QLocale().toString(*check.Types.Value, 'f', 0));
+    QVERIFY(!table->item(row, 7)->text().isEmpty());
   }
   frmChart->Tabs->setCurrentWidget(frmChart->CheckPage);
   int predicted = 0;
@@ -595,6 +597,82 @@ void TCountWindowTest::FittedForecastFollowsTheCountedFigures() {
   QLocale::setDefault(before);
 }
 
+// A corpus whose second half grew in fits and starts: new words in its second and fourth
+// quarters, none in the others.
+QByteArray UnevenText() {
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) {
+    const int quarter = i < 10000 ? -1 : (i - 10000) / 2500;
+    text += (quarter % 2 == 1 && i % 20 == 0) ? "n" + QByteArray::number(i)
+                                              : "w" + QByteArray::number(i % 1000 + i / 10);
+    text += ' ';
+  }
+  return text;
+}
+
+void TCountWindowTest::UnevenWarningStaysBesideTheForecast_data() {
+  QTest::addColumn<QStringList>("planned");  // tokens, types, times
+  QTest::addColumn<qsizetype>("remarks");
+  QTest::addColumn<bool>("warned");
+  QTest::addColumn<QString>("styleSheet");
+  QTest::newRow("types of 1 time or more")
+      << QStringList{"400000", "", "1"} << qsizetype{0} << true << QString();
+  // The longest text the area holds: a remark, the forecast and the warning.
+  QTest::newRow("frequency of 1000 types, beyond the planned tokens")
+      << QStringList{"30000", "1000", ""} << qsizetype{1} << true << QString();
+  QTest::newRow("frequency of 1000 types, beyond the planned tokens, 11 pt")
+      << QStringList{"30000", "1000", ""} << qsizetype{1} << true
+      << QStringLiteral("* { font-size: 11pt; }");
+  // A forecast without an answer has nothing to be uncertain about.
+  QTest::newRow("more types than the planned corpus holds")
+      << QStringList{"30000", "40000", ""} << qsizetype{2} << false << QString();
+}
+
+// After a count of a corpus that grew unevenly, the warning stands beside each forecast from
+// its figures that has an answer, after any remark on the answer; the area and the window grow by
+// the lines that takes, and go back to their size once the area is empty.
+void TCountWindowTest::UnevenWarningStaysBesideTheForecast() {
+  QFETCH(QStringList, planned);
+  QFETCH(qsizetype, remarks);
+  QFETCH(bool, warned);
+  QFETCH(QString, styleSheet);
+  qApp->setStyleSheet(styleSheet);
+  QApplication::processEvents();
+  const int designed = window_->height();
+  CountAndWait({Write(QStringLiteral("uneven.txt"), UnevenText())}, quorsel::TInputFormat::Text);
+  const TObservedCorpus* observed = frmChart->Observed();
+  QVERIFY(observed);
+  const auto* fit = std::get_if<quorsel::TGrowthFit>(&observed->Fit);
+  QVERIFY(fit && fit->Uneven());
+  const quorsel::TNumberFormat format =
+      quorsel::NumberFormatFromDecimalPoint(QLocale::system().decimalPoint().toStdString());
+  ExpectResultArea(QString::fromStdString(quorsel::FitSummaryText(observed->Fit, format)));
+  window_->LabelNovyTokenu->setText(planned[0]);
+  window_->LabelNovyTypu->setText(planned[1]);
+  window_->LabeKolikrat->setText(planned[2]);
+  ClickCalculateAndWait();
+  const TPlanRecord* plan = frmChart->Plan();
+  QVERIFY(plan && plan->Fitted);
+  QCOMPARE(static_cast<qsizetype>(plan->Remarks.size()), remarks);
+  QStringList sentences;
+  for (const std::string& remark : plan->Remarks) sentences.append(QString::fromStdString(remark));
+  sentences.append(QString::fromStdString(quorsel::FittedForecastText(
+      *plan->Fitted, plan->Call, format,
+      [](double figure) { return quorsel::ui::FigureText(figure).toStdString(); })));
+  QCOMPARE(plan->Fitted->Value.has_value(), warned);
+  if (warned) sentences.append(QString::fromStdString(quorsel::UnevenGrowthText(format)));
+  ExpectResultArea(sentences.join(QLatin1Char(' ')));
+  // The buttons stay where they were.
+  QCOMPARE(window_->BtnCount->geometry().bottom(), window_->BtnInfo->geometry().bottom());
+  QVERIFY(window_->BtnCount->geometry().bottom() < designed);
+  // A keystroke that takes a current box off the counted figure empties the area.
+  window_->LabelStaryTokenu->setFocus();
+  window_->LabelStaryTokenu->end(false);
+  QTest::keyClick(window_->LabelStaryTokenu, Qt::Key_9);
+  QVERIFY(window_->LabelFitted->isHidden());
+  QCOMPARE(window_->height(), designed);
+}
+
 // A corpus too small for a fit says why after the count, and after each calculation from it.
 void TCountWindowTest::CorpusWithoutAFitSaysWhy() {
   const QString path = Write(QStringLiteral("few.txt"), "one two three two one four\n");
@@ -643,12 +721,13 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
     }
   }
   QVERIFY(fitted);
-  // Named in the title's third line, not in the legend, which keeps its room for the others.
-  QVERIFY2(growth->title().endsWith(
-               QStringLiteral("<br>fitted to this corpus's growth (%1): %2 types (dashed)")
-                   .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6),
-                        QLocale().toString(*plan->Fitted->Value, 'f', 0))),
-           qPrintable(growth->title()));
+  // Named in the title's third line with its range's band, not in the legend, which keeps its
+  // room for the others.
+  QVERIFY2(
+      growth->title().endsWith(QStringLiteral("<br>fitted (%1): %2 types (dashed, range shaded)")
+                                   .arg(QLocale().toString(plan->Fitted->Exponent, 'g', 6),
+                                        QLocale().toString(*plan->Fitted->Value, 'f', 0))),
+      qPrintable(growth->title()));
   frmChart->show();
   QVERIFY(QTest::qWaitForWindowExposed(frmChart));
   frmChart->resize(640, 420);
@@ -675,17 +754,18 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
   QCOMPARE(std::nearbyint(plan->FittedPath.Points.back().Types), *plan->Fitted->Value);
 
   QTableWidget* table = frmChart->CheckTable;
-  QCOMPARE(table->columnCount(), 21);
+  QCOMPARE(table->columnCount(), 24);
   const TObservedCorpus* observed = frmChart->Observed();
   for (int row = 0; row < table->rowCount(); ++row) {
     const quorsel::TBacktestRow& check = observed->Check[static_cast<std::size_t>(row)];
     QVERIFY(check.FittedExponent);
-    QCOMPARE(table->item(row, 16)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
+    QCOMPARE(table->item(row, 19)->text(), QLocale().toString(*check.FittedExponent, 'g', 6));
     QVERIFY(check.FittedTypes.Value);
-    QCOMPARE(table->item(row, 6)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
-    QCOMPARE(table->item(row, 7)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
-                                              *check.FittedTypes.ErrorPercent, 'f', 2)));
-    // Each question's range, and whether the whole corpus's figure lies in it.
+    QCOMPARE(table->item(row, 9)->text(), QLocale().toString(*check.FittedTypes.Value, 'f', 0));
+    QCOMPARE(table->item(row, 10)->text(), QStringLiteral("%1 %").arg(QLocale().toString(
+                                               *check.FittedTypes.ErrorPercent, 'f', 2)));
+    // Each question's range, and whether the whole corpus's figure lies in it, after the
+    // prefix's figures.
     const struct {
       const std::optional<quorsel::TBacktestRange>& range;
       std::uint64_t observed;
@@ -701,8 +781,9 @@ void TCountWindowTest::FittedGrowthStandsBesideTheModelsOnTheChart() {
       const QString ends =
           range.High ? low + QStringLiteral(" to ") + QLocale().toString(*range.High, 'f', 0)
                      : low + QStringLiteral(" or more");
-      QCOMPARE(table->item(row, 17 + q)->text(),
-               ends + (held ? QStringLiteral(": held") : QStringLiteral(": missed")));
+      QCOMPARE(table->item(row, 20 + q)->text(), ends);
+      QCOMPARE(table->item(row, 4 + q)->text(),
+               held ? QStringLiteral("held") : QStringLiteral("missed"));
     }
   }
   int scatters = 0;

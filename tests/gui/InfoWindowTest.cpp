@@ -177,7 +177,7 @@ void TInfoWindowTest::InfoTextsLineByLine() {
   // The forecast's step says what the range in the result area is and how often one held.
   for (const QString& said :
        {QStringLiteral("\"likely between … and …\""), QStringLiteral("minus and plus the spread"),
-        QStringLiteral("held the true number in 81 to 88 % of the cases")}) {
+        QStringLiteral("held the true number in 53 of 56 cases")}) {
     QVERIFY2(doc[29].contains(said), qPrintable(said));
   }
 }

@@ -137,6 +137,11 @@ void TWindowFixture::ExpectResultArea(const QString& text) {
       qPrintable(
           QStringLiteral("%1 pixels of text in %2").arg(shown.size().height()).arg(room.height())));
   QVERIFY(area->geometry().right() < window_->BtnCount->x());
+  // Inside the window, which may have grown with it.
+  QVERIFY2(area->geometry().bottom() < window_->height(),
+           qPrintable(QStringLiteral("the area ends at %1 of %2")
+                          .arg(area->geometry().bottom())
+                          .arg(window_->height())));
   // Each figure bound to its unit, so that no line begins with a unit torn from its figure;
   // and the lines stand apart.
   static const QRegularExpression unbound(QStringLiteral("\\d (tokens|types|times)"));

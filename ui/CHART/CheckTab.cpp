@@ -77,8 +77,11 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   const QStringList headers = {
       QStringLiteral("prefix"), QStringLiteral("tokens"), QStringLiteral("types"),
       QStringLiteral("hapax"),
-      // Each answer of the model beside the fitted one, the comparison the tab is for: the
-      // types' pair is in view at the window's first size.
+      // Whether each range held, in view at every size; then each answer of the model beside
+      // the fitted one, the comparison the tab is for, the types' pair in view at the window's
+      // first size; the ranges themselves further on.
+      QStringLiteral("range of\ntypes"), QStringLiteral("range of\nhapax"),
+      QStringLiteral("range of\ntokens"),
       QStringLiteral("predicted types\n(counted %1)").arg(number(whole.Types)),
       QStringLiteral("error"), QStringLiteral("fitted\ntypes"), QStringLiteral("error"),
       QStringLiteral("predicted hapax\n(counted %1)").arg(number(whole.Hapax)),
@@ -86,8 +89,8 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
       QStringLiteral("predicted tokens for\n%1 types (counted %2)")
           .arg(number(whole.Types), number(whole.Tokens)),
       QStringLiteral("error"), QStringLiteral("fitted\ntokens"), QStringLiteral("error"),
-      QStringLiteral("fitted\nexponent"), QStringLiteral("range of\ntypes"),
-      QStringLiteral("range of\nhapax"), QStringLiteral("range of\ntokens"),
+      QStringLiteral("fitted\nexponent"), QStringLiteral("types range,\nlow to high"),
+      QStringLiteral("hapax range,\nlow to high"), QStringLiteral("tokens range,\nlow to high"),
       QStringLiteral("messages")};
   table->horizontalHeader()->setStretchLastSection(false);
   table->setColumnCount(static_cast<int>(headers.size()));
@@ -101,16 +104,18 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
   const auto predicted = [](const quorsel::TBacktestAnswer& answer) {
     return answer.Value ? Number(*answer.Value, 0) : QString();
   };
-  // The range of a question and whether the whole corpus's figure lies in it; nothing without
+  // The range of a question, and whether the whole corpus's figure lies in it; nothing without
   // a fit.
   const auto range = [](const std::optional<quorsel::TBacktestRange>& checked) {
     if (!checked || !checked->Range.Low) return QString();
     const QString low = Number(*checked->Range.Low, 0);
-    const QString ends = checked->Range.High
-                             ? QStringLiteral("%1 to %2").arg(low, Number(*checked->Range.High, 0))
-                             : QStringLiteral("%1 or more").arg(low);
-    return QStringLiteral("%1: %2").arg(
-        ends, checked->Held ? QStringLiteral("held") : QStringLiteral("missed"));
+    return checked->Range.High
+               ? QStringLiteral("%1 to %2").arg(low, Number(*checked->Range.High, 0))
+               : QStringLiteral("%1 or more").arg(low);
+  };
+  const auto held = [](const std::optional<quorsel::TBacktestRange>& checked) {
+    if (!checked || !checked->Range.Low) return QString();
+    return checked->Held ? QStringLiteral("held") : QStringLiteral("missed");
   };
   table->setRowCount(static_cast<int>(observed->Check.size()));
   auto* model = new QScatterSeries;
@@ -144,6 +149,9 @@ void BuildCheck(QChartView* view, QTableWidget* table, const TObservedCorpus* ob
         number(check.Prefix.Tokens),
         number(check.Prefix.Types),
         number(check.Prefix.Hapax),
+        held(check.TypesRange),
+        held(check.HapaxRange),
+        held(check.TokensRange),
         predicted(check.Types),
         percent(check.Types),
         predicted(check.FittedTypes),

@@ -50,8 +50,8 @@ QString Dot(QColor colour) {
   return QStringLiteral("<span style=\"color:%1\">&#9679;</span>").arg(colour.name());
 }
 
-// The fitted forecast as the title names it: "fitted to this corpus's growth (0.547244): 63,487
-// types".
+// The fitted forecast as the title names it, under the counted corpus's line: "fitted
+// (0.547244): 63,487 types".
 QString FittedName(const TPlanRecord& plan) {
   const double value = *plan.Fitted->Value;
   const QString exponent = QLocale().toString(plan.Fitted->Exponent, 'g', 6);
@@ -67,7 +67,7 @@ QString FittedName(const TPlanRecord& plan) {
       answer = QStringLiteral("%1 times").arg(Number(value, 0));
       break;
   }
-  return QStringLiteral("fitted to this corpus's growth (%1): %2").arg(exponent, answer);
+  return QStringLiteral("fitted (%1): %2").arg(exponent, answer);
 }
 
 QString AnswerName(const TPlanRecord& plan) {
@@ -307,10 +307,13 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
   chart->addSeries(current);
   chart->addSeries(answer);
   QLineSeries* fitted = nullptr;
+  bool band = false;
   for (QAbstractSeries* series : chart->series()) {
     // The fitted count is named "fitted " and the count's legend (AddModelGrowth).
     if (series->name().startsWith(QStringLiteral("fitted ")))
       fitted = qobject_cast<QLineSeries*>(series);
+    // The range's band, which has no entry in the legend either.
+    if (qobject_cast<QAreaSeries*>(series)) band = true;
   }
   // The markers and the fitted growth are named in the title, so that the legend has room for
   // the curves' names.
@@ -323,7 +326,12 @@ void AddModelMarkers(QChart* chart, const TPlanRecord& plan, bool log, const QSt
   QString title = current->name() + QStringLiteral(" (circles)<br>") + answer->name() +
                   QStringLiteral(" (squares)");
   if (!observed.isEmpty()) title += QStringLiteral("<br>") + observed;
-  if (fitted) title += QStringLiteral("<br>") + FittedName(plan) + QStringLiteral(" (dashed)");
+  if (fitted) {
+    // Short, so that the line fits a chart of the least width with an answer of millions, also
+    // in a font of 11 pt.
+    title += QStringLiteral("<br>") + FittedName(plan) +
+             (band ? QStringLiteral(" (dashed, range shaded)") : QStringLiteral(" (dashed)"));
+  }
   chart->setTitle(title);
 }
 
