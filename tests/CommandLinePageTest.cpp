@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +22,12 @@ std::size_t HeadingLevel(const std::string& line) {
   return hashes;
 }
 
+// A letter, a digit or a hyphen: what an option's name is made of, and what may not stand just
+// before its two hyphens.
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
 // Every option name ("--tokens") that the page shows, in a synopsis, a code span or the text,
 // except in the sections on other programs, with their subsections: "Development" names the
 // options of the tools that build and check the program, and the Dask cluster's section those of
@@ -30,7 +35,6 @@ std::size_t HeadingLevel(const std::string& line) {
 std::set<std::string> OptionsOfPage(std::istream& page) {
   static constexpr std::string_view kOtherPrograms[] = {"Development",
                                                         "On a Dask cluster: `tools/dask-count.py`"};
-  static const std::regex kOption("(^|[^A-Za-z0-9-])(--[a-z][a-z0-9-]*)");
   std::set<std::string> names;
   std::size_t skippedLevel = 0;  // the level of a skipped section's heading while in it
   bool inFence = false;
@@ -45,9 +49,16 @@ std::set<std::string> OptionsOfPage(std::istream& page) {
       }
     }
     if (skippedLevel != 0) continue;
-    for (std::sregex_iterator match(line.begin(), line.end(), kOption), end; match != end;
-         ++match) {
-      names.insert((*match)[2].str());
+    for (std::size_t at = line.find("--"); at != std::string::npos; at = line.find("--", at + 2)) {
+      const bool startsName = at == 0 || !IsNameCharacter(line[at - 1]);
+      if (!startsName || at + 2 >= line.size() || line[at + 2] < 'a' || line[at + 2] > 'z')
+        continue;
+      std::size_t end = at + 2;
+      while (end < line.size() && IsNameCharacter(line[end]) &&
+             (line[end] < 'A' || line[end] > 'Z')) {
+        ++end;
+      }
+      names.insert(line.substr(at, end - at));
     }
   }
   return names;
