@@ -15,6 +15,9 @@
 #include <utility>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include <system_error>
 #else
 #include <fcntl.h>
@@ -204,8 +207,11 @@ class TInputs {
 
  private:
 #ifdef _WIN32
+  // Standard input is a text stream on Windows, which reads Ctrl-Z (0x1A) as the end of the file
+  // and CR LF as LF: a corpus is read as its bytes, as a named file is.
   static int OpenStandardInput(TInput& input) {
     input.File = stdin;
+    if (_setmode(_fileno(stdin), _O_BINARY) == -1) return errno != 0 ? errno : EBADF;
     return 0;
   }
 

@@ -783,6 +783,33 @@ TEST(CliTest, FileNamesInAnyScript) {
   EXPECT_EQ(none.Err, PlatformLines("quorsel-cli: " + missing + ": No such file or directory\n"));
   std::filesystem::remove_all(folder);
 }
+
+// A corpus on standard input is counted byte for byte as the same file named: a Ctrl-Z (0x1A),
+// which a text stream on Windows reads as the end, is a byte like any other, and CR LF stays two.
+TEST(CliTest, CorpusOnStandardInputIsCountedAsTheSameFileNamed) {
+  const TScratchFolder folder;
+  const struct {
+    const char* format;
+    std::string bytes;
+    const char* figures;
+  } cases[] = {
+      {"text", "one\x1A two two\r\nthree\r\n", "--tokens=4 --types=3 --hapax=2\n"},
+      {"vertical", "a\r\n\x1A\r\nb\r\na\r\n", "--tokens=4 --types=3 --hapax=2\n"},
+      {"frequency-list", "a\t2\r\n\x1A\t1\r\nb\t3\r\n", "--tokens=6 --types=3 --hapax=1\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder.File(std::string("corpus-") + c.format);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const std::string format = std::string("--input-format=") + c.format;
+    const test::TProcessResult named = RunCli({"--count", format, file});
+    const test::TProcessResult piped =
+        test::RunProcess(QUORSEL_CLI_PATH, {"--count", format, "-"}, file);
+    EXPECT_EQ(named.Status, 0) << c.format << ": " << named.Err;
+    EXPECT_EQ(named.Out, PlatformLines(c.figures)) << c.format;
+    EXPECT_EQ(piped.Status, 0) << c.format << ": " << piped.Err;
+    EXPECT_EQ(piped.Out, PlatformLines(c.figures)) << c.format;
+  }
+}
 #endif
 
 // A batch file of old Mac line ends (CR alone) is read as one of LF; a quote never closed ends
