@@ -354,12 +354,22 @@ class TReader {
   bool short_ = false;
 };
 
-// A digest of the shards' tokens in order, FNV-1a over their little-endian bytes.
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
+
+// A digest of the shards' tokens in order, FNV-1a over their little-endian bytes without the
+// type hash's finish, as the share file's layout has it.
 std::uint64_t CorpusDigest(const std::vector<std::uint64_t>& shardTokens) {
   std::string bytes;
   PutU64(bytes, shardTokens.size());
   for (const std::uint64_t tokens : shardTokens) PutU64(bytes, tokens);
-  return StableTypeHash(bytes);
+  return Fnv1a(bytes);
 }
 
 std::vector<std::uint64_t> RisingSizes(std::vector<std::uint64_t> sizes) {
@@ -371,11 +381,7 @@ std::vector<std::uint64_t> RisingSizes(std::vector<std::uint64_t> sizes) {
 }  // namespace
 
 std::uint64_t StableTypeHash(std::string_view type) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char c : type) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3u;
-  }
+  std::uint64_t hash = Fnv1a(type);
   hash ^= hash >> 30;
   hash *= 0xBF58476D1CE4E5B9u;
   hash ^= hash >> 27;

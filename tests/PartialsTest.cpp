@@ -573,6 +573,43 @@ TEST(PartialsTest, TooManyTokensInAllShards) {
   EXPECT_EQ(merged.Err, RunCli({"--count", "--input-format=frequency-list", a, b}).Err);
 }
 
+// The share as the documentation sets it out, its digest worked out here from the shards'
+// tokens: FNV-1a over their number and each one's tokens, without the finish of a type's hash.
+TEST(PartialsTest, ShareIsLaidOutAsDocumented) {
+  TCorpusFolder folder;
+  const std::string a = folder.Write("a.txt", "B a b C");
+  const std::string b = folder.Write("b.txt", "c d");
+  for (const auto& [file, dir] : {std::pair{a, "sa"}, std::pair{b, "sb"}}) {
+    ASSERT_EQ(
+        RunCli({"--count", "--fold-case", "--partials=" + folder.Path(dir), "--parts=1", file})
+            .Status,
+        0);
+  }
+  ASSERT_EQ(RunCli({"--count", "--fold-case", "--curve=2", "--merge-part=0",
+                    "--share=" + folder.Path("share"), folder.Path("sa"), folder.Path("sb")})
+                .Status,
+            0);
+  const std::string bytes = ReadAll(folder.Path("share"));
+  std::string digested;
+  for (const std::uint64_t value : {2, 4, 2}) PutLe(digested, value, 8);
+  std::uint64_t digest = 0xCBF29CE484222325u;
+  for (const char c : digested) {
+    digest ^= static_cast<unsigned char>(c);
+    digest *= 0x100000001B3u;
+  }
+  // Header; types and hapax legomena; the sizes 0 and 6 with their figures; the spectrum.
+  const std::vector<std::uint64_t> fields = {1, 0x100, 1, 0, 6, digest, 4, 2, 2, 0,
+                                             0, 0,     6, 4, 2, 2,      1, 2, 2, 2};
+  ASSERT_EQ(bytes.size(), 8 + 4 * 4 + 8 * (fields.size() - 4));
+  EXPECT_EQ(bytes.substr(0, 8), "QRSLSHAR");
+  std::size_t at = 8;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int size = i < 4 ? 4 : 8;
+    EXPECT_EQ(Le(bytes, at, size), fields[i]) << "field " << i;
+    at += static_cast<std::size_t>(size);
+  }
+}
+
 TEST(PartialsTest, UsageErrorsNameWhatIsWrong) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--count", "--partials=d", "a.txt"}, "--partials and --parts go together"},
