@@ -498,7 +498,9 @@ TPartialsResult MergePart(const std::vector<std::string>& folders, std::uint32_t
     // In reading order a corpus position takes 48 bits (as in one count), below kNowhere.
     const std::uint64_t most =
         settings.Format == TInputFormat::FrequencyList ? kMaxCount : kNowhere - 1;
-    if (header.Tokens > most - tokens) return Fault(TPartialsStatus::TooManyTokens, shown);
+    if (header.Tokens > most - tokens) {
+      return Fault(TPartialsStatus::TooManyTokens, shown, 0, most);
+    }
     tokens += header.Tokens;
     headers.push_back(header);
   }

@@ -573,6 +573,31 @@ TEST(PartialsTest, TooManyTokensInAllShards) {
   EXPECT_EQ(merged.Err, RunCli({"--count", "--input-format=frequency-list", a, b}).Err);
 }
 
+// In reading order a corpus position takes 48 bits: shards of up to 2^48 - 2 tokens in all are
+// merged, and one token more is refused for what it is, not as a count past 2^53.
+TEST(PartialsTest, TooManyTokensForReadingOrder) {
+  TCorpusFolder folder;
+  const std::uint64_t half = std::uint64_t{1} << 47;
+  std::filesystem::create_directory(folder.Path("a"));
+  std::filesystem::create_directory(folder.Path("b"));
+  folder.Write("a/part-0.qsp", PartFile(half, {{"x", 1, half - 1, ~std::uint64_t{0}}}));
+  for (const std::uint64_t second : {half - 2, half - 1}) {
+    folder.Write("b/part-0.qsp", PartFile(second, {{"x", 1, second - 1, ~std::uint64_t{0}}}));
+    const TRun merged = RunCli({"--count", "--merge-part=0", "--share=" + folder.Path("share"),
+                                folder.Path("a"), folder.Path("b")});
+    if (second == half - 2) {
+      ASSERT_EQ(merged.Status, 0) << merged.Err;
+      EXPECT_EQ(RunCli({"--count", "--combine", folder.Path("share")}).Out,
+                "--tokens=281474976710654 --types=1 --hapax=0\n");
+    } else {
+      EXPECT_EQ(merged.Status, 1);
+      EXPECT_EQ(merged.Err,
+                "quorsel-cli: the shards add up to more than 281474976710654 tokens, the most "
+                "that a count in reading order holds\n");
+    }
+  }
+}
+
 // The share as the documentation sets it out, its digest worked out here from the shards'
 // tokens: FNV-1a over their number and each one's tokens, without the finish of a type's hash.
 TEST(PartialsTest, ShareIsLaidOutAsDocumented) {
