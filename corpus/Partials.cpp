@@ -265,6 +265,9 @@ class TReader {
   explicit TReader(std::string name) : name_(std::move(name)) {
     file_ = OpenFile(name_, "rb", error_);
     if (file_) std::setvbuf(file_, nullptr, _IOFBF, std::size_t{1} << 16);
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(Utf8Path(name_), unknown);
+    if (!unknown) size_ = size;
   }
   TReader(const TReader&) = delete;
   TReader& operator=(const TReader&) = delete;
@@ -284,7 +287,10 @@ class TReader {
 
   bool Read(char* into, std::size_t bytes) {
     if (!Good()) return false;
-    if (std::fread(into, 1, bytes, file_) == bytes) return true;
+    if (std::fread(into, 1, bytes, file_) == bytes) {
+      read_ += bytes;
+      return true;
+    }
     if (std::ferror(file_)) {
       error_ = errno != 0 ? errno : EIO;
     } else {
@@ -306,6 +312,9 @@ class TReader {
     for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
     return value;
   }
+  // The bytes the file holds after those read, as its size said when it was opened; at most
+  // what a field may claim to follow.
+  std::uint64_t Left() const { return size_ > read_ ? size_ - read_ : 0; }
   // True when the file has nothing left.
   bool AtEnd() {
     if (!Good()) return false;
@@ -352,6 +361,8 @@ class TReader {
   std::FILE* file_ = nullptr;
   int error_ = 0;
   bool short_ = false;
+  std::uint64_t size_ = ~std::uint64_t{0};  // unknown: no bound
+  std::uint64_t read_ = 0;
 };
 
 std::uint64_t Fnv1a(std::string_view bytes) {
@@ -521,7 +532,9 @@ TPartialsResult MergePart(const std::vector<std::string>& folders, std::uint32_t
     std::string type;
     for (std::uint64_t e = 0; e < header.Entries; ++e) {
       const std::uint32_t length = reader.U32();
+      // A length past the file's end is damage, found before a string of that length is made.
       if (!reader.Good() || length > (std::uint32_t{1} << 30)) break;
+      if (length > reader.Left()) return Fault(TPartialsStatus::Malformed, reader.Name());
       type.resize(length);
       reader.Read(type.data(), length);
       TSeen seen;

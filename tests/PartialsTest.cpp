@@ -573,6 +573,39 @@ TEST(PartialsTest, TooManyTokensInAllShards) {
   EXPECT_EQ(merged.Err, RunCli({"--count", "--input-format=frequency-list", a, b}).Err);
 }
 
+// Part files whose fields claim more than the file holds or than the shard can have, read under
+// a limit of address space: each is refused as damaged before the claim is believed, and a type
+// of a gigabyte claimed in a file of a few bytes takes no gigabyte of memory.
+TEST(PartialsTest, DamagedPartFilesAreRefusedWithoutBelievingTheirClaims) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more than the limit";
+  const std::uint64_t none = ~std::uint64_t{0};
+  std::string claimsAGigabyte = PartFile(10, {});
+  claimsAGigabyte[32] = 1;  // one type
+  PutLe(claimsAGigabyte, std::uint64_t{1} << 30, 4);
+  claimsAGigabyte += "only a few bytes";
+  std::string claimsManyTypes = PartFile(10, {{"x", 1, 0, none}});
+  claimsManyTypes.replace(32, 8, std::string(8, '\xFF'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a type of 2^30 bytes", claimsAGigabyte},
+      {"2^64 - 1 types", claimsManyTypes},
+      {"a count above the shard's tokens", PartFile(10, {{"x", 11, 0, 1}})},
+      {"a second position before the first", PartFile(10, {{"x", 2, 5, 4}})},
+      {"a count of 2 without a second position", PartFile(10, {{"x", 2, 5, none}})},
+  };
+  for (const auto& [what, bytes] : cases) {
+    TCorpusFolder folder;
+    std::filesystem::create_directory(folder.Path("a"));
+    const std::string part = folder.Write("a/part-0.qsp", bytes);
+    const TRun run = test::RunProcess(
+        "/bin/sh", {"-c",
+                    "ulimit -v 300000 && exec \"$0\" --count --jobs=1 --merge-part=0 "
+                    "--share=\"$1\" \"$2\"",
+                    QUORSEL_CLI_PATH, folder.Path("share"), folder.Path("a")});
+    EXPECT_EQ(run.Status, 2) << what;
+    EXPECT_EQ(run.Err, "quorsel-cli: " + part + " is cut short or damaged\n") << what;
+  }
+}
+
 // In reading order a corpus position takes 48 bits: shards of up to 2^48 - 2 tokens in all are
 // merged, and one token more is refused for what it is, not as a count past 2^53.
 TEST(PartialsTest, TooManyTokensForReadingOrder) {
