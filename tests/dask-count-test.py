@@ -130,6 +130,17 @@ def outputs(tools, scratch):
         same(tools, "generated %s %s" % (form, options), ["--input-format=" + form] + options,
              corpus, ["--files-a-task=3", "--parts=5"])
 
+    # Values apart from their options, as quorsel-cli takes them, and files whose names have a
+    # space or begin with dashes, one of them a count option's name, after "--".
+    corpus = generated(scratch, "text", files=4)
+    odd = []
+    for name, path in zip(["a file.txt", "-x.txt", "--fit", "--"], corpus):
+        odd.append(os.path.join(os.path.dirname(path), name))
+        os.rename(path, odd[-1])
+    os.chdir(os.path.dirname(odd[0]))
+    same(tools, "values apart and odd file names", ["--curve", "51", "--input-format", "text"],
+         ["--"] + [os.path.basename(name) for name in odd], ["--files-a-task=2"])
+
 
 def quorsel_children(fifo):
     """The quorsel-cli processes reading `fifo`: their process ids."""

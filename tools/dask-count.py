@@ -31,6 +31,9 @@ import uuid
 
 PROGRAM = "dask-count.py"
 
+# The count options that take a value, which quorsel-cli also takes as the next argument.
+VALUE_OPTIONS = ("--input-format", "--curve", "--check-at", "--jobs")
+
 
 class StepFailed(Exception):
     """A step whose quorsel-cli ended with a status other than 0."""
@@ -126,14 +129,22 @@ def parse(args):
     scheduler, rest = args[0], args[1:]
     own = {"--parts": None, "--files-a-task": 1, "--partials-dir": None}
     options, files = [], []
-    for i, arg in enumerate(rest):
+    i = 0
+    while i < len(rest):
+        arg = rest[i]
+        i += 1
         if arg == "--":
-            files += rest[i + 1:]
+            files += rest[i:]
             break
         if not arg.startswith("--"):
             files.append(arg)
             continue
         name, equals, value = arg.partition("=")
+        if name in VALUE_OPTIONS and not equals:
+            # As quorsel-cli takes it: the value is the next argument, whatever it is.
+            if i == len(rest):
+                usage(name + " needs a value")
+            arg, i = name + "=" + rest[i], i + 1
         if name in own:
             if not equals or not value:
                 usage(name + " needs a value, as " + name + "=VALUE")
