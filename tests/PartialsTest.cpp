@@ -577,7 +577,8 @@ TEST(PartialsTest, TooManyTokensInAllShards) {
 // a limit of address space: each is refused as damaged before the claim is believed, and a type
 // of a gigabyte claimed in a file of a few bytes takes no gigabyte of memory.
 TEST(PartialsTest, DamagedPartFilesAreRefusedWithoutBelievingTheirClaims) {
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more than the limit";
+  // AddressSanitizer reserves more address space than the limit leaves: under it, no limit.
+  const std::string limit = kUnderAddressSanitizer ? "" : "ulimit -v 300000 && ";
   const std::uint64_t none = ~std::uint64_t{0};
   std::string claimsAGigabyte = PartFile(10, {});
   claimsAGigabyte[32] = 1;  // one type
@@ -597,10 +598,9 @@ TEST(PartialsTest, DamagedPartFilesAreRefusedWithoutBelievingTheirClaims) {
     std::filesystem::create_directory(folder.Path("a"));
     const std::string part = folder.Write("a/part-0.qsp", bytes);
     const TRun run = test::RunProcess(
-        "/bin/sh", {"-c",
-                    "ulimit -v 300000 && exec \"$0\" --count --jobs=1 --merge-part=0 "
-                    "--share=\"$1\" \"$2\"",
-                    QUORSEL_CLI_PATH, folder.Path("share"), folder.Path("a")});
+        "/bin/sh",
+        {"-c", limit + "exec \"$0\" --count --jobs=1 --merge-part=0 --share=\"$1\" \"$2\"",
+         QUORSEL_CLI_PATH, folder.Path("share"), folder.Path("a")});
     EXPECT_EQ(run.Status, 2) << what;
     EXPECT_EQ(run.Err, "quorsel-cli: " + part + " is cut short or damaged\n") << what;
   }
