@@ -83,7 +83,13 @@ std::pair<std::string, int> PartialsProblem(const TPartialsResult& result,
                   "or --check of the combination",
               2};
     case TPartialsStatus::TooManyTokens:
-      return {"the counts add up to more than 9007199254740992", 1};
+      // Found is the most: 2^53 as one count has it, or for positions of 48 bits a little less.
+      if (options.InputFormat != TInputFormat::FrequencyList) {
+        return {"the shards add up to more than " + found +
+                    " tokens, the most that a count in reading order holds",
+                1};
+      }
+      return {"the counts add up to more than " + found, 1};
   }
   return {{}, 0};
 }

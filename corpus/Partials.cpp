@@ -265,6 +265,9 @@ class TReader {
   explicit TReader(std::string name) : name_(std::move(name)) {
     file_ = OpenFile(name_, "rb", error_);
     if (file_) std::setvbuf(file_, nullptr, _IOFBF, std::size_t{1} << 16);
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(Utf8Path(name_), unknown);
+    if (!unknown) size_ = size;
   }
   TReader(const TReader&) = delete;
   TReader& operator=(const TReader&) = delete;
@@ -284,7 +287,10 @@ class TReader {
 
   bool Read(char* into, std::size_t bytes) {
     if (!Good()) return false;
-    if (std::fread(into, 1, bytes, file_) == bytes) return true;
+    if (std::fread(into, 1, bytes, file_) == bytes) {
+      read_ += bytes;
+      return true;
+    }
     if (std::ferror(file_)) {
       error_ = errno != 0 ? errno : EIO;
     } else {
@@ -306,6 +312,9 @@ class TReader {
     for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
     return value;
   }
+  // The bytes the file holds after those read, as its size said when it was opened; at most
+  // what a field may claim to follow.
+  std::uint64_t Left() const { return size_ > read_ ? size_ - read_ : 0; }
   // True when the file has nothing left.
   bool AtEnd() {
     if (!Good()) return false;
@@ -352,14 +361,26 @@ class TReader {
   std::FILE* file_ = nullptr;
   int error_ = 0;
   bool short_ = false;
+  std::uint64_t size_ = ~std::uint64_t{0};  // unknown: no bound
+  std::uint64_t read_ = 0;
 };
 
-// A digest of the shards' tokens in order, FNV-1a over their little-endian bytes.
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
+
+// A digest of the shards' tokens in order, FNV-1a over their little-endian bytes without the
+// type hash's finish, as the share file's layout has it.
 std::uint64_t CorpusDigest(const std::vector<std::uint64_t>& shardTokens) {
   std::string bytes;
   PutU64(bytes, shardTokens.size());
   for (const std::uint64_t tokens : shardTokens) PutU64(bytes, tokens);
-  return StableTypeHash(bytes);
+  return Fnv1a(bytes);
 }
 
 std::vector<std::uint64_t> RisingSizes(std::vector<std::uint64_t> sizes) {
@@ -371,11 +392,7 @@ std::vector<std::uint64_t> RisingSizes(std::vector<std::uint64_t> sizes) {
 }  // namespace
 
 std::uint64_t StableTypeHash(std::string_view type) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char c : type) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3u;
-  }
+  std::uint64_t hash = Fnv1a(type);
   hash ^= hash >> 30;
   hash *= 0xBF58476D1CE4E5B9u;
   hash ^= hash >> 27;
@@ -492,7 +509,9 @@ TPartialsResult MergePart(const std::vector<std::string>& folders, std::uint32_t
     // In reading order a corpus position takes 48 bits (as in one count), below kNowhere.
     const std::uint64_t most =
         settings.Format == TInputFormat::FrequencyList ? kMaxCount : kNowhere - 1;
-    if (header.Tokens > most - tokens) return Fault(TPartialsStatus::TooManyTokens, shown);
+    if (header.Tokens > most - tokens) {
+      return Fault(TPartialsStatus::TooManyTokens, shown, 0, most);
+    }
     tokens += header.Tokens;
     headers.push_back(header);
   }
@@ -513,7 +532,9 @@ TPartialsResult MergePart(const std::vector<std::string>& folders, std::uint32_t
     std::string type;
     for (std::uint64_t e = 0; e < header.Entries; ++e) {
       const std::uint32_t length = reader.U32();
+      // A length past the file's end is damage, found before a string of that length is made.
       if (!reader.Good() || length > (std::uint32_t{1} << 30)) break;
+      if (length > reader.Left()) return Fault(TPartialsStatus::Malformed, reader.Name());
       type.resize(length);
       reader.Read(type.data(), length);
       TSeen seen;

@@ -49,7 +49,7 @@ enum class TPartialsStatus {
   PartMissing,     // no share of part Found was given
   OtherCorpus,     // File is a share of other shards than the first share
   OtherFigures,    // File holds figures at other prefix sizes than the command asks for
-  TooManyTokens,   // the shards' tokens add up to more than kMaxCount
+  TooManyTokens,   // the shards' tokens add up to more than Found, the most a count holds
 };
 
 struct TPartialsResult {

@@ -573,6 +573,101 @@ TEST(PartialsTest, TooManyTokensInAllShards) {
   EXPECT_EQ(merged.Err, RunCli({"--count", "--input-format=frequency-list", a, b}).Err);
 }
 
+// Part files whose fields claim more than the file holds or than the shard can have, read under
+// a limit of address space: each is refused as damaged before the claim is believed, and a type
+// of a gigabyte claimed in a file of a few bytes takes no gigabyte of memory.
+TEST(PartialsTest, DamagedPartFilesAreRefusedWithoutBelievingTheirClaims) {
+  // AddressSanitizer reserves more address space than the limit leaves: under it, no limit.
+  const std::string limit = kUnderAddressSanitizer ? "" : "ulimit -v 300000 && ";
+  const std::uint64_t none = ~std::uint64_t{0};
+  std::string claimsAGigabyte = PartFile(10, {});
+  claimsAGigabyte[32] = 1;  // one type
+  PutLe(claimsAGigabyte, std::uint64_t{1} << 30, 4);
+  claimsAGigabyte += "only a few bytes";
+  std::string claimsManyTypes = PartFile(10, {{"x", 1, 0, none}});
+  claimsManyTypes.replace(32, 8, std::string(8, '\xFF'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a type of 2^30 bytes", claimsAGigabyte},
+      {"2^64 - 1 types", claimsManyTypes},
+      {"a count above the shard's tokens", PartFile(10, {{"x", 11, 0, 1}})},
+      {"a second position before the first", PartFile(10, {{"x", 2, 5, 4}})},
+      {"a count of 2 without a second position", PartFile(10, {{"x", 2, 5, none}})},
+  };
+  for (const auto& [what, bytes] : cases) {
+    TCorpusFolder folder;
+    std::filesystem::create_directory(folder.Path("a"));
+    const std::string part = folder.Write("a/part-0.qsp", bytes);
+    const TRun run = test::RunProcess(
+        "/bin/sh",
+        {"-c", limit + "exec \"$0\" --count --jobs=1 --merge-part=0 --share=\"$1\" \"$2\"",
+         QUORSEL_CLI_PATH, folder.Path("share"), folder.Path("a")});
+    EXPECT_EQ(run.Status, 2) << what;
+    EXPECT_EQ(run.Err, "quorsel-cli: " + part + " is cut short or damaged\n") << what;
+  }
+}
+
+// In reading order a corpus position takes 48 bits: shards of up to 2^48 - 2 tokens in all are
+// merged, and one token more is refused for what it is, not as a count past 2^53.
+TEST(PartialsTest, TooManyTokensForReadingOrder) {
+  TCorpusFolder folder;
+  const std::uint64_t half = std::uint64_t{1} << 47;
+  std::filesystem::create_directory(folder.Path("a"));
+  std::filesystem::create_directory(folder.Path("b"));
+  folder.Write("a/part-0.qsp", PartFile(half, {{"x", 1, half - 1, ~std::uint64_t{0}}}));
+  for (const std::uint64_t second : {half - 2, half - 1}) {
+    folder.Write("b/part-0.qsp", PartFile(second, {{"x", 1, second - 1, ~std::uint64_t{0}}}));
+    const TRun merged = RunCli({"--count", "--merge-part=0", "--share=" + folder.Path("share"),
+                                folder.Path("a"), folder.Path("b")});
+    if (second == half - 2) {
+      ASSERT_EQ(merged.Status, 0) << merged.Err;
+      EXPECT_EQ(RunCli({"--count", "--combine", folder.Path("share")}).Out,
+                "--tokens=281474976710654 --types=1 --hapax=0\n");
+    } else {
+      EXPECT_EQ(merged.Status, 1);
+      EXPECT_EQ(merged.Err,
+                "quorsel-cli: the shards add up to more than 281474976710654 tokens, the most "
+                "that a count in reading order holds\n");
+    }
+  }
+}
+
+// The share as the documentation sets it out, its digest worked out here from the shards'
+// tokens: FNV-1a over their number and each one's tokens, without the finish of a type's hash.
+TEST(PartialsTest, ShareIsLaidOutAsDocumented) {
+  TCorpusFolder folder;
+  const std::string a = folder.Write("a.txt", "B a b C");
+  const std::string b = folder.Write("b.txt", "c d");
+  for (const auto& [file, dir] : {std::pair{a, "sa"}, std::pair{b, "sb"}}) {
+    ASSERT_EQ(
+        RunCli({"--count", "--fold-case", "--partials=" + folder.Path(dir), "--parts=1", file})
+            .Status,
+        0);
+  }
+  ASSERT_EQ(RunCli({"--count", "--fold-case", "--curve=2", "--merge-part=0",
+                    "--share=" + folder.Path("share"), folder.Path("sa"), folder.Path("sb")})
+                .Status,
+            0);
+  const std::string bytes = ReadAll(folder.Path("share"));
+  std::string digested;
+  for (const std::uint64_t value : {2, 4, 2}) PutLe(digested, value, 8);
+  std::uint64_t digest = 0xCBF29CE484222325u;
+  for (const char c : digested) {
+    digest ^= static_cast<unsigned char>(c);
+    digest *= 0x100000001B3u;
+  }
+  // Header; types and hapax legomena; the sizes 0 and 6 with their figures; the spectrum.
+  const std::vector<std::uint64_t> fields = {1, 0x100, 1, 0, 6, digest, 4, 2, 2, 0,
+                                             0, 0,     6, 4, 2, 2,      1, 2, 2, 2};
+  ASSERT_EQ(bytes.size(), 8 + 4 * 4 + 8 * (fields.size() - 4));
+  EXPECT_EQ(bytes.substr(0, 8), "QRSLSHAR");
+  std::size_t at = 8;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int size = i < 4 ? 4 : 8;
+    EXPECT_EQ(Le(bytes, at, size), fields[i]) << "field " << i;
+    at += static_cast<std::size_t>(size);
+  }
+}
+
 TEST(PartialsTest, UsageErrorsNameWhatIsWrong) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--count", "--partials=d", "a.txt"}, "--partials and --parts go together"},

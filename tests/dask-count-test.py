@@ -10,6 +10,7 @@ mixed settings). Exits 77, which CTest takes for a skip, when python3-distribute
 import importlib.util
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -130,6 +131,17 @@ def outputs(tools, scratch):
         same(tools, "generated %s %s" % (form, options), ["--input-format=" + form] + options,
              corpus, ["--files-a-task=3", "--parts=5"])
 
+    # Values apart from their options, as quorsel-cli takes them, and files whose names have a
+    # space or begin with dashes, one of them a count option's name, after "--".
+    corpus = generated(scratch, "text", files=4)
+    odd = []
+    for name, path in zip(["a file.txt", "-x.txt", "--fit", "--"], corpus):
+        odd.append(os.path.join(os.path.dirname(path), name))
+        os.rename(path, odd[-1])
+    os.chdir(os.path.dirname(odd[0]))
+    same(tools, "values apart and odd file names", ["--curve", "51", "--input-format", "text"],
+         ["--"] + [os.path.basename(name) for name in odd], ["--files-a-task=2"])
+
 
 def quorsel_children(fifo):
     """The quorsel-cli processes reading `fifo`: their process ids."""
@@ -225,6 +237,31 @@ def refusals(tools, scratch, client, driver):
             check(" was counted with %s, not with this command's %s\n" % (counted, asked)
                   in message, "mixed settings: %r" % message)
         shutil.rmtree(folder, ignore_errors=True)
+
+    # A shard's quorsel-cli killed, as the kernel kills the largest process when memory runs
+    # out, while another shard still counts: the run ends at once with a message and the shell's
+    # status of a killed program, and the other shard, ending later, leaves nothing behind.
+    partials = os.path.join(scratch, "partials")
+    os.mkdir(partials)
+    held = [os.path.join(scratch, "held-%d" % i) for i in range(2)]
+    for fifo in held:
+        os.mkfifo(fifo)
+    run = tools.start_distributed(["--partials-dir=" + partials] + held + corpus[:2])
+    killed = wait_for("the first shard to start", lambda: quorsel_children(held[0]))
+    late = wait_for("the second shard to start", lambda: quorsel_children(held[1]))
+    os.kill(killed[0], signal.SIGKILL)
+    out, err = run.communicate(timeout=60)
+    check(run.returncode == 128 + signal.SIGKILL, "a killed step: status %d" % run.returncode)
+    check(out == b"", "a killed step: nothing on standard output")
+    check(re.fullmatch(rb"dask-count\.py: quorsel-cli on \S+ was ended by SIGKILL\n", err),
+          "a killed step: %r" % err)
+    with open(held[1], "wb") as write:
+        write.write(b"words counted after the run\n")
+    wait_for("the late shard's quorsel-cli to end", lambda: pid_gone(late[0]))
+    end = time.monotonic() + 30
+    while os.listdir(partials) and time.monotonic() < end:
+        time.sleep(0.05)
+    check(os.listdir(partials) == [], "a run given up left %r" % os.listdir(partials))
 
     usage = tools.distributed(["--parts=0"] + corpus)
     check(usage.returncode == 2 and usage.stderr.startswith(b"dask-count.py: --parts takes"),

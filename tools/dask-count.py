@@ -18,7 +18,8 @@ cluster on this machine alone). The shares, a few kilobytes each, come back thro
 
 A worker that dies is Dask's to deal with: it runs the lost tasks again elsewhere, and a shard
 counted again replaces its part files whole. A step that fails ends the run with its message
-and quorsel-cli's status.
+and quorsel-cli's status (128 and the signal's number when a signal ended it); shards still
+counting then remove their own part files when they end.
 """
 
 import os
@@ -30,6 +31,9 @@ import tempfile
 import uuid
 
 PROGRAM = "dask-count.py"
+
+# The count options that take a value, which quorsel-cli also takes as the next argument.
+VALUE_OPTIONS = ("--input-format", "--curve", "--check-at", "--jobs")
 
 
 class StepFailed(Exception):
@@ -62,15 +66,40 @@ def run_cli(args):
                          % (PROGRAM, socket.gethostname()))
     run = subprocess.run([program] + args, stdin=subprocess.DEVNULL, capture_output=True,
                          preexec_fn=_die_with_parent if sys.platform == "linux" else None)
+    if run.returncode < 0:
+        # Killed, as the kernel kills the largest process when memory runs out: it said
+        # nothing, and the run ends as a shell reports a program a signal ended.
+        import socket
+
+        number = -run.returncode
+        try:
+            name = signal.Signals(number).name
+        except ValueError:
+            name = "signal %d" % number
+        raise StepFailed(128 + number, "%s: quorsel-cli on %s was ended by %s\n"
+                         % (PROGRAM, socket.gethostname(), name))
     if run.returncode != 0:
         raise StepFailed(run.returncode, run.stderr.decode("utf-8", "replace"))
     return run.stdout, run.stderr
 
 
-def shard_task(options, files, folder, parts):
-    """Counts one shard into its folder; quorsel-cli's warnings."""
-    _, err = run_cli(["--count", "--no-progress"] + options
-                     + ["--partials=" + folder, "--parts=%d" % parts, "--"] + files)
+def shard_task(options, files, folder, parts, given_up=None):
+    """Counts one shard into its folder; quorsel-cli's warnings. A shard that ends after its run
+    was given up (the Dask event `given_up` is set) removes what it wrote, which the run's end,
+    come before, could not."""
+    try:
+        _, err = run_cli(["--count", "--no-progress"] + options
+                         + ["--partials=" + folder, "--parts=%d" % parts, "--"] + files)
+    finally:
+        if given_up is not None:
+            from distributed import Event
+
+            if Event(given_up).is_set():
+                remove_folder(folder)
+                try:
+                    os.rmdir(os.path.dirname(folder))  # the last shard out removes the run's
+                except OSError:
+                    pass
     return err
 
 
@@ -93,15 +122,26 @@ def count(client, shard_options, options, groups, parts, folder):
     """The three steps on the cluster: shard_options[i] for shard i, options for the merges and
     the combination. Returns the combination's standard output and error; StepFailed when a step
     fails."""
+    from distributed import Event
+
     folders = [os.path.join(folder, "shard-%d" % i) for i in range(len(groups))]
-    shards = [client.submit(shard_task, shard_options[i], groups[i], folders[i], parts,
+    given_up = "quorsel-given-up-" + uuid.uuid4().hex
+    shards = [client.submit(shard_task, shard_options[i], groups[i], folders[i], parts, given_up,
                             key="quorsel-shard-%d-%s" % (i, uuid.uuid4().hex), pure=False)
               for i in range(len(groups))]
     merges = [client.submit(merge_task, options, k, folders, *shards,
                             key="quorsel-merge-%d-%s" % (k, uuid.uuid4().hex), pure=False)
               for k in range(parts)]
-    warnings = b"".join(client.gather(shards))
-    shares = client.gather(merges)
+    try:
+        warnings = b"".join(client.gather(shards))
+        shares = client.gather(merges)
+    except BaseException:
+        # A step failed while other shards still count: those not begun never will, and those
+        # under way write their part files after the caller has removed the folder, so they
+        # remove them themselves.
+        Event(given_up, client=client).set()
+        client.cancel(shards + merges)
+        raise
     with tempfile.TemporaryDirectory(prefix="quorsel-shares-") as scratch:
         names = []
         for k, share in enumerate(shares):
@@ -126,14 +166,22 @@ def parse(args):
     scheduler, rest = args[0], args[1:]
     own = {"--parts": None, "--files-a-task": 1, "--partials-dir": None}
     options, files = [], []
-    for i, arg in enumerate(rest):
+    i = 0
+    while i < len(rest):
+        arg = rest[i]
+        i += 1
         if arg == "--":
-            files += rest[i + 1:]
+            files += rest[i:]
             break
         if not arg.startswith("--"):
             files.append(arg)
             continue
         name, equals, value = arg.partition("=")
+        if name in VALUE_OPTIONS and not equals:
+            # As quorsel-cli takes it: the value is the next argument, whatever it is.
+            if i == len(rest):
+                usage(name + " needs a value")
+            arg, i = name + "=" + rest[i], i + 1
         if name in own:
             if not equals or not value:
                 usage(name + " needs a value, as " + name + "=VALUE")
