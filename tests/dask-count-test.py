@@ -266,6 +266,9 @@ def refusals(tools, scratch, client, driver):
     usage = tools.distributed(["--parts=0"] + corpus)
     check(usage.returncode == 2 and usage.stderr.startswith(b"dask-count.py: --parts takes"),
           "driver's usage error: %r" % usage.stderr)
+    asked = subprocess.run([sys.executable, tools.driver, "--help"], capture_output=True)
+    check(asked.returncode == 0 and asked.stdout.startswith(b"usage: dask-count.py SCHEDULER")
+          and asked.stderr == b"", "--help: %r, %r" % (asked.returncode, asked.stderr))
 
 
 def main():

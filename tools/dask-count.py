@@ -161,6 +161,9 @@ def parse(args):
         sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
         raise SystemExit(2)
 
+    if args and args[0] in ("-h", "--help"):
+        sys.stdout.write(__doc__.split("\n\n")[1] + "\n")
+        raise SystemExit(0)
     if not args or args[0].startswith("-"):
         usage("the first argument is the scheduler's address")
     scheduler, rest = args[0], args[1:]
