@@ -132,14 +132,10 @@ std::size_t CutPoint(std::string_view bytes, std::size_t from, TTextCut* text) {
 
 // One file of a count, as it is read.
 struct TInput {
-#ifdef _WIN32
-  std::FILE* File = nullptr;
-#else
-  int Descriptor = -1;
-  // Not a regular file (a FIFO, a pipe, a terminal, a device): its bytes may come late or never,
-  // so a read waits for them in short polls, between which the cancel is looked at.
-  bool Waits = false;
-#endif
+  // Waits (on POSIX systems) for a file that is not a regular one (a FIFO, a pipe, a terminal, a
+  // device): its bytes may come late or never, so a read waits for them in short polls, between
+  // which the cancel is looked at.
+  TReadSource Source;
   bool Owned = false;
   // A regular file, closed once it was found to open and opened again when its turn comes.
   bool Reopens = false;
@@ -210,7 +206,7 @@ class TInputs {
   // Standard input is a text stream on Windows, which reads Ctrl-Z (0x1A) as the end of the file
   // and CR LF as LF: a corpus is read as its bytes, as a named file is.
   static int OpenStandardInput(TInput& input) {
-    input.File = stdin;
+    input.Source.File = stdin;
     if (_setmode(_fileno(stdin), _O_BINARY) == -1) return errno != 0 ? errno : EBADF;
     return 0;
   }
@@ -224,8 +220,8 @@ class TInputs {
       return error.code().value() != 0 ? error.code().value() : EILSEQ;
     }
     errno = 0;
-    input.File = _wfopen(path.c_str(), L"rb");
-    if (!input.File) return errno != 0 ? errno : ENOENT;
+    input.Source.File = _wfopen(path.c_str(), L"rb");
+    if (!input.Source.File) return errno != 0 ? errno : ENOENT;
     input.Owned = true;
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(path, error);
@@ -234,9 +230,9 @@ class TInputs {
   }
 #else
   static int OpenStandardInput(TInput& input) {
-    input.Descriptor = STDIN_FILENO;
+    input.Source.Descriptor = STDIN_FILENO;
     struct stat status;
-    input.Waits = ::fstat(input.Descriptor, &status) != 0 || !S_ISREG(status.st_mode);
+    input.Source.Waits = ::fstat(input.Source.Descriptor, &status) != 0 || !S_ISREG(status.st_mode);
     return 0;
   }
 
@@ -244,16 +240,16 @@ class TInputs {
   // FIFO opened for reading waits for a writer otherwise, where no cancel can reach it. A regular
   // file goes back to plain reads.
   static int OpenFile(const std::string& name, TInput& input, std::optional<std::uint64_t>& size) {
-    input.Descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (input.Descriptor < 0) return errno;
+    input.Source.Descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (input.Source.Descriptor < 0) return errno;
     input.Owned = true;
     struct stat status;
-    if (::fstat(input.Descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-      const int flags = ::fcntl(input.Descriptor, F_GETFL);
-      if (flags != -1) ::fcntl(input.Descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    if (::fstat(input.Source.Descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+      const int flags = ::fcntl(input.Source.Descriptor, F_GETFL);
+      if (flags != -1) ::fcntl(input.Source.Descriptor, F_SETFL, flags & ~O_NONBLOCK);
       size = static_cast<std::uint64_t>(status.st_size);
     } else {
-      input.Waits = true;
+      input.Source.Waits = true;
     }
     return 0;
   }
@@ -262,9 +258,9 @@ class TInputs {
   static void Close(const TInput& input) {
     if (!input.Owned) return;
 #ifdef _WIN32
-    std::fclose(input.File);
+    std::fclose(input.Source.File);
 #else
-    ::close(input.Descriptor);
+    ::close(input.Source.Descriptor);
 #endif
   }
 
@@ -322,8 +318,8 @@ namespace {
 // left for it: then the reading thread reads it whole.
 std::shared_ptr<const TPieceSource> SourceOf(const TInput& input) {
   struct stat status;
-  if (::fstat(input.Descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  const int copy = ::fcntl(input.Descriptor, F_DUPFD_CLOEXEC, 0);
+  if (::fstat(input.Source.Descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  const int copy = ::fcntl(input.Source.Descriptor, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return nullptr;
   return std::make_shared<const TPieceSource>(copy, static_cast<std::uint64_t>(status.st_size));
 }
@@ -337,13 +333,8 @@ struct TBlock {
 // Up to `size` bytes of `input`: fewer only at its end, on an error, or when a cancel is
 // requested. A terminal or a pipe may give a block in many reads (files/WaitingRead.h).
 TBlock ReadBlock(const TInput& input, char* into, std::size_t size, TCountObserver& observer) {
-#ifdef _WIN32
-  const TReadSource source{input.File};
-#else
-  const TReadSource source{input.Descriptor, input.Waits};
-#endif
   const TReadOutcome read = ReadWaiting(
-      source, into, size, [&observer] { return observer.CancelRequested(); }, true);
+      input.Source, into, size, [&observer] { return observer.CancelRequested(); }, true);
   return {read.Bytes, read.Error};
 }
 
