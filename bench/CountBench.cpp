@@ -20,23 +20,28 @@
 //                            [MB of each script's text] [MB of the one-line Russian text]
 //                            [MB of the one-line Japanese text]
 //        quorsel-count-bench text [MB of the English-like text] [pairs]   (that pair alone)
+//        quorsel-count-bench threads [rounds]   (the speed on threads alone, with the reference)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "corpus/TypeTable.h"
 
 namespace {
 
@@ -379,6 +384,85 @@ bool SpeedOnThreads(const std::string& cli, const char* label, const std::string
   return true;
 }
 
+// What the machine gives for the count's memory-bound work when nothing is shared: the
+// corpus's lines, already in memory, keyed and hashed as the count keys them, each thread adding
+// those of its own part of them to a table of its own, with the count's prefetch ahead, and no
+// merge. Prints, beside the count's, the median of the rounds' ratios of one thread's time to
+// each one's.
+// `types` is the count's figure, which one thread's table must hold.
+void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int rounds) {
+  std::string bytes(fs::file_size(file), '\0');
+  {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
+      std::fprintf(stderr, "cannot read %s\n", file.c_str());
+      std::exit(1);
+    }
+    std::fclose(in);
+  }
+  const std::size_t size = bytes.size();
+  bytes.append(16, '\0');  // a key kept in place reads 16 bytes from the type's start
+  const auto addPart = [&](std::size_t from, std::size_t to, quorsel::TTypeTable& table) {
+    constexpr std::size_t kAhead = 16;
+    std::array<quorsel::THashedKey, kAhead> ahead;
+    std::size_t pending = 0;
+    for (std::size_t at = from; at < to;) {
+      const char* const start = bytes.data() + at;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', to - at));
+      const std::size_t length = end ? static_cast<std::size_t>(end - start) : to - at;
+      at += length + 1;
+      if (length == 0) continue;
+      const quorsel::TTypeKey key = length <= quorsel::TTypeKey::kInPlace
+                                        ? quorsel::TTypeKey::InPlaceFrom(start, length)
+                                        : quorsel::TTypeKey::Of({start, length});
+      quorsel::THashedKey& slot = ahead[pending % kAhead];
+      if (pending >= kAhead) table.Add(slot, 1);
+      slot = quorsel::THashedKey(key);
+      table.Prefetch(slot);
+      ++pending;
+    }
+    for (std::size_t i = pending > kAhead ? pending - kAhead : 0; i < pending; ++i)
+      table.Add(ahead[i % kAhead], 1);
+  };
+  const std::vector<unsigned> counts = ThreadCounts();
+  std::vector<std::vector<double>> speedups(counts.size());
+  std::vector<double> oneThread;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<double> seconds(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      const std::size_t at = round % 2 ? counts.size() - 1 - i : i;
+      const unsigned threads = counts[at];
+      // Made and freed outside the time, which is the additions' alone.
+      std::vector<quorsel::TTypeTable> tables(threads);
+      seconds[at] = quorsel::bench::SecondsOf([&] {
+        std::vector<std::thread> workers;
+        std::size_t from = 0;
+        for (unsigned t = 0; t < threads; ++t) {
+          // Parts end at a line break, as the count's pieces do.
+          std::size_t to = t + 1 == threads ? size : std::max(from, size / threads * (t + 1));
+          while (to < size && bytes[to - 1] != '\n') ++to;
+          workers.emplace_back(addPart, from, to, std::ref(tables[t]));
+          from = to;
+        }
+        for (std::thread& worker : workers) worker.join();
+      });
+      if (threads == 1 && quorsel::TTypeTable::Merge({&tables[0]}, 1).Types != types) {
+        std::fprintf(stderr, "one private table does not hold the count's types\n");
+        std::exit(1);
+      }
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) speedups[i].push_back(seconds[0] / seconds[i]);
+    oneThread.push_back(seconds[0]);
+  }
+  std::printf(
+      "  reference, private tables a thread (no sharing, no merge; one thread %.3f s), one "
+      "thread's time / each one's:",
+      Median(oneThread));
+  for (std::size_t i = 1; i < counts.size(); ++i)
+    std::printf(" %u: %.2f", counts[i], Median(speedups[i]));
+  std::printf("\n");
+}
+
 // The peak memory of the count of `file` with `options` on each number of threads against one
 // thread's.
 void MemoryOnThreads(const std::string& cli, const char* label,
@@ -415,7 +499,10 @@ int main(int argc, char** argv) {
     if (!std::getenv("QUORSEL_BENCH_WRITE_ONLY")) fs::remove_all(folder);
     return agreed ? 0 : 1;
   }
-  const auto tokens = static_cast<std::uint64_t>(argc > 1 ? std::atof(argv[1]) : 2e7);
+  // The count on threads alone: `threads [rounds]`.
+  const bool threadsAlone = argc > 1 && std::string(argv[1]) == "threads";
+  const auto tokens =
+      static_cast<std::uint64_t>(argc > 1 && !threadsAlone ? std::atof(argv[1]) : 2e7);
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const auto distinct = static_cast<std::uint64_t>(argc > 3 ? std::atof(argv[3]) : 5e6);
 
@@ -427,6 +514,19 @@ int main(int argc, char** argv) {
   if (std::getenv("QUORSEL_BENCH_WRITE_ONLY")) {
     std::printf("%s\n", corpus.c_str());
     return 0;
+  }
+  if (threadsAlone) {
+    const std::string runningText = (folder / "running.txt").string();
+    WriteText(runningText, TScript::English, 100.0, TLayout::Lines);
+    const std::string counted = Run(cli + " --count --input-format=vertical " + corpus).first;
+    std::printf("threads (%u hardware threads), %d rounds:\n",
+                std::max(1u, std::thread::hardware_concurrency()), rounds);
+    PrivateTablesOnThreads(corpus, Figure(counted, "--types"), rounds);
+    const bool agreed =
+        SpeedOnThreads(cli, "vertical", "--input-format=vertical", corpus, rounds) &&
+        SpeedOnThreads(cli, "running text", "", runningText, rounds);
+    fs::remove_all(folder);
+    return agreed ? 0 : 1;
   }
   std::printf("corpus: %llu Zipfian tokens, %.1f MB, one a line\n",
               static_cast<unsigned long long>(tokens),
@@ -607,6 +707,7 @@ int main(int argc, char** argv) {
                   many);
   const std::string runningText = (folder / "running.txt").string();
   WriteText(runningText, TScript::English, 100.0, TLayout::Lines);
+  PrivateTablesOnThreads(corpus, Figure(counted, "--types"), rounds);
   if (!SpeedOnThreads(cli, "vertical", "--input-format=vertical", corpus, rounds) ||
       !SpeedOnThreads(cli, "vertical --curve", "--curve=1001 --input-format=vertical", corpus,
                       rounds) ||
