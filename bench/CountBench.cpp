@@ -293,10 +293,11 @@ std::uint64_t Figure(const std::string& line, const std::string& name) {
                                  : std::strtoull(line.c_str() + at + name.size() + 1, nullptr, 10);
 }
 
-// The processor seconds of the children waited for so far, in user and system mode.
-double ChildProcessorSeconds() {
+// The processor seconds of this process (RUSAGE_SELF) or of the children waited for so far
+// (RUSAGE_CHILDREN), in user and system mode.
+double ProcessorSeconds(int who) {
   rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
+  getrusage(who, &usage);
   const auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
@@ -321,12 +322,12 @@ bool TextAgainstVertical(const std::string& cli, const fs::path& folder, double 
               static_cast<double>(fs::file_size(vertical)) / 1e6);
   std::vector<double> ratios, processorRatios;
   for (int pair = 0; pair < pairs; ++pair) {
-    const double before = ChildProcessorSeconds();
+    const double before = ProcessorSeconds(RUSAGE_CHILDREN);
     const auto [counted, textSeconds] = Run(cli + " --count " + text);
-    const double between = ChildProcessorSeconds();
+    const double between = ProcessorSeconds(RUSAGE_CHILDREN);
     const auto [expected, verticalSeconds] =
         Run(cli + " --count --input-format=vertical " + vertical);
-    processorRatios.push_back((between - before) / (ChildProcessorSeconds() - between));
+    processorRatios.push_back((between - before) / (ProcessorSeconds(RUSAGE_CHILDREN) - between));
     if (counted != expected) {
       std::fprintf(stderr, "the text's count differs from its vertical form's: %s%s",
                    counted.c_str(), expected.c_str());
@@ -426,14 +427,17 @@ void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int ro
   };
   const std::vector<unsigned> counts = ThreadCounts();
   std::vector<std::vector<double>> speedups(counts.size());
+  std::vector<std::vector<double>> processorRatios(counts.size());
   std::vector<double> oneThread;
   for (int round = 0; round < rounds; ++round) {
     std::vector<double> seconds(counts.size());
+    std::vector<double> processor(counts.size());
     for (std::size_t i = 0; i < counts.size(); ++i) {
       const std::size_t at = round % 2 ? counts.size() - 1 - i : i;
       const unsigned threads = counts[at];
       // Made and freed outside the time, which is the additions' alone.
       std::vector<quorsel::TTypeTable> tables(threads);
+      const double processorBefore = ProcessorSeconds(RUSAGE_SELF);
       seconds[at] = quorsel::bench::SecondsOf([&] {
         std::vector<std::thread> workers;
         std::size_t from = 0;
@@ -446,12 +450,16 @@ void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int ro
         }
         for (std::thread& worker : workers) worker.join();
       });
+      processor[at] = ProcessorSeconds(RUSAGE_SELF) - processorBefore;
       if (threads == 1 && quorsel::TTypeTable::Merge({&tables[0]}, 1).Types != types) {
         std::fprintf(stderr, "one private table does not hold the count's types\n");
         std::exit(1);
       }
     }
-    for (std::size_t i = 0; i < counts.size(); ++i) speedups[i].push_back(seconds[0] / seconds[i]);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      speedups[i].push_back(seconds[0] / seconds[i]);
+      processorRatios[i].push_back(processor[i] / processor[0]);
+    }
     oneThread.push_back(seconds[0]);
   }
   std::printf(
@@ -460,6 +468,9 @@ void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int ro
       Median(oneThread));
   for (std::size_t i = 1; i < counts.size(); ++i)
     std::printf(" %u: %.2f", counts[i], Median(speedups[i]));
+  std::printf("\n    its processor time of all threads / one thread's:");
+  for (std::size_t i = 1; i < counts.size(); ++i)
+    std::printf(" %u: %.2f", counts[i], Median(processorRatios[i]));
   std::printf("\n");
 }
 
