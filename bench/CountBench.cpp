@@ -28,13 +28,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -387,7 +387,7 @@ bool SpeedOnThreads(const std::string& cli, const char* label, const std::string
 
 // What the machine gives for the count's memory-bound work when nothing is shared: the
 // corpus's lines, already in memory, keyed and hashed as the count keys them, each thread adding
-// those of its own part of them to a table of its own, with the count's prefetch ahead, and no
+// those of the pieces it takes to a table of its own, with the count's prefetch ahead, and no
 // merge. Prints, beside the count's, the median of the rounds' ratios of one thread's time to
 // each one's.
 // `types` is the count's figure, which one thread's table must hold.
@@ -439,14 +439,21 @@ void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int ro
       std::vector<quorsel::TTypeTable> tables(threads);
       const double processorBefore = ProcessorSeconds(RUSAGE_SELF);
       seconds[at] = quorsel::bench::SecondsOf([&] {
+        // Pieces of a megabyte, taken in turn by whichever thread is free, as the count's are,
+        // so that a thread the machine keeps waiting holds up no other; each starts after a line
+        // break, so that they tile the corpus.
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        const auto lineStart = [&](std::size_t p) {
+          while (p < size && p > 0 && bytes[p - 1] != '\n') ++p;
+          return std::min(p, size);
+        };
+        std::atomic<std::size_t> next{0};
         std::vector<std::thread> workers;
-        std::size_t from = 0;
         for (unsigned t = 0; t < threads; ++t) {
-          // Parts end at a line break, as the count's pieces do.
-          std::size_t to = t + 1 == threads ? size : std::max(from, size / threads * (t + 1));
-          while (to < size && bytes[to - 1] != '\n') ++to;
-          workers.emplace_back(addPart, from, to, std::ref(tables[t]));
-          from = to;
+          workers.emplace_back([&, t] {
+            for (std::size_t from; (from = next.fetch_add(kPiece)) < size;)
+              addPart(lineStart(from), lineStart(from + kPiece), tables[t]);
+          });
         }
         for (std::thread& worker : workers) worker.join();
       });
