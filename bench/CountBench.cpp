@@ -390,14 +390,28 @@ bool SpeedOnThreads(const std::string& cli, const char* label, const std::string
 // those of the pieces it takes to a table of its own, with the count's prefetch ahead, and no
 // merge. Prints, beside the count's, the median of the rounds' ratios of one thread's time to
 // each one's.
-// `types` is the count's figure, which one thread's table must hold.
+// `types` is the count's figure, which one thread's table must hold. Runs in a child process:
+// a child of this one starts its peak resident size at this one's, so the memory the tables
+// leave in this process's heap would be counted in every peak measured after.
 void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int rounds) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::fprintf(stderr, "fork failed\n");
+    std::exit(1);
+  }
+  if (pid != 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+    return;
+  }
   std::string bytes(fs::file_size(file), '\0');
   {
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
       std::fprintf(stderr, "cannot read %s\n", file.c_str());
-      std::exit(1);
+      _exit(1);
     }
     std::fclose(in);
   }
@@ -460,7 +474,7 @@ void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int ro
       processor[at] = ProcessorSeconds(RUSAGE_SELF) - processorBefore;
       if (threads == 1 && quorsel::TTypeTable::Merge({&tables[0]}, 1).Types != types) {
         std::fprintf(stderr, "one private table does not hold the count's types\n");
-        std::exit(1);
+        _exit(1);
       }
     }
     for (std::size_t i = 0; i < counts.size(); ++i) {
@@ -479,6 +493,8 @@ void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int ro
   for (std::size_t i = 1; i < counts.size(); ++i)
     std::printf(" %u: %.2f", counts[i], Median(processorRatios[i]));
   std::printf("\n");
+  std::fflush(stdout);
+  _exit(0);
 }
 
 // The peak memory of the count of `file` with `options` on each number of threads against one
