@@ -20,16 +20,20 @@
 //                            [MB of each script's text] [MB of the one-line Russian text]
 //                            [MB of the one-line Japanese text]
 //        quorsel-count-bench text [MB of the English-like text] [pairs]   (that pair alone)
+//        quorsel-count-bench threads [rounds]   (the speed on threads alone, with the reference)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "corpus/TypeTable.h"
 
 namespace {
 
@@ -288,10 +293,11 @@ std::uint64_t Figure(const std::string& line, const std::string& name) {
                                  : std::strtoull(line.c_str() + at + name.size() + 1, nullptr, 10);
 }
 
-// The processor seconds of the children waited for so far, in user and system mode.
-double ChildProcessorSeconds() {
+// The processor seconds of this process (RUSAGE_SELF) or of the children waited for so far
+// (RUSAGE_CHILDREN), in user and system mode.
+double ProcessorSeconds(int who) {
   rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
+  getrusage(who, &usage);
   const auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
@@ -316,12 +322,12 @@ bool TextAgainstVertical(const std::string& cli, const fs::path& folder, double 
               static_cast<double>(fs::file_size(vertical)) / 1e6);
   std::vector<double> ratios, processorRatios;
   for (int pair = 0; pair < pairs; ++pair) {
-    const double before = ChildProcessorSeconds();
+    const double before = ProcessorSeconds(RUSAGE_CHILDREN);
     const auto [counted, textSeconds] = Run(cli + " --count " + text);
-    const double between = ChildProcessorSeconds();
+    const double between = ProcessorSeconds(RUSAGE_CHILDREN);
     const auto [expected, verticalSeconds] =
         Run(cli + " --count --input-format=vertical " + vertical);
-    processorRatios.push_back((between - before) / (ChildProcessorSeconds() - between));
+    processorRatios.push_back((between - before) / (ProcessorSeconds(RUSAGE_CHILDREN) - between));
     if (counted != expected) {
       std::fprintf(stderr, "the text's count differs from its vertical form's: %s%s",
                    counted.c_str(), expected.c_str());
@@ -379,6 +385,118 @@ bool SpeedOnThreads(const std::string& cli, const char* label, const std::string
   return true;
 }
 
+// What the machine gives for the count's memory-bound work when nothing is shared: the
+// corpus's lines, already in memory, keyed and hashed as the count keys them, each thread adding
+// those of the pieces it takes to a table of its own, with the count's prefetch ahead, and no
+// merge. Prints, beside the count's, the median of the rounds' ratios of one thread's time to
+// each one's.
+// `types` is the count's figure, which one thread's table must hold. Runs in a child process:
+// a child of this one starts its peak resident size at this one's, so the memory the tables
+// leave in this process's heap would be counted in every peak measured after.
+void PrivateTablesOnThreads(const std::string& file, std::uint64_t types, int rounds) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::fprintf(stderr, "fork failed\n");
+    std::exit(1);
+  }
+  if (pid != 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+    return;
+  }
+  std::string bytes(fs::file_size(file), '\0');
+  {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
+      std::fprintf(stderr, "cannot read %s\n", file.c_str());
+      _exit(1);
+    }
+    std::fclose(in);
+  }
+  const std::size_t size = bytes.size();
+  bytes.append(16, '\0');  // a key kept in place reads 16 bytes from the type's start
+  const auto addPart = [&](std::size_t from, std::size_t to, quorsel::TTypeTable& table) {
+    constexpr std::size_t kAhead = 16;
+    std::array<quorsel::THashedKey, kAhead> ahead;
+    std::size_t pending = 0;
+    for (std::size_t at = from; at < to;) {
+      const char* const start = bytes.data() + at;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', to - at));
+      const std::size_t length = end ? static_cast<std::size_t>(end - start) : to - at;
+      at += length + 1;
+      if (length == 0) continue;
+      const quorsel::TTypeKey key = length <= quorsel::TTypeKey::kInPlace
+                                        ? quorsel::TTypeKey::InPlaceFrom(start, length)
+                                        : quorsel::TTypeKey::Of({start, length});
+      quorsel::THashedKey& slot = ahead[pending % kAhead];
+      if (pending >= kAhead) table.Add(slot, 1);
+      slot = quorsel::THashedKey(key);
+      table.Prefetch(slot);
+      ++pending;
+    }
+    for (std::size_t i = pending > kAhead ? pending - kAhead : 0; i < pending; ++i)
+      table.Add(ahead[i % kAhead], 1);
+  };
+  const std::vector<unsigned> counts = ThreadCounts();
+  std::vector<std::vector<double>> speedups(counts.size());
+  std::vector<std::vector<double>> processorRatios(counts.size());
+  std::vector<double> oneThread;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<double> seconds(counts.size());
+    std::vector<double> processor(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      const std::size_t at = round % 2 ? counts.size() - 1 - i : i;
+      const unsigned threads = counts[at];
+      // Made and freed outside the time, which is the additions' alone.
+      std::vector<quorsel::TTypeTable> tables(threads);
+      const double processorBefore = ProcessorSeconds(RUSAGE_SELF);
+      seconds[at] = quorsel::bench::SecondsOf([&] {
+        // Pieces of a megabyte, taken in turn by whichever thread is free, as the count's are,
+        // so that a thread the machine keeps waiting holds up no other; each starts after a line
+        // break, so that they tile the corpus.
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        const auto lineStart = [&](std::size_t p) {
+          while (p < size && p > 0 && bytes[p - 1] != '\n') ++p;
+          return std::min(p, size);
+        };
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+          workers.emplace_back([&, t] {
+            for (std::size_t from; (from = next.fetch_add(kPiece)) < size;)
+              addPart(lineStart(from), lineStart(from + kPiece), tables[t]);
+          });
+        }
+        for (std::thread& worker : workers) worker.join();
+      });
+      processor[at] = ProcessorSeconds(RUSAGE_SELF) - processorBefore;
+      if (threads == 1 && quorsel::TTypeTable::Merge({&tables[0]}, 1).Types != types) {
+        std::fprintf(stderr, "one private table does not hold the count's types\n");
+        _exit(1);
+      }
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      speedups[i].push_back(seconds[0] / seconds[i]);
+      processorRatios[i].push_back(processor[i] / processor[0]);
+    }
+    oneThread.push_back(seconds[0]);
+  }
+  std::printf(
+      "  reference, private tables a thread (no sharing, no merge; one thread %.3f s), one "
+      "thread's time / each one's:",
+      Median(oneThread));
+  for (std::size_t i = 1; i < counts.size(); ++i)
+    std::printf(" %u: %.2f", counts[i], Median(speedups[i]));
+  std::printf("\n    its processor time of all threads / one thread's:");
+  for (std::size_t i = 1; i < counts.size(); ++i)
+    std::printf(" %u: %.2f", counts[i], Median(processorRatios[i]));
+  std::printf("\n");
+  std::fflush(stdout);
+  _exit(0);
+}
+
 // The peak memory of the count of `file` with `options` on each number of threads against one
 // thread's.
 void MemoryOnThreads(const std::string& cli, const char* label,
@@ -415,7 +533,10 @@ int main(int argc, char** argv) {
     if (!std::getenv("QUORSEL_BENCH_WRITE_ONLY")) fs::remove_all(folder);
     return agreed ? 0 : 1;
   }
-  const auto tokens = static_cast<std::uint64_t>(argc > 1 ? std::atof(argv[1]) : 2e7);
+  // The count on threads alone: `threads [rounds]`.
+  const bool threadsAlone = argc > 1 && std::string(argv[1]) == "threads";
+  const auto tokens =
+      static_cast<std::uint64_t>(argc > 1 && !threadsAlone ? std::atof(argv[1]) : 2e7);
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const auto distinct = static_cast<std::uint64_t>(argc > 3 ? std::atof(argv[3]) : 5e6);
 
@@ -427,6 +548,19 @@ int main(int argc, char** argv) {
   if (std::getenv("QUORSEL_BENCH_WRITE_ONLY")) {
     std::printf("%s\n", corpus.c_str());
     return 0;
+  }
+  if (threadsAlone) {
+    const std::string runningText = (folder / "running.txt").string();
+    WriteText(runningText, TScript::English, 100.0, TLayout::Lines);
+    const std::string counted = Run(cli + " --count --input-format=vertical " + corpus).first;
+    std::printf("threads (%u hardware threads), %d rounds:\n",
+                std::max(1u, std::thread::hardware_concurrency()), rounds);
+    PrivateTablesOnThreads(corpus, Figure(counted, "--types"), rounds);
+    const bool agreed =
+        SpeedOnThreads(cli, "vertical", "--input-format=vertical", corpus, rounds) &&
+        SpeedOnThreads(cli, "running text", "", runningText, rounds);
+    fs::remove_all(folder);
+    return agreed ? 0 : 1;
   }
   std::printf("corpus: %llu Zipfian tokens, %.1f MB, one a line\n",
               static_cast<unsigned long long>(tokens),
@@ -607,6 +741,7 @@ int main(int argc, char** argv) {
                   many);
   const std::string runningText = (folder / "running.txt").string();
   WriteText(runningText, TScript::English, 100.0, TLayout::Lines);
+  PrivateTablesOnThreads(corpus, Figure(counted, "--types"), rounds);
   if (!SpeedOnThreads(cli, "vertical", "--input-format=vertical", corpus, rounds) ||
       !SpeedOnThreads(cli, "vertical --curve", "--curve=1001 --input-format=vertical", corpus,
                       rounds) ||

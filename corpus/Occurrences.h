@@ -101,8 +101,10 @@ class TOccurrenceTable {
  private:
   friend class TCorpusOrder;
   friend struct TPartialsAccess;  // Partials.cpp: a part's types written out and read back
-  using TShard = absl::flat_hash_map<TTypeKey, TFirstTwo, TTypeHash, TTypeEqual,
-                                     TLargeAllocator<std::pair<const TTypeKey, TFirstTwo>>>;
+  // A cache line for each shard's fields, as the type table's.
+  struct alignas(64) TShard
+      : absl::flat_hash_map<TTypeKey, TFirstTwo, TTypeHash, TTypeEqual,
+                            TLargeAllocator<std::pair<const TTypeKey, TFirstTwo>>> {};
   // A slot holds one of these.
   static_assert(sizeof(TShard::value_type) == 32, "a type takes its key and 16 bytes");
   // For the few types whose count passed 2^32: how many times it did. Their keys are the shard's.

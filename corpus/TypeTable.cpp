@@ -25,8 +25,11 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Arrays from this size on are mapped on their own, so that freeing one gives its pages back.
-constexpr std::size_t kMapped = std::size_t{64} << 10;
+// Arrays from this size on are mapped on their own, on huge pages, so that freeing one gives its
+// pages back. Smaller ones come from the heap: each mapping, unmapping and filling of a mapping
+// takes the process's lock of its memory map, which page faults need too, and the many smaller
+// arrays of shards growing on several threads at once kept the threads waiting for it.
+constexpr std::size_t kMapped = kHugePage;
 
 // What AllocateLarge keeps in the 16 bytes before each array, so that FreeLarge gives back what
 // was taken and nothing else: Abseil's tables set the capacity they grow to before they allocate

@@ -209,7 +209,11 @@ class TTypeTable {
 
  private:
   friend struct TPartialsAccess;  // Partials.cpp: a frequency list's types written out
-  using TShard = absl::flat_hash_set<TTypeKey, TTypeHash, TTypeEqual, TLargeAllocator<TTypeKey>>;
+  // Each shard's fields (where its arrays are, its size) on a cache line of their own: a thread
+  // adding to one shard writes its size, and must not take from other cores the line that the
+  // neighbouring shard, held by another thread, reads on every look-up.
+  struct alignas(64) TShard
+      : absl::flat_hash_set<TTypeKey, TTypeHash, TTypeEqual, TLargeAllocator<TTypeKey>> {};
   static constexpr unsigned kShardBits = kTypeShardBits;
 
   TShard& ShardOf(const THashedKey& key) { return ShardOf(key.Hash); }
