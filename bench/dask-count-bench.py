@@ -63,10 +63,10 @@ def main():
     files = int(sys.argv[4]) if len(sys.argv) > 4 else 16
     tokens = int(sys.argv[5]) if len(sys.argv) > 5 else 300000
     os.environ["PATH"] = os.path.dirname(os.path.abspath(cli)) + os.pathsep + os.environ["PATH"]
-    spec = importlib.util.spec_from_file_location("dask_count", driver)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("dask_count", driver)
+    module = importlib.util.module_from_spec(found)
     sys.modules["dask_count"] = module
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     cloudpickle.register_pickle_by_value(module)
 
     with tempfile.TemporaryDirectory(prefix="quorsel-dask-bench-") as scratch:

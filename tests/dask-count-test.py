@@ -215,10 +215,10 @@ def refusals(tools, scratch, client, driver):
           "a file that cannot be read: %r" % failed.stderr)
 
     # Shards of mixed settings, as the driver's own steps would run them.
-    spec = importlib.util.spec_from_file_location("dask_count", driver)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("dask_count", driver)
+    module = importlib.util.module_from_spec(found)
     sys.modules["dask_count"] = module
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     cloudpickle.register_pickle_by_value(module)
     folder = os.path.join(scratch, "mixed")
     groups = [corpus[:3], corpus[3:]]
